@@ -1,0 +1,77 @@
+// Content: the build list, scenes and prefabs from JSON, checked completely before anything of them
+// reaches the live world.
+//
+// content/build.json   {"scenes": ["Start", "Menu", ...]}            build index = position
+// content/scenes/NAME.json   {"objects": [OBJECT, ...]}
+// content/prefabs/NAME.json  OBJECT                                   (the prefab's root)
+//
+// OBJECT:
+//   {"name": "Player", "tag": "Player", "layer": 11, "active": true,
+//    "transform": {"position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1]},
+//    "components": [{"type": "FPSPlayer", "enabled": true, "hitPoints": 100, "painFade": "Player/Camera"}],
+//    "children": [OBJECT, ...]}
+// or a prefab instance, which may rename, place and override fields of the prefab's objects:
+//   {"prefab": "Player", "name": "Player", "transform": {...}, "active": true,
+//    "overrides": {"FPSPlayer": {"hitPoints": 150}, "Camera/SmoothMouseLook": {"sensitivity": 3}}}
+//   (an override key is a path inside the prefab ending in a component type; the type alone is the root)
+//
+// Field values follow the field's type (see engine/core/reflect.h). References name objects by their
+// path from a scene root ("Player/Camera"); inside a prefab, by the path from the prefab root.
+// Any error names the file, the object path, the component and the field, and what was expected.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/content/assets.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class GameObject;
+
+struct ContentError {
+    std::string file;
+    std::string objectPath;
+    std::string component;
+    std::string field;
+    std::string message;
+    std::string ToString() const;
+};
+
+class Content final : public SceneSource {
+public:
+    // Reads build.json; on failure the build list is empty and `error` says why.
+    explicit Content(std::shared_ptr<AssetSource> assets);
+    const AssetSource& assets() const { return *assets_; }
+    std::shared_ptr<AssetSource> sharedAssets() const { return assets_; }
+    bool ok() const { return buildError_.empty(); }
+    const std::string& buildListError() const { return buildError_; }
+
+    int SceneCount() const override { return static_cast<int>(scenes_.size()); }
+    std::string SceneNameAt(int buildIndex) const override;
+    int BuildIndexOf(std::string_view name) const override;
+    std::unique_ptr<PendingScene> Begin(std::string_view name) override;
+
+    // Builds a scene from JSON text (tests; `file` names it in errors) without touching the world.
+    std::unique_ptr<PendingScene> BeginFromText(std::string text, std::string file);
+
+    // A prefab instance, live at once in the active scene. Null (and one log line) when the prefab
+    // is missing or malformed.
+    GameObject* InstantiatePrefab(std::string_view prefabName, GameObject* parent = nullptr);
+
+private:
+    std::shared_ptr<AssetSource> assets_;
+    std::vector<std::string> scenes_;
+    std::string buildError_;
+};
+
+// The loaded content the running game uses (set by the app and the test harness).
+namespace ContentLibrary {
+void Bind(Content* content);
+Content* Bound();
+}  // namespace ContentLibrary
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Engine: one frame in the documented order.
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+Engine::Engine(const EngineSettings& settings) : settings_(settings) {
+    assert(!gEngine && "only one Engine runs at a time");
+    gEngine = this;
+    RegisterCoreTypes();
+    Random::InitState(settings.seed);
+    world_ = std::make_unique<World>();
+}
+
+Engine::~Engine() {
+    world_.reset();
+    gEngine = nullptr;
+}
+
+Engine* Engine::Current() { return gEngine; }
+
+void Engine::AddModule(EngineModule* module) { modules_.push_back(module); }
+
+void Engine::RemoveModule(EngineModule* module) {
+    modules_.erase(std::remove(modules_.begin(), modules_.end(), module), modules_.end());
+}
+
+void Engine::RequestQuit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void Engine::Frame(float unscaledSeconds) {
+    World& w = *world_;
+    Clock& c = w.clock();
+    unscaledSeconds = std::max(0.0f, unscaledSeconds);
+    c.frameCount += 1;
+    c.unscaledDeltaTime = unscaledSeconds;
+    c.unscaledTime += unscaledSeconds;
+    c.deltaTime = std::min(unscaledSeconds, c.maximumDeltaTime) * c.timeScale;
+    c.time += c.deltaTime;
+    c.audioTime = c.audioClock ? c.audioClock() : c.audioTime + unscaledSeconds;
+
+    // 1. Input.
+    for (EngineModule* m : modules_) m->PollInput();
+
+    // 2. Physics steps, as many whole steps as the scaled time allows.
+    accumulator_ += c.deltaTime;
+    if (c.fixedDeltaTime > 0.0f) {
+        const int maxSteps = std::max(1, static_cast<int>(c.maximumDeltaTime / c.fixedDeltaTime) + 1);
+        int steps = 0;
+        // A small tolerance keeps 0.02 s steps from drifting a step late through rounding.
+        while (accumulator_ + 1e-7 >= c.fixedDeltaTime && steps < maxSteps) {
+            c.inFixedStep = true;
+            c.fixedTime += c.fixedDeltaTime;
+            w.RunFixedUpdates();
+            for (EngineModule* m : modules_) m->PhysicsStep(c.fixedDeltaTime);
+            c.inFixedStep = false;
+            accumulator_ -= c.fixedDeltaTime;
+            ++steps;
+        }
+        if (steps == maxSteps) accumulator_ = std::min(accumulator_, static_cast<double>(c.fixedDeltaTime));
+    }
+
+    // 3. Starts for new behaviours, then updates.
+    w.RunStarts();
+    w.RunUpdates();
+
+    // 4. Delayed calls, then routines waiting for time or the next frame.
+    w.RunDueInvokes();
+    w.ResumeRoutines(WaitKind::GameSeconds);
+
+    // 5. Animation, then late updates.
+    for (EngineModule* m : modules_) m->Animate(c.deltaTime);
+    w.RunLateUpdates();
+
+    // 6. Render.
+    if (!settings_.headless)
+        for (EngineModule* m : modules_) m->Render();
+
+    // 7. End of frame.
+    w.ResumeRoutines(WaitKind::EndOfFrame);
+    w.FlushDestroyed();
+    w.ProcessSceneRequests();
+    for (EngineModule* m : modules_) m->EndFrame();
+}
+
+}  // namespace engine

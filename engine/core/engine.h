@@ -1,0 +1,68 @@
+// Engine: the frame. Owns the World and runs one frame in a fixed order, headless or windowed:
+//   1. input        2. physics steps (fixed updates, step, contact events)   3. starts, updates
+//   4. delayed calls, then routines waiting for time or the next frame       5. animation, late updates
+//   6. render (skipped headless)   7. end-of-frame routines, deferred destroys, a requested scene load
+// Modules (input, physics, animation, audio, render) plug into their phases without the core
+// knowing them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void PollInput() {}
+    virtual void PhysicsStep(float /*stepSeconds*/) {}
+    virtual void Animate(float /*deltaTime*/) {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+};
+
+struct EngineSettings {
+    bool headless = true;
+    float fixedFrameTime = 1.0f / 60.0f;  // headless frames all last this long
+    uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineSettings& settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    World& world() { return *world_; }
+    Clock& clock() { return world_->clock(); }
+    const EngineSettings& settings() const { return settings_; }
+
+    // Modules are run in the order they were added; the engine does not own them.
+    void AddModule(EngineModule* module);
+    void RemoveModule(EngineModule* module);
+
+    // Runs one frame whose real length is `unscaledSeconds`.
+    void Frame(float unscaledSeconds);
+    // Runs one frame of the fixed headless length.
+    void Frame() { Frame(settings_.fixedFrameTime); }
+
+    void RequestQuit(int exitCode = 0);
+    bool QuitRequested() const { return quit_; }
+    int ExitCode() const { return exitCode_; }
+
+private:
+    EngineSettings settings_;
+    std::unique_ptr<World> world_;
+    std::vector<EngineModule*> modules_;
+    double accumulator_ = 0.0;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace engine
