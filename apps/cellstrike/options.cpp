@@ -1,0 +1,141 @@
+// Command-line parsing and the help text.
+#include "apps/cellstrike/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace app {
+
+const char* UsageText() {
+    return R"(Usage: cellstrike [OPTION]...
+       cellstrike prefs [--prefs PATH] list | get KEY | set KEY INT | set-string KEY TEXT
+
+Cellstrike: a commando against alien invaders, twenty missions.
+
+Options:
+  --help               show this help and exit
+  --version            print the version and exit
+  --headless           run with no window and no audio device (tests, benchmarks, replays)
+  --scene NAME         start in scene NAME instead of the first scene of the build list
+  --content DIR        read the game's content from DIR (default: the content installed with the build)
+  --prefs PATH         keep the player's progress in PATH (default: $XDG_DATA_HOME/cellstrike/prefs.sqlite)
+  --frames N           stop after N frames (exit status 0)
+  --seconds S          stop after S seconds of play (exit status 0)
+  --script FILE        play a JSON list of timed steps (calls, prints, sets, keys, buttons, touches)
+  --seed N             seed the game's random generator (default 1)
+  --log-file PATH      append the log to PATH as well as to standard error
+  --log-level LEVEL    info, warning or error (default info)
+
+Exit status: 0 when the run ends normally, 1 when the run fails (a script step names something that
+does not exist, the start scene cannot be loaded), 2 for a bad command line.
+)";
+}
+
+namespace {
+
+bool ParseInt(const std::string& s, int64_t& out) {
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "prefs") {
+        out.prefsCommand = true;
+        out.prefsArgs.assign(args.begin() + 1, args.end());
+        return true;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (flag.rfind("--", 0) == 0) {
+            const size_t eq = flag.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = flag.substr(eq + 1);
+                flag = flag.substr(0, eq);
+            }
+        } else {
+            error = "unexpected argument '" + flag + "' (see --help)";
+            return false;
+        }
+        auto takeValue = [&](std::string& value) {
+            if (inlineValue) {
+                value = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = "option " + flag + " needs a value (see --help)";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (inlineValue) {
+                error = "option " + flag + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (flag == "--help") {
+            if (!noValue()) return false;
+            out.help = true;
+        } else if (flag == "--version") {
+            if (!noValue()) return false;
+            out.version = true;
+        } else if (flag == "--headless") {
+            if (!noValue()) return false;
+            out.headless = true;
+        } else if (flag == "--scene") {
+            if (!takeValue(out.scene)) return false;
+            if (out.scene.empty()) return error = "--scene needs a scene name", false;
+        } else if (flag == "--content") {
+            if (!takeValue(out.contentDir)) return false;
+        } else if (flag == "--prefs") {
+            if (!takeValue(out.prefsPath)) return false;
+            if (out.prefsPath.empty()) return error = "--prefs needs a file path", false;
+        } else if (flag == "--frames") {
+            if (!takeValue(v)) return false;
+            int64_t n;
+            if (!ParseInt(v, n) || n < 0) return error = "--frames needs a whole number of frames, got '" + v + "'", false;
+            out.frames = n;
+        } else if (flag == "--seconds") {
+            if (!takeValue(v)) return false;
+            double s;
+            if (!ParseDouble(v, s) || s < 0) return error = "--seconds needs a number of seconds, got '" + v + "'", false;
+            out.seconds = s;
+        } else if (flag == "--seed") {
+            if (!takeValue(v)) return false;
+            int64_t n;
+            if (!ParseInt(v, n) || n < 0) return error = "--seed needs a whole number, got '" + v + "'", false;
+            out.seed = static_cast<uint64_t>(n);
+        } else if (flag == "--script") {
+            if (!takeValue(out.script)) return false;
+        } else if (flag == "--log-file") {
+            if (!takeValue(out.logFile)) return false;
+        } else if (flag == "--log-level") {
+            if (!takeValue(v)) return false;
+            if (!engine::ParseLogLevel(v, out.logLevel))
+                return error = "--log-level must be info, warning or error, got '" + v + "'", false;
+        } else {
+            error = "unknown option " + flag + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

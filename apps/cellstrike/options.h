@@ -1,0 +1,35 @@
+// Command line of the cellstrike binary: GNU-style long options (--flag VALUE or --flag=VALUE).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string scene;        // start scene; empty: build index 0
+    std::string contentDir;   // empty: the content installed with the build
+    std::string prefsPath;    // empty: the player's store in the XDG data folder
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string logFile;
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+    uint64_t seed = 1;
+    std::string script;
+    // `cellstrike prefs ...`: everything after "prefs".
+    bool prefsCommand = false;
+    std::vector<std::string> prefsArgs;
+};
+
+// Parses argv; on a bad flag or value returns false with a one-line `error`.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* UsageText();
+
+}  // namespace app

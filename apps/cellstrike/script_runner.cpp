@@ -1,0 +1,229 @@
+// Script runner: parsing, checking and running the steps.
+#include "apps/cellstrike/script_runner.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+
+namespace app {
+
+using nlohmann::json;
+
+namespace {
+
+// Resolves references in "set" values against the live scene.
+class LiveResolver final : public engine::RefResolver {
+public:
+    engine::GameObject* FindObject(std::string_view path, std::string* error) override {
+        engine::GameObject* o = engine::World::Current().FindByPath(path, true);
+        if (!o) *error = "no object \"" + std::string(path) + "\" in the scene";
+        return o;
+    }
+    bool AssetExists(std::string_view) override { return true; }
+};
+
+std::string FormatNumber(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", d);
+    return buf;
+}
+
+// Values as people read them: numbers plainly, vectors as "x y z", strings unquoted.
+std::string FormatValue(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
+    if (v.is_number_float()) return FormatNumber(v.get<double>());
+    if (v.is_null()) return "null";
+    if (v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
+        std::string s;
+        for (const json& e : v) s += (s.empty() ? "" : " ") + FormatValue(e);
+        return s;
+    }
+    return v.dump();
+}
+
+const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
+}  // namespace
+
+bool ScriptRunner::Load(const std::string& text, const std::string& file, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = file + ": malformed JSON: " + e.what();
+        return false;
+    }
+    if (!doc.is_array()) {
+        error = file + ": a script is a list of steps";
+        return false;
+    }
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const json& s = doc[i];
+        const std::string where = file + ": step " + std::to_string(i);
+        auto fail = [&](const std::string& why) {
+            error = where + ": " + why;
+            return false;
+        };
+        if (!s.is_object()) return fail("a step is an object");
+        Step step;
+        step.index = i;
+        if (s.contains("at") == s.contains("frame")) return fail("give exactly one of \"at\" (seconds) or \"frame\"");
+        if (s.contains("at")) {
+            if (!s["at"].is_number() || s["at"].get<double>() < 0) return fail("\"at\" must be seconds, 0 or more");
+            step.at = s["at"].get<double>();
+        } else {
+            if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0)
+                return fail("\"frame\" must be a frame number, 0 or more");
+            step.byFrame = true;
+            step.frame = s["frame"].get<int64_t>();
+        }
+        int actions = 0;
+        for (const char* k : {"call", "print", "set", "key", "button", "touch"}) actions += s.contains(k) ? 1 : 0;
+        if (actions != 1) return fail("give exactly one of call, print, set, key, button or touch");
+
+        auto parseTarget = [&](const char* key) {
+            if (!s[key].is_string()) return fail(std::string("\"") + key + "\" must be \"Path/TypeName.member\"");
+            step.target = s[key].get<std::string>();
+            const size_t dot = step.target.rfind('.');
+            if (dot == std::string::npos || dot + 1 == step.target.size())
+                return fail("\"" + step.target + "\" must be \"Path/TypeName.member\"");
+            step.member = step.target.substr(dot + 1);
+            const std::string left = step.target.substr(0, dot);
+            const size_t slash = left.rfind('/');
+            const std::string typeName = slash == std::string::npos ? left : left.substr(slash + 1);
+            step.path = slash == std::string::npos ? std::string() : left.substr(0, slash);
+            step.type = engine::TypeRegistry::Get().Find(typeName);
+            if (!step.type) return fail("no component type \"" + typeName + "\"");
+            return true;
+        };
+
+        if (s.contains("call")) {
+            step.action = Step::Action::Call;
+            if (!parseTarget("call")) return false;
+            const engine::MethodInfo* m = step.type->FindMethod(step.member);
+            if (!m) return fail(step.type->name + " has no method \"" + step.member + "\"");
+            if (s.contains("arg")) {
+                const json& a = s["arg"];
+                if (a.is_boolean()) step.arg = a.get<bool>();
+                else if (a.is_number_integer()) step.arg = a.get<int>();
+                else if (a.is_number()) step.arg = a.get<float>();
+                else if (a.is_string()) step.arg = a.get<std::string>();
+                else return fail("\"arg\" must be a bool, a number or a string");
+            }
+            const bool hasArg = !std::holds_alternative<std::monostate>(step.arg);
+            if (hasArg != (m->argKind != engine::ArgKind::None))
+                return fail(step.type->name + "." + step.member + " takes " + engine::ArgKindName(m->argKind) +
+                            " argument");
+        } else if (s.contains("print") || s.contains("set")) {
+            const bool isSet = s.contains("set");
+            step.action = isSet ? Step::Action::Set : Step::Action::Print;
+            if (!parseTarget(isSet ? "set" : "print")) return false;
+            if (!step.type->FindField(step.member))
+                return fail(step.type->name + " has no field \"" + step.member + "\"");
+            if (isSet) {
+                if (!s.contains("value")) return fail("\"set\" needs a \"value\"");
+                step.valueJson = s["value"].dump();
+            }
+        } else {
+            step.action = Step::Action::Input;
+            if (s.contains("touch")) {
+                const json& t = s["touch"];
+                step.input.kind = InputStep::Kind::Touch;
+                if (!t.is_object() || !t.contains("phase") || !t["phase"].is_string() || !t.contains("x") ||
+                    !t["x"].is_number() || !t.contains("y") || !t["y"].is_number())
+                    return fail("\"touch\" needs {\"id\", \"phase\", \"x\", \"y\"}");
+                step.input.touchId = t.value("id", 0);
+                step.input.phase = t["phase"].get<std::string>();
+                if (std::find(std::begin(kPhases), std::end(kPhases), step.input.phase) == std::end(kPhases))
+                    return fail("touch phase \"" + step.input.phase +
+                                "\" is not one of began, moved, stationary, ended, cancelled");
+                step.input.x = t["x"].get<float>();
+                step.input.y = t["y"].get<float>();
+            } else {
+                const bool isKey = s.contains("key");
+                step.input.kind = isKey ? InputStep::Kind::Key : InputStep::Kind::Button;
+                const json& n = s[isKey ? "key" : "button"];
+                if (!n.is_string() || n.get<std::string>().empty())
+                    return fail(std::string("\"") + (isKey ? "key" : "button") + "\" must be a name");
+                if (!s.contains("down") || !s["down"].is_boolean()) return fail("a key or button step needs \"down\"");
+                step.input.name = n.get<std::string>();
+                step.input.down = s["down"].get<bool>();
+            }
+        }
+        steps_.push_back(std::move(step));
+    }
+    return true;
+}
+
+engine::Component* ScriptRunner::Resolve(const Step& step, std::string& error) const {
+    engine::World& w = engine::World::Current();
+    if (step.path.empty()) {
+        engine::Component* c = w.FindObjectOfType(*step.type, false);
+        if (!c) error = "no live " + step.type->name + " in the scene";
+        return c;
+    }
+    engine::GameObject* o = w.FindByPath(step.path, true);
+    if (!o) {
+        error = "no object \"" + step.path + "\"";
+        return nullptr;
+    }
+    engine::Component* c = o->GetComponent(*step.type);
+    if (!c) error = "object \"" + step.path + "\" has no " + step.type->name;
+    return c;
+}
+
+bool ScriptRunner::Run(const Step& step) {
+    std::string error;
+    auto fail = [&](const std::string& why) {
+        engine::Log::Error("script step ", step.index, " (", step.target.empty() ? step.input.name : step.target,
+                           "): ", why);
+        failed_ = true;
+        if (engine_) engine_->RequestQuit(1);
+        return false;
+    };
+    if (step.action == Step::Action::Input) {
+        if (inputSink_) inputSink_(step.input);
+        return true;
+    }
+    engine::Component* c = Resolve(step, error);
+    if (!c) return fail(error);
+    switch (step.action) {
+        case Step::Action::Call: {
+            const engine::MethodInfo* m = c->Type().FindMethod(step.member);
+            if (!m->invoke(c, step.arg, &error)) return fail(error);
+            return true;
+        }
+        case Step::Action::Print: {
+            json v;
+            c->Type().FindField(step.member)->get(c, v);
+            engine::Log::Info(step.target, " = ", FormatValue(v));
+            return true;
+        }
+        case Step::Action::Set: {
+            LiveResolver resolver;
+            const json v = json::parse(step.valueJson);
+            if (!c->Type().FindField(step.member)->set(c, v, &resolver, &error)) return fail(error);
+            return true;
+        }
+        case Step::Action::Input: break;
+    }
+    return true;
+}
+
+void ScriptRunner::PollInput() {
+    const engine::Clock& clock = engine::World::Current().clock();
+    while (next_ < steps_.size() && !failed_) {
+        const Step& s = steps_[next_];
+        const bool due = s.byFrame ? clock.frameCount >= s.frame : clock.unscaledTime + 1e-9 >= s.at;
+        if (!due) break;
+        ++next_;
+        Run(s);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// Script runner: plays a JSON list of timed steps into a running game, for tests and demos.
+//
+// [{"at": 1.5, "call": "Player/FPSPlayer.ApplyDamage", "arg": 10},
+//  {"frame": 90, "print": "GameManager.enemiesKilled"},
+//  {"at": 2, "set": "Player/Transform.position", "value": [0, 1, 5]},
+//  {"at": 2, "key": "W", "down": true}, {"at": 3, "button": "Fire", "down": true},
+//  {"at": 4, "touch": {"id": 0, "phase": "began", "x": 0.7, "y": 0.5}}]
+//
+// A target is "Path/TypeName.member" (the object by its path from a scene root) or "TypeName.member"
+// (the first live component of that type). Steps run at the start of the first frame whose unscaled
+// time ("at", seconds) or frame number ("frame") has come, in the order they are listed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/type_info.h"
+
+namespace app {
+
+struct InputStep {
+    enum class Kind { Key, Button, Touch } kind = Kind::Key;
+    std::string name;  // key (SDL key name) or named button
+    bool down = false;
+    int touchId = 0;
+    std::string phase;  // began, moved, stationary, ended, cancelled
+    float x = 0.0f, y = 0.0f;  // screen fractions
+};
+
+class ScriptRunner final : public engine::EngineModule {
+public:
+    // Parses and checks the script; false with a one-line `error` naming the step.
+    bool Load(const std::string& text, const std::string& file, std::string& error);
+    // Where key, button and touch steps go; the input module connects it.
+    void SetInputSink(std::function<void(const InputStep&)> sink) { inputSink_ = std::move(sink); }
+    void Attach(engine::Engine* engine) { engine_ = engine; }
+    bool Finished() const { return next_ >= steps_.size(); }
+    bool Failed() const { return failed_; }
+
+    void PollInput() override;
+
+private:
+    struct Step {
+        size_t index = 0;
+        bool byFrame = false;
+        double at = 0.0;
+        int64_t frame = 0;
+        enum class Action { Call, Print, Set, Input } action = Action::Call;
+        std::string target;  // as written
+        std::string path;    // object path, empty for "first live component"
+        const engine::TypeInfo* type = nullptr;
+        std::string member;
+        engine::MethodArg arg;
+        std::string valueJson;  // for set
+        InputStep input;
+    };
+    bool Run(const Step& step);
+    engine::Component* Resolve(const Step& step, std::string& error) const;
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    bool failed_ = false;
+    engine::Engine* engine_ = nullptr;
+    std::function<void(const InputStep&)> inputSink_;
+};
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Runs every benchmark binary in a build folder and prints each figure against its budget.
+
+usage: report.py BUILD_BENCH_DIR [--filter REGEX] [--repetitions N]
+
+A figure is the median over the repetitions. The ratio is figure / budget: at or below 1.00 the
+target holds.
+"""
+import argparse
+import json
+import pathlib
+import subprocess
+import sys
+
+# benchmark name -> (what is measured, counter or "time", unit, budget)
+BUDGETS = {
+    "BM_FrameDispatch10k": ("one frame's dispatch, 10,000 behaviours", "time", "us", 20.0),
+    "BM_RoutineResume": ("one routine resume", "ns_per_resume", "ns", 50.0),
+    "BM_DelayedCallDue": ("one delayed call falling due", "ns_per_call", "ns", 100.0),
+    "BM_SteadyFrameAllocations": ("heap allocations in a steady frame", "allocs_per_frame", "allocs", 0.0),
+    "BM_LoadTheme1": ("loading the Theme1 scene file", "time", "ms", 20.0),
+}
+
+UNIT_SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def run(binary, filt, reps):
+    cmd = [str(binary), "--benchmark_format=json", f"--benchmark_repetitions={reps}",
+           "--benchmark_report_aggregates_only=true"]
+    if filt:
+        cmd.append(f"--benchmark_filter={filt}")
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    return json.loads(out)["benchmarks"]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("dir")
+    ap.add_argument("--filter", default="")
+    ap.add_argument("--repetitions", type=int, default=5)
+    args, _ = ap.parse_known_args()
+    binaries = sorted(p for p in pathlib.Path(args.dir).glob("bench_*") if p.is_file())
+    if not binaries:
+        print(f"no benchmark binaries in {args.dir}", file=sys.stderr)
+        return 1
+    missed = 0
+    print(f"{'benchmark':34} {'figure':>14} {'budget':>12} {'ratio':>7}  what")
+    for b in binaries:
+        for row in run(b, args.filter, args.repetitions):
+            if row.get("aggregate_name") != "median":
+                continue
+            name = row["run_name"].split("/")[0]
+            what, key, unit, budget = BUDGETS.get(name, (name, "time", row.get("time_unit", "ns"), None))
+            if key == "time":
+                value = row["real_time"] * UNIT_SCALE[row["time_unit"]] / UNIT_SCALE[unit]
+            else:
+                value = row.get(key, float("nan"))
+                if key.startswith("ns_per"):
+                    value *= 1e9  # an inverted rate counter comes in seconds per item
+            if budget is None:
+                print(f"{name:34} {value:11.3f} {unit:<3} {'-':>12} {'-':>7}  {what}")
+                continue
+            ratio = value / budget if budget else (0.0 if value == 0 else float("inf"))
+            mark = "" if value <= budget else "  <-- over budget"
+            missed += value > budget
+            print(f"{name:34} {value:11.3f} {unit:<3} {budget:9.3f} {unit:<3}{ratio:6.2f}  {what}{mark}")
+    return 0 if missed == 0 else 3
+
+
+if __name__ == "__main__":
+    sys.exit(main())
