@@ -1,0 +1,392 @@
+// Input: the table, the event queue and the per-frame fold.
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cassert>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+InputSystem* gInput = nullptr;
+const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+}  // namespace
+
+bool ParseTouchPhase(std::string_view name, TouchPhase& out) {
+    for (int i = 0; i < 5; ++i) {
+        if (name == kPhaseNames[i]) {
+            out = static_cast<TouchPhase>(i);
+            return true;
+        }
+    }
+    if (name == "canceled") return out = TouchPhase::Canceled, true;
+    return false;
+}
+
+InputSystem::InputSystem() {
+    assert(!gInput && "one input system at a time");
+    gInput = this;
+}
+
+InputSystem::~InputSystem() { gInput = nullptr; }
+
+InputSystem* InputSystem::Current() { return gInput; }
+
+bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
+    using nlohmann::json;
+    json doc;
+    try {
+        doc = json::parse(jsonText);
+    } catch (const json::parse_error& e) {
+        error = std::string("input.json: malformed JSON: ") + e.what();
+        return false;
+    }
+    if (!doc.is_object()) return error = "input.json: expected {\"axes\": [...], \"buttons\": [...]}", false;
+    std::vector<Axis> axes;
+    std::vector<Button> buttons;
+    auto str = [](const json& j, const char* key, std::string& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_string()) return false;
+        out = j[key].get<std::string>();
+        return true;
+    };
+    auto num = [](const json& j, const char* key, float& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_number()) return false;
+        out = j[key].get<float>();
+        return true;
+    };
+    const json noAxes = json::array();
+    const json& axesJson = doc.contains("axes") ? doc["axes"] : noAxes;
+    if (!axesJson.is_array()) return error = "input.json: \"axes\" must be a list", false;
+    for (size_t i = 0; i < axesJson.size(); ++i) {
+        const json& a = axesJson[i];
+        const std::string where = "input.json: axis " + std::to_string(i);
+        if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
+            return error = where + ": needs a \"name\"", false;
+        Axis axis;
+        axis.name = a["name"].get<std::string>();
+        std::string source = "keys";
+        if (!str(a, "source", source) || !str(a, "positive", axis.positive) || !str(a, "negative", axis.negative) ||
+            !str(a, "altPositive", axis.altPositive) || !str(a, "altNegative", axis.altNegative) ||
+            !str(a, "axis", axis.axis) || !num(a, "gravity", axis.gravity) ||
+            !num(a, "sensitivity", axis.sensitivity) || !num(a, "dead", axis.dead))
+            return error = where + " (\"" + axis.name + "\"): a value has the wrong type", false;
+        if (a.contains("snap")) axis.snap = a["snap"].is_boolean() && a["snap"].get<bool>();
+        if (a.contains("invert")) axis.invert = a["invert"].is_boolean() && a["invert"].get<bool>();
+        if (source == "keys") axis.source = Axis::Source::Keys;
+        else if (source == "mouse") axis.source = Axis::Source::Mouse;
+        else if (source == "pad") axis.source = Axis::Source::Pad;
+        else return error = where + " (\"" + axis.name + "\"): source must be keys, mouse or pad", false;
+        if (axis.source != Axis::Source::Keys && axis.axis.empty())
+            return error = where + " (\"" + axis.name + "\"): a " + source + " axis needs \"axis\"", false;
+        axes.push_back(std::move(axis));
+    }
+    const json noButtons = json::array();
+    const json& buttonsJson = doc.contains("buttons") ? doc["buttons"] : noButtons;
+    if (!buttonsJson.is_array()) return error = "input.json: \"buttons\" must be a list", false;
+    for (size_t i = 0; i < buttonsJson.size(); ++i) {
+        const json& b = buttonsJson[i];
+        const std::string where = "input.json: button " + std::to_string(i);
+        if (!b.is_object() || !b.contains("name") || !b["name"].is_string())
+            return error = where + ": needs a \"name\"", false;
+        Button button;
+        button.name = b["name"].get<std::string>();
+        for (const char* list : {"keys", "pad"}) {
+            if (!b.contains(list)) continue;
+            if (!b[list].is_array()) return error = where + " (\"" + button.name + "\"): \"" + list + "\" must be a list", false;
+            for (const json& k : b[list]) {
+                if (!k.is_string()) return error = where + " (\"" + button.name + "\"): names must be strings", false;
+                (std::string(list) == "keys" ? button.keys : button.pad).push_back(k.get<std::string>());
+            }
+        }
+        buttons.push_back(std::move(button));
+    }
+    axes_ = std::move(axes);
+    buttons_ = std::move(buttons);
+    axisIndex_.clear();
+    buttonIndex_.clear();
+    for (size_t i = 0; i < axes_.size(); ++i) axisIndex_.emplace(axes_[i].name, i);
+    for (size_t i = 0; i < buttons_.size(); ++i) buttonIndex_.emplace(buttons_[i].name, i);
+    return true;
+}
+
+bool InputSystem::HasAxis(std::string_view name) const { return axisIndex_.count(std::string(name)) > 0; }
+bool InputSystem::HasButton(std::string_view name) const { return buttonIndex_.count(std::string(name)) > 0; }
+
+void InputSystem::SetScreenSize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void InputSystem::KeyEvent(std::string_view keyName, bool down) {
+    events_.push_back({Event::Kind::Key, std::string(keyName), down});
+}
+void InputSystem::MouseButtonEvent(int button, bool down) {
+    Event e{Event::Kind::MouseButton, "mouse " + std::to_string(button), down};
+    e.id = button;
+    events_.push_back(std::move(e));
+}
+void InputSystem::MouseMotionEvent(Vector2 positionPixels, Vector2 deltaPixels) {
+    Event e{Event::Kind::MouseMotion};
+    e.a = positionPixels;
+    e.b = deltaPixels;
+    events_.push_back(std::move(e));
+}
+void InputSystem::MouseWheelEvent(float delta) {
+    Event e{Event::Kind::Wheel};
+    e.value = delta;
+    events_.push_back(std::move(e));
+}
+void InputSystem::TouchEvent(int id, TouchPhase phase, float x, float y) {
+    Event e{Event::Kind::Touch};
+    e.id = id;
+    e.phase = phase;
+    e.a = {x, y};
+    events_.push_back(std::move(e));
+}
+void InputSystem::PadAxisEvent(std::string_view axis, float value) {
+    Event e{Event::Kind::PadAxis, std::string(axis)};
+    e.value = value;
+    events_.push_back(std::move(e));
+}
+void InputSystem::PadButtonEvent(std::string_view button, bool down) {
+    events_.push_back({Event::Kind::PadButton, "pad:" + std::string(button), down});
+}
+void InputSystem::NamedButtonEvent(std::string_view button, bool down) {
+    if (!HasButton(button)) ReportMissing(button);
+    events_.push_back({Event::Kind::Named, "named:" + std::string(button), down});
+}
+void InputSystem::BackKeyEvent() { events_.push_back({Event::Kind::Back}); }
+
+InputSystem::KeyState& InputSystem::Key(const std::string& name) { return keys_[name]; }
+
+const InputSystem::KeyState* InputSystem::FindKey(std::string_view name) const {
+    auto it = keys_.find(std::string(name));
+    return it == keys_.end() ? nullptr : &it->second;
+}
+
+void InputSystem::ApplyTouch(const Event& e) {
+    const Vector2 px(e.a.x * float(width_), (1.0f - e.a.y) * float(height_));
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+    if (e.phase == TouchPhase::Began) {
+        if (it == touches_.end()) {
+            touches_.push_back({e.id, px, Vector2(0.0f), TouchPhase::Began});
+        } else {
+            *it = {e.id, px, Vector2(0.0f), TouchPhase::Began};
+        }
+        return;
+    }
+    if (it == touches_.end()) return;  // a move or end for a touch that never began
+    if (e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary) {
+        it->deltaPosition += px - it->position;
+        it->position = px;
+        if (it->phase != TouchPhase::Began) it->phase = e.phase;
+    } else {
+        it->deltaPosition += px - it->position;
+        it->position = px;
+        it->phase = e.phase;
+    }
+}
+
+void InputSystem::BeginFrame(float dt) {
+    // Edges last one frame; ended touches leave after the frame that reported them.
+    for (auto& [name, k] : keys_) k.down = k.up = false;
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2(0.0f);
+    }
+    mouseDelta_ = Vector2(0.0f);
+    wheel_ = 0.0f;
+    backDown_ = false;
+
+    for (const Event& e : events_) {
+        switch (e.kind) {
+            case Event::Kind::Key:
+            case Event::Kind::MouseButton:
+            case Event::Kind::PadButton:
+            case Event::Kind::Named: {
+                KeyState& k = Key(e.name);
+                if (e.down && !k.held) k.held = k.down = true;
+                else if (!e.down && k.held) {
+                    k.held = false;
+                    k.up = true;
+                }
+                if (e.kind == Event::Kind::MouseButton && e.id == 0 && mouseAsTouch_) {
+                    Event t{Event::Kind::Touch};
+                    t.id = 0;
+                    t.phase = e.down ? TouchPhase::Began : TouchPhase::Ended;
+                    t.a = {mousePosition_.x / float(width_), 1.0f - mousePosition_.y / float(height_)};
+                    ApplyTouch(t);
+                }
+                break;
+            }
+            case Event::Kind::MouseMotion:
+                mousePosition_ = {e.a.x, float(height_) - e.a.y};
+                mouseDelta_ += e.b;
+                if (mouseAsTouch_) {
+                    const KeyState* left = FindKey("mouse 0");
+                    if (left && left->held) {
+                        Event t{Event::Kind::Touch};
+                        t.id = 0;
+                        t.phase = TouchPhase::Moved;
+                        t.a = {e.a.x / float(width_), e.a.y / float(height_)};
+                        ApplyTouch(t);
+                    }
+                }
+                break;
+            case Event::Kind::Wheel: wheel_ += e.value; break;
+            case Event::Kind::Touch: ApplyTouch(e); break;
+            case Event::Kind::PadAxis: padAxes_[e.name] = e.value; break;
+            case Event::Kind::Back: backDown_ = true; break;
+        }
+    }
+    events_.clear();
+
+    for (Button& b : buttons_) {
+        const bool prev = b.held;
+        bool held = false, anyDown = false, anyUp = false;
+        auto visit = [&](const std::string& source) {
+            held |= SourceHeld(source);
+            anyDown |= SourceDown(source);
+            anyUp |= SourceUp(source);
+        };
+        for (const auto& k : b.keys) visit(k);
+        for (const auto& p : b.pad) visit("pad:" + p);
+        visit("named:" + b.name);
+        b.held = held;
+        b.down = anyDown && !prev;
+        b.up = !held && (prev || anyDown);  // released, or tapped within the frame
+    }
+
+    const float dpadX = float(SourceHeld("pad:dpright")) - float(SourceHeld("pad:dpleft"));
+    const float dpadY = float(SourceHeld("pad:dpup")) - float(SourceHeld("pad:dpdown"));
+    for (Axis& a : axes_) {
+        switch (a.source) {
+            case Axis::Source::Keys: {
+                const float pos = (SourceHeld(a.positive) || SourceHeld(a.altPositive)) ? 1.0f : 0.0f;
+                const float neg = (SourceHeld(a.negative) || SourceHeld(a.altNegative)) ? 1.0f : 0.0f;
+                a.raw = pos - neg;
+                if (a.raw != 0.0f) {
+                    if (a.snap && a.value * a.raw < 0.0f) a.value = 0.0f;
+                    a.value = Math::MoveTowards(a.value, a.raw, a.sensitivity * dt);
+                } else {
+                    a.value = Math::MoveTowards(a.value, 0.0f, a.gravity * dt);
+                }
+                if (std::fabs(a.value) < a.dead) a.value = 0.0f;
+                break;
+            }
+            case Axis::Source::Mouse: {
+                float v = 0.0f;
+                if (a.axis == "x") v = mouseDelta_.x;
+                else if (a.axis == "y") v = -mouseDelta_.y;  // devices report down as positive
+                else if (a.axis == "wheel") v = wheel_;
+                a.raw = a.value = v * a.sensitivity;
+                break;
+            }
+            case Axis::Source::Pad: {
+                float v = 0.0f;
+                if (a.axis == "dpadx") v = dpadX;
+                else if (a.axis == "dpady") v = dpadY;
+                else if (auto it = padAxes_.find(a.axis); it != padAxes_.end()) v = it->second;
+                if (std::fabs(v) < a.dead) v = 0.0f;
+                a.raw = a.value = a.invert ? -v : v;
+                break;
+            }
+        }
+        if (a.invert && a.source != Axis::Source::Pad) {
+            a.raw = -a.raw;
+            a.value = -a.value;
+        }
+    }
+}
+
+bool InputSystem::SourceHeld(const std::string& name) const {
+    if (name.empty()) return false;
+    const KeyState* k = FindKey(name);
+    return k && k->held;
+}
+bool InputSystem::SourceDown(const std::string& name) const {
+    const KeyState* k = name.empty() ? nullptr : FindKey(name);
+    return k && k->down;
+}
+bool InputSystem::SourceUp(const std::string& name) const {
+    const KeyState* k = name.empty() ? nullptr : FindKey(name);
+    return k && k->up;
+}
+
+void InputSystem::ReportMissing(std::string_view name) const {
+    if (reported_.insert(std::string(name)).second)
+        Log::Error("Input: \"", name, "\" is not in the input table (content/input.json); add it there");
+}
+
+bool InputSystem::GetButton(std::string_view name) const {
+    auto it = buttonIndex_.find(std::string(name));
+    if (it == buttonIndex_.end()) return ReportMissing(name), false;
+    return buttons_[it->second].held;
+}
+bool InputSystem::GetButtonDown(std::string_view name) const {
+    auto it = buttonIndex_.find(std::string(name));
+    if (it == buttonIndex_.end()) return ReportMissing(name), false;
+    return buttons_[it->second].down;
+}
+bool InputSystem::GetButtonUp(std::string_view name) const {
+    auto it = buttonIndex_.find(std::string(name));
+    if (it == buttonIndex_.end()) return ReportMissing(name), false;
+    return buttons_[it->second].up;
+}
+float InputSystem::GetAxis(std::string_view name) const {
+    auto it = axisIndex_.find(std::string(name));
+    if (it == axisIndex_.end()) return ReportMissing(name), 0.0f;
+    return axes_[it->second].value;
+}
+float InputSystem::GetAxisRaw(std::string_view name) const {
+    auto it = axisIndex_.find(std::string(name));
+    if (it == axisIndex_.end()) return ReportMissing(name), 0.0f;
+    return axes_[it->second].raw;
+}
+bool InputSystem::GetKey(std::string_view keyName) const {
+    const KeyState* k = FindKey(keyName);
+    return k && k->held;
+}
+bool InputSystem::GetKeyDown(std::string_view keyName) const {
+    const KeyState* k = FindKey(keyName);
+    return k && k->down;
+}
+bool InputSystem::GetKeyUp(std::string_view keyName) const {
+    const KeyState* k = FindKey(keyName);
+    return k && k->up;
+}
+bool InputSystem::GetMouseButton(int button) const { return GetKey("mouse " + std::to_string(button)); }
+bool InputSystem::GetMouseButtonDown(int button) const { return GetKeyDown("mouse " + std::to_string(button)); }
+bool InputSystem::GetMouseButtonUp(int button) const { return GetKeyUp("mouse " + std::to_string(button)); }
+
+void InputModule::PollInput() { system_.BeginFrame(World::Current().clock().unscaledDeltaTime); }
+
+namespace Input {
+namespace {
+const InputSystem& Sys() {
+    assert(gInput && "no input system is running");
+    return *gInput;
+}
+}  // namespace
+bool GetButton(std::string_view name) { return gInput && Sys().GetButton(name); }
+bool GetButtonDown(std::string_view name) { return gInput && Sys().GetButtonDown(name); }
+bool GetButtonUp(std::string_view name) { return gInput && Sys().GetButtonUp(name); }
+float GetAxis(std::string_view name) { return gInput ? Sys().GetAxis(name) : 0.0f; }
+float GetAxisRaw(std::string_view name) { return gInput ? Sys().GetAxisRaw(name) : 0.0f; }
+bool GetKey(std::string_view keyName) { return gInput && Sys().GetKey(keyName); }
+bool GetKeyDown(std::string_view keyName) { return gInput && Sys().GetKeyDown(keyName); }
+bool GetMouseButton(int button) { return gInput && Sys().GetMouseButton(button); }
+bool GetMouseButtonDown(int button) { return gInput && Sys().GetMouseButtonDown(button); }
+Vector2 mousePosition() { return gInput ? Sys().mousePosition() : Vector2(0.0f); }
+int touchCount() { return gInput ? Sys().touchCount() : 0; }
+Touch GetTouch(int index) { return Sys().GetTouch(index); }
+bool BackKeyDown() { return gInput && Sys().backKeyDown(); }
+Vector2 ScreenSize() { return gInput ? Sys().ScreenSize() : Vector2(1280, 720); }
+}  // namespace Input
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+// Input: buttons and their edges, axes from keys, mouse and pad, touches and their phases.
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+const char* kTable = R"({
+  "axes": [
+    {"name": "Horizontal", "positive": "D", "negative": "A", "gravity": 3, "sensitivity": 3, "dead": 0.001, "snap": true},
+    {"name": "Mouse X", "source": "mouse", "axis": "x", "sensitivity": 0.1},
+    {"name": "Mouse Y", "source": "mouse", "axis": "y", "sensitivity": 0.1},
+    {"name": "Joystick Move X", "source": "pad", "axis": "leftx", "dead": 0.1},
+    {"name": "Xbox Dpad X", "source": "pad", "axis": "dpadx"}],
+  "buttons": [
+    {"name": "Fire", "keys": ["mouse 0", "Left Ctrl"], "pad": ["rightshoulder"]},
+    {"name": "Jump", "keys": ["Space"]}]})";
+
+class InputTest : public ::testing::Test {
+protected:
+    InputTest() : module(input) {
+        std::string error;
+        EXPECT_TRUE(input.LoadTable(kTable, error)) << error;
+        h.engine().AddModule(&module);
+        input.SetScreenSize(1000, 500);
+    }
+    test::Harness h;
+    engine::InputSystem input;
+    engine::InputModule module;
+};
+
+TEST_F(InputTest, ButtonsHoldAndReportEdgesForOneFrame) {
+    input.KeyEvent("Left Ctrl", true);
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButtonDown("Fire"));
+    EXPECT_TRUE(engine::Input::GetButton("Fire"));
+    input.MouseButtonEvent(0, true);  // a second source of the same button: no second press
+    h.Step();
+    EXPECT_FALSE(engine::Input::GetButtonDown("Fire"));
+    input.KeyEvent("Left Ctrl", false);
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButton("Fire")) << "the mouse still holds it";
+    EXPECT_FALSE(engine::Input::GetButtonUp("Fire"));
+    input.MouseButtonEvent(0, false);
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButtonUp("Fire"));
+    h.Step();
+    EXPECT_FALSE(engine::Input::GetButtonUp("Fire"));
+}
+
+TEST_F(InputTest, ATapInsideOneFrameIsStillAPress) {
+    input.NamedButtonEvent("Jump", true);
+    input.NamedButtonEvent("Jump", false);
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButtonDown("Jump"));
+    EXPECT_TRUE(engine::Input::GetButtonUp("Jump"));
+    EXPECT_FALSE(engine::Input::GetButton("Jump"));
+}
+
+TEST_F(InputTest, KeyAxesRampWithSensitivityAndSnapOnReversal) {
+    input.KeyEvent("D", true);
+    h.Step(10);  // 3 per second for 1/6 s
+    EXPECT_NEAR(engine::Input::GetAxis("Horizontal"), 0.5f, 1e-4f);
+    EXPECT_EQ(engine::Input::GetAxisRaw("Horizontal"), 1.0f);
+    input.KeyEvent("D", false);
+    input.KeyEvent("A", true);
+    h.Step();
+    EXPECT_NEAR(engine::Input::GetAxis("Horizontal"), -0.05f, 1e-4f) << "snaps through zero";
+    input.KeyEvent("A", false);
+    h.Step(60);
+    EXPECT_EQ(engine::Input::GetAxis("Horizontal"), 0.0f);
+}
+
+TEST_F(InputTest, MouseAndPadAxes) {
+    input.MouseMotionEvent({500, 250}, {20, 10});  // devices report down as positive
+    input.PadAxisEvent("leftx", 0.05f);
+    input.PadButtonEvent("dpleft", true);
+    h.Step();
+    EXPECT_FLOAT_EQ(engine::Input::GetAxisRaw("Mouse X"), 2.0f);
+    EXPECT_FLOAT_EQ(engine::Input::GetAxisRaw("Mouse Y"), -1.0f);
+    EXPECT_EQ(engine::Input::GetAxis("Joystick Move X"), 0.0f) << "inside the dead zone";
+    EXPECT_EQ(engine::Input::GetAxis("Xbox Dpad X"), -1.0f);
+    h.Step();
+    EXPECT_EQ(engine::Input::GetAxisRaw("Mouse X"), 0.0f) << "motion lasts one frame";
+}
+
+TEST_F(InputTest, TouchesMoveThroughTheirPhases) {
+    input.TouchEvent(3, engine::TouchPhase::Began, 0.25f, 0.5f);
+    h.Step();
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(250, 250));
+    h.Step();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Stationary);
+    input.TouchEvent(3, engine::TouchPhase::Moved, 0.5f, 0.0f);
+    h.Step();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, engine::Vector2(250, 250)) << "origin bottom left";
+    input.TouchEvent(3, engine::TouchPhase::Ended, 0.5f, 0.0f);
+    h.Step();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    h.Step();
+    EXPECT_EQ(engine::Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, TheMouseCanActAsOneTouch) {
+    input.SetMouseActsAsTouch(true);
+    input.MouseMotionEvent({100, 100}, {0, 0});
+    input.MouseButtonEvent(0, true);
+    h.Step();
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(100, 400));
+    input.MouseMotionEvent({200, 100}, {100, 0});
+    h.Step();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Moved);
+    input.MouseButtonEvent(0, false);
+    h.Step();
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+}
+
+TEST_F(InputTest, AMissingNameIsReportedOnceByName) {
+    EXPECT_FALSE(engine::Input::GetButton("Teleport"));
+    EXPECT_FALSE(engine::Input::GetButtonDown("Teleport"));
+    EXPECT_EQ(engine::Input::GetAxis("Teleport"), 0.0f);
+    EXPECT_EQ(h.log().Count("Input: \"Teleport\" is not in the input table (content/input.json); add it there"), 1);
+}
+
+TEST(InputTable, BadEntriesAreRefusedByPlace) {
+    engine::InputSystem input;
+    std::string error;
+    EXPECT_FALSE(input.LoadTable(R"({"axes": [{"name": "X", "source": "wheel"}]})", error));
+    EXPECT_EQ(error, "input.json: axis 0 (\"X\"): source must be keys, mouse or pad");
+    EXPECT_FALSE(input.LoadTable(R"({"buttons": [{"name": "Fire", "keys": "Space"}]})", error));
+    EXPECT_EQ(error, "input.json: button 0 (\"Fire\"): \"keys\" must be a list");
+}
+
+}  // namespace
