@@ -1,0 +1,408 @@
+// Animation: clip files, sampling, cross-fades and the animator's transitions.
+#include "engine/anim/anim.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+template <>
+struct EnumNames<WrapMode> {
+    static constexpr const char* names[] = {"once", "loop", "pingpong", "clamp"};
+};
+
+namespace {
+std::vector<Animation*> gAnimations;
+std::vector<Animator*> gAnimators;
+
+float WrapTime(float t, float length, WrapMode mode) {
+    if (length <= 0.0f) return 0.0f;
+    switch (mode) {
+        case WrapMode::Loop: return Math::Repeat(t, length);
+        case WrapMode::PingPong: return Math::PingPong(t, length);
+        case WrapMode::Once:
+        case WrapMode::ClampForever: return Math::Clamp(t, 0.0f, length);
+    }
+    return t;
+}
+}  // namespace
+
+Vector3 AnimationClip::Track::Sample(float t) const {
+    if (times.empty()) return Vector3(0.0f);
+    if (t <= times.front()) return values.front();
+    if (t >= times.back()) return values.back();
+    const auto it = std::upper_bound(times.begin(), times.end(), t);
+    const size_t i = static_cast<size_t>(it - times.begin());
+    const float u = (t - times[i - 1]) / (times[i] - times[i - 1]);
+    return values[i - 1] + (values[i] - values[i - 1]) * u;
+}
+
+bool ParseAnimationClip(const std::string& text, const std::string& file, AnimationClip& out, std::string& error) {
+    using nlohmann::json;
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        return error = file + ": malformed JSON: " + e.what(), false;
+    }
+    if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string())
+        return error = file + ": a clip needs a \"name\"", false;
+    AnimationClip clip;
+    clip.name = doc["name"].get<std::string>();
+    if (doc.contains("wrap")) {
+        std::string ignored;
+        if (!FieldCodec<WrapMode>::Read(doc["wrap"], clip.wrap, nullptr, &ignored))
+            return error = file + ": \"wrap\" must be one of once, loop, pingpong, clamp", false;
+    }
+    if (!doc.contains("tracks") || !doc["tracks"].is_array()) return error = file + ": a clip needs \"tracks\"", false;
+    float lastKey = 0.0f;
+    for (size_t i = 0; i < doc["tracks"].size(); ++i) {
+        const json& t = doc["tracks"][i];
+        const std::string where = file + ": track " + std::to_string(i);
+        if (!t.is_object()) return error = where + ": a track is an object", false;
+        AnimationClip::Track track;
+        track.path = t.value("path", std::string());
+        const std::string prop = t.value("property", std::string("localPosition"));
+        if (prop == "localPosition") track.property = AnimationClip::Track::Property::LocalPosition;
+        else if (prop == "localEulerAngles") track.property = AnimationClip::Track::Property::LocalEulerAngles;
+        else if (prop == "localScale") track.property = AnimationClip::Track::Property::LocalScale;
+        else return error = where + ": property must be localPosition, localEulerAngles or localScale", false;
+        if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
+            return error = where + ": needs \"keys\": [[time, x, y, z], ...]", false;
+        for (const json& k : t["keys"]) {
+            if (!k.is_array() || k.size() != 4 || !std::all_of(k.begin(), k.end(), [](const json& v) { return v.is_number(); }))
+                return error = where + ": each key is [time, x, y, z]", false;
+            const float time = k[0].get<float>();
+            if (!track.times.empty() && time <= track.times.back())
+                return error = where + ": key times must increase", false;
+            track.times.push_back(time);
+            track.values.emplace_back(k[1].get<float>(), k[2].get<float>(), k[3].get<float>());
+            lastKey = std::max(lastKey, time);
+        }
+        clip.tracks.push_back(std::move(track));
+    }
+    clip.length = doc.contains("length") && doc["length"].is_number() ? doc["length"].get<float>() : lastKey;
+    out = std::move(clip);
+    return true;
+}
+
+std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view assetPath) {
+    static std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> cache;
+    if (auto it = cache.find(assetPath); it != cache.end()) return it->second;
+    Content* content = ContentLibrary::Bound();
+    const auto text = content ? content->assets().ReadText(assetPath) : std::nullopt;
+    if (!text) {
+        Log::Error("Animation clip \"", assetPath, "\" is missing from the content");
+        return nullptr;
+    }
+    auto clip = std::make_shared<AnimationClip>();
+    std::string error;
+    if (!ParseAnimationClip(*text, std::string(assetPath), *clip, error)) {
+        Log::Error("Animation clip refused: ", error);
+        return nullptr;
+    }
+    cache.emplace(std::string(assetPath), clip);
+    return clip;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AnimationState* AnimationPlayer::Find(std::string_view name) {
+    for (auto& s : states_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+AnimationState& AnimationPlayer::Add(std::shared_ptr<const AnimationClip> clip, std::string name) {
+    AnimationState s;
+    s.name = name.empty() ? clip->name : std::move(name);
+    s.wrapMode = clip->wrap;
+    s.clip = std::move(clip);
+    states_.push_back(std::move(s));
+    return states_.back();
+}
+
+void AnimationPlayer::Play(std::string_view name) {
+    for (auto& s : states_) {
+        if (s.name == name) {
+            s.enabled = true;
+            s.time = 0.0f;
+            s.weight = s.targetWeight = 1.0f;
+            s.fadeRate = 0.0f;
+        } else {
+            s.enabled = false;
+            s.weight = s.targetWeight = 0.0f;
+        }
+    }
+}
+
+void AnimationPlayer::CrossFade(std::string_view name, float fadeLength) {
+    if (fadeLength <= 0.0f) return Play(name);
+    for (auto& s : states_) {
+        if (s.name == name) {
+            if (!s.enabled) {
+                s.enabled = true;
+                s.time = 0.0f;
+                s.weight = 0.0f;
+            }
+            s.targetWeight = 1.0f;
+        } else {
+            s.targetWeight = 0.0f;
+        }
+        s.fadeRate = 1.0f / fadeLength;
+    }
+}
+
+void AnimationPlayer::Stop() {
+    for (auto& s : states_) {
+        s.enabled = false;
+        s.time = 0.0f;
+        s.weight = s.targetWeight = 0.0f;
+    }
+}
+
+void AnimationPlayer::Stop(std::string_view name) {
+    if (AnimationState* s = Find(name)) {
+        s->enabled = false;
+        s->time = 0.0f;
+        s->weight = s->targetWeight = 0.0f;
+    }
+}
+
+bool AnimationPlayer::IsPlaying(std::string_view name) const {
+    for (const auto& s : states_)
+        if (s.name == name) return s.enabled;
+    return false;
+}
+
+bool AnimationPlayer::IsPlaying() const {
+    return std::any_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.enabled; });
+}
+
+AnimationPlayer::Rest& AnimationPlayer::RestFor(Transform* target, AnimationClip::Track::Property property) {
+    for (auto& r : rest_)
+        if (r.target.Get() == target && r.property == property) return r;
+    Vector3 v = property == AnimationClip::Track::Property::LocalPosition      ? target->localPosition()
+                : property == AnimationClip::Track::Property::LocalEulerAngles ? target->localEulerAngles()
+                                                                               : target->localScale();
+    rest_.push_back({target, property, v});
+    return rest_.back();
+}
+
+void AnimationPlayer::Advance(float dt, Transform* root) {
+    struct Accum {
+        Transform* target;
+        AnimationClip::Track::Property property;
+        Vector3 sum;
+        float weight;
+    };
+    Accum accum[32];
+    int count = 0;
+    auto addTo = [&](Transform* t, AnimationClip::Track::Property p, const Vector3& v, float w) {
+        for (int i = 0; i < count; ++i) {
+            if (accum[i].target == t && accum[i].property == p) {
+                accum[i].sum += v * w;
+                accum[i].weight += w;
+                return;
+            }
+        }
+        if (count < 32) accum[count++] = {t, p, v * w, w};
+    };
+    for (auto& s : states_) {
+        if (!s.enabled) continue;
+        s.time += dt * s.speed;
+        if (s.fadeRate > 0.0f) s.weight = Math::MoveTowards(s.weight, s.targetWeight, s.fadeRate * dt);
+        // A clip played once shows its last pose in the frame it ends, then stops.
+        bool ends = s.targetWeight == 0.0f && s.weight <= 0.0f;
+        if (s.wrapMode == WrapMode::Once && s.time >= s.length()) ends = true;
+        if (s.weight > 0.0f && s.clip) {
+            const float t = WrapTime(s.time, s.length(), s.wrapMode);
+            for (const auto& track : s.clip->tracks) {
+                Transform* target = track.path.empty() ? root : root->Find(track.path);
+                if (!target) continue;
+                RestFor(target, track.property);
+                addTo(target, track.property, track.Sample(t), s.weight);
+            }
+        }
+        if (ends) {
+            s.enabled = false;
+            s.weight = s.targetWeight = 0.0f;
+        }
+    }
+    // Only channels a clip drives this frame are written, so other code may move the rest freely;
+    // while the weights sum below one, the rest pose fills the gap.
+    for (int i = 0; i < count; ++i) {
+        const Accum& a = accum[i];
+        const Vector3 rest = RestFor(a.target, a.property).value;
+        const Vector3 value = a.weight >= 1.0f ? a.sum / a.weight : rest * (1.0f - a.weight) + a.sum;
+        switch (a.property) {
+            case AnimationClip::Track::Property::LocalPosition: a.target->SetLocalPosition(value); break;
+            case AnimationClip::Track::Property::LocalEulerAngles: a.target->SetLocalEulerAngles(value); break;
+            case AnimationClip::Track::Property::LocalScale: a.target->SetLocalScale(value); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CS_DEFINE_TYPE(Animation, Behaviour)
+void Animation::Reflect(TypeBuilder<Animation>& t) {
+    t.Field("clips", &Animation::clips)
+        .Field("clip", &Animation::clip)
+        .Field("playAutomatically", &Animation::playAutomatically)
+        .Method("Play", &Animation::PlayByName)
+        .Method("Stop", static_cast<void (Animation::*)()>(&Animation::Stop));
+}
+
+void Animation::LoadClips() {
+    if (loaded_) return;
+    loaded_ = true;
+    for (const auto& path : clips)
+        if (auto c = LoadAnimationClip(path.path)) player_.Add(std::move(c));
+}
+
+void Animation::Awake() { LoadClips(); }
+
+void Animation::OnEnable() {
+    gAnimations.push_back(this);
+    if (playAutomatically && !clip.empty() && !player_.IsPlaying()) Play(clip);
+}
+
+void Animation::OnDisable() { std::erase(gAnimations, this); }
+
+bool Animation::Play(std::string_view name) {
+    LoadClips();
+    if (!player_.Find(name)) {
+        Log::Warning("Animation on \"", gameObject()->Path(), "\" has no clip \"", name, "\"");
+        return false;
+    }
+    player_.Play(name);
+    return true;
+}
+
+void Animation::CrossFade(std::string_view name, float fadeLength) {
+    LoadClips();
+    if (!player_.Find(name)) {
+        Log::Warning("Animation on \"", gameObject()->Path(), "\" has no clip \"", name, "\"");
+        return;
+    }
+    player_.CrossFade(name, fadeLength);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CS_DEFINE_TYPE(Animator, Behaviour)
+void Animator::Reflect(TypeBuilder<Animator>& t) {
+    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+}
+
+bool Animator::LoadController(std::string& error) {
+    using nlohmann::json;
+    Content* content = ContentLibrary::Bound();
+    const auto text = content ? content->assets().ReadText(controller.path) : std::nullopt;
+    if (!text) return error = "the controller file is missing", false;
+    json doc;
+    try {
+        doc = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        return error = std::string("malformed JSON: ") + e.what(), false;
+    }
+    if (!doc.is_object()) return error = "expected an object", false;
+    for (const json& p : doc.value("parameters", json::array())) {
+        if (!p.is_string()) return error = "parameters are names", false;
+        parameters_.emplace_back(p.get<std::string>(), false);
+    }
+    for (const json& s : doc.value("states", json::array())) {
+        if (!s.is_object() || !s.contains("name") || !s.contains("clip")) return error = "a state needs name and clip", false;
+        auto clip = LoadAnimationClip(s["clip"].get<std::string>());
+        if (!clip) return error = "state \"" + s["name"].get<std::string>() + "\" has no usable clip", false;
+        auto& st = player_.Add(clip, s["name"].get<std::string>());
+        st.speed = s.value("speed", 1.0f);
+        if (s.contains("loop")) st.wrapMode = s["loop"].get<bool>() ? WrapMode::Loop : WrapMode::Once;
+    }
+    for (const json& t : doc.value("transitions", json::array())) {
+        Transition tr;
+        tr.from = t.value("from", std::string("*"));
+        tr.to = t.value("to", std::string());
+        tr.fade = t.value("fade", 0.25f);
+        if (!player_.Find(tr.to)) return error = "a transition goes to an unknown state \"" + tr.to + "\"", false;
+        if (t.contains("when")) {
+            for (auto& [k, v] : t["when"].items()) {
+                if (!v.is_boolean()) return error = "conditions are name: true or false", false;
+                if (std::none_of(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.first == k; }))
+                    return error = "a transition tests an unknown parameter \"" + k + "\"", false;
+                tr.when.emplace_back(k, v.get<bool>());
+            }
+        }
+        transitions_.push_back(std::move(tr));
+    }
+    default_ = doc.value("default", std::string());
+    if (!default_.empty() && !player_.Find(default_)) return error = "the default state is unknown", false;
+    return true;
+}
+
+void Animator::Awake() {
+    if (loaded_) return;
+    loaded_ = true;
+    if (controller.empty()) return;
+    std::string error;
+    if (!LoadController(error)) {
+        Log::Error("Animator on \"", gameObject()->Path(), "\": controller \"", controller.path, "\": ", error);
+        return;
+    }
+    if (!default_.empty()) {
+        current_ = default_;
+        player_.Play(current_);
+    }
+}
+
+void Animator::OnEnable() { gAnimators.push_back(this); }
+void Animator::OnDisable() { std::erase(gAnimators, this); }
+
+void Animator::SetBool(std::string_view name, bool value) {
+    for (auto& p : parameters_) {
+        if (p.first == name) {
+            p.second = value;
+            return;
+        }
+    }
+    Log::Warning("Animator on \"", gameObject()->Path(), "\" has no parameter \"", name, "\"");
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    for (const auto& p : parameters_)
+        if (p.first == name) return p.second;
+    return false;
+}
+
+void Animator::Evaluate() {
+    for (const Transition& t : transitions_) {
+        if (t.to == current_) continue;
+        if (t.from != "*" && t.from != current_) continue;
+        const bool pass = std::all_of(t.when.begin(), t.when.end(), [&](const auto& c) { return GetBool(c.first) == c.second; });
+        if (!pass) continue;
+        current_ = t.to;
+        player_.CrossFade(current_, t.fade);
+        return;
+    }
+}
+
+void AnimationModule::Animate(float dt) {
+    for (size_t i = 0; i < gAnimations.size(); ++i) gAnimations[i]->player().Advance(dt, gAnimations[i]->transform());
+    for (size_t i = 0; i < gAnimators.size(); ++i) {
+        Animator* a = gAnimators[i];
+        a->Evaluate();
+        a->player().Advance(dt * a->speed, a->transform());
+    }
+}
+
+void RegisterAnimationTypes() {
+    RegisterType<Animation>();
+    RegisterType<Animator>();
+}
+
+}  // namespace engine
