@@ -15,6 +15,8 @@
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/input/input.h"
 #include "engine/platform/paths.h"
 #include "engine/prefs/prefs.h"
 #include "game/register_types.h"
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
         if (!script.Load(*text, opt.script, error)) return Fail(2, error);
     }
 
-    const std::filesystem::path prefsPath = opt.prefsPath.empty() ? engine::DefaultStorePath() : opt.prefsPath;
+    const std::filesystem::path prefsPath = opt.prefsPath.empty() ? engine::DefaultStorePath() : std::filesystem::path(opt.prefsPath);
     auto prefs = engine::PrefsStore::Open(prefsPath);
     engine::Prefs::Bind(prefs.get());
     engine::ContentLibrary::Bind(&content);
@@ -96,8 +98,29 @@ int main(int argc, char** argv) {
         engine::Engine eng(settings);
         game::RegisterGameTypes();
         eng.world().SetSceneSource(&content);
+
+        // Input: the named table, fed by the devices and by the script, folded once per frame.
+        engine::InputSystem input;
+        engine::InputModule inputModule(input);
+        const auto table = content.assets().ReadText("input.json");
+        if (!table) return Fail(1, "content in '" + contentDir.string() + "' has no input.json");
+        if (!input.LoadTable(*table, error)) return Fail(1, error);
+        input.SetMouseActsAsTouch(true);
+        script.SetInputSink([&input](const app::InputStep& step) {
+            switch (step.kind) {
+                case app::InputStep::Kind::Key: input.KeyEvent(step.name, step.down); break;
+                case app::InputStep::Kind::Button: input.NamedButtonEvent(step.name, step.down); break;
+                case app::InputStep::Kind::Touch: {
+                    engine::TouchPhase phase = engine::TouchPhase::Began;
+                    engine::ParseTouchPhase(step.phase, phase);
+                    input.TouchEvent(step.touchId, phase, step.x, step.y);
+                    break;
+                }
+            }
+        });
         script.Attach(&eng);
         if (!opt.script.empty()) eng.AddModule(&script);
+        eng.AddModule(&inputModule);
 
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

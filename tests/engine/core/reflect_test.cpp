@@ -116,6 +116,8 @@ struct BadField {
     const char* message;
 };
 
+void PrintTo(const BadField& c, std::ostream* os) { *os << c.field; }
+
 class RefusedField : public Reflection, public ::testing::WithParamInterface<BadField> {};
 
 TEST_P(RefusedField, NamesWhatWasExpected) {

@@ -147,6 +147,8 @@ struct BadContent {
     const char* message;  // the full refusal, as logged
 };
 
+void PrintTo(const BadContent& c, std::ostream* os) { *os << c.what; }
+
 class RefusedContent : public Scenes, public ::testing::WithParamInterface<BadContent> {};
 
 TEST_P(RefusedContent, IsRefusedWithItsPlaceNamedAndNothingLoaded) {

@@ -1,0 +1,10 @@
+// The game's component types: registering them lets scenes, delayed calls and scripts name them.
+#pragma once
+
+namespace game {
+
+// Adds every game component type (and the engine widget and touch-kit types the game's scenes use)
+// to the type registry. Call once the Engine exists.
+void RegisterGameTypes();
+
+}  // namespace game

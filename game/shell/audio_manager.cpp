@@ -1,0 +1,42 @@
+// AudioManager: the run-wide music and sound manager (see audio_manager.h).
+#include "game/shell/audio_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+CS_DEFINE_TYPE(AudioManager, engine::Behaviour)
+void AudioManager::Reflect(engine::TypeBuilder<AudioManager>& t) {
+    t.Field("SoundClips", &AudioManager::SoundClips)
+        .Field("musicMuted", &AudioManager::musicMuted)
+        .Field("lastSound", &AudioManager::lastSound)
+        .Method("StopMusic", &AudioManager::StopMusic)
+        .Method("PlaySound", &AudioManager::PlaySound);
+}
+
+void AudioManager::Awake() {
+    // Every page scene may carry a manager so that any of them can be started on its own; the first
+    // one keeps the music going across the run.
+    if (instance && instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void AudioManager::StopMusic(bool mute) {
+    musicMuted = mute;
+}
+
+void AudioManager::PlaySound(int sound) {
+    if (sound < 0 || sound >= static_cast<int>(SoundClips.size())) {
+        engine::Log::Error("AudioManager: no sound clip number ", sound, " (", SoundClips.size(),
+                           " clips are set); the sound is skipped");
+        return;
+    }
+    lastSound = sound;
+}
+
+}  // namespace game

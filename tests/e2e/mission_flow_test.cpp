@@ -1,0 +1,103 @@
+// End to end: the real binary on the real content, read back through its log and its store.
+#include <gtest/gtest.h>
+
+#include "engine/prefs/prefs.h"
+#include "tests/e2e/run_game.h"
+
+namespace {
+
+using test::RunGame;
+using test::ScratchDir;
+
+std::unique_ptr<engine::PrefsStore> StoreWith(const std::filesystem::path& path, int selected, int unlocked) {
+    auto store = engine::PrefsStore::Open(path);
+    store->SetInt("SelectedLevel", selected);
+    store->SetInt("LevelsUnlocked", unlocked);
+    return store;
+}
+
+TEST(MissionFlow, CompletingMissionOneUnlocksMissionTwoAndOpensTheCompletePage) {
+    ScratchDir dir;
+    const auto prefs = dir / "progress.sqlite";
+    StoreWith(prefs, 1, 1).reset();
+    const auto script = dir.Write("win.json", R"([{"at": 0.5, "call": "GameManager.LevelCompleted"}])");
+    const auto run = RunGame({"--headless", "--scene", "Theme1", "--prefs", prefs.string(), "--script",
+                              script.string(), "--seconds", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Logged("SelLevl1")) << run.output;
+    EXPECT_EQ(run.CountLogged("UnlockLevel2"), 1) << run.output;
+    EXPECT_TRUE(run.Logged("Scene \"LevelComplete\" loaded")) << run.output;
+    auto store = engine::PrefsStore::Open(prefs);
+    EXPECT_EQ(store->GetInt("LevelsUnlocked"), 2);
+}
+
+TEST(MissionFlow, MissionOneRunsHeadlessForThreeSeconds) {
+    ScratchDir dir;
+    const auto prefs = dir / "scratch.sqlite";
+    StoreWith(prefs, 1, 1).reset();
+    const auto script = dir.Write("look.json", R"([{"at": 1, "print": "GameManager.levelTarget"},
+                                                   {"frame": 2, "print": "GameManager.SelectedLevel"}])");
+    const auto run = RunGame({"--headless", "--scene", "Theme1", "--prefs", prefs.string(), "--seconds", "3",
+                              "--script", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Logged("GameManager.levelTarget = 1")) << run.output;
+    EXPECT_TRUE(run.Logged("GameManager.SelectedLevel = 1")) << run.output;
+    EXPECT_FALSE(run.Logged("Scene \"LevelComplete\" loaded"));
+}
+
+struct BadRun {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;  // a piece of the one error line
+};
+
+void PrintTo(const BadRun& c, std::ostream* os) { *os << c.what; }
+
+class CommandLine : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(CommandLine, RefusesWithOneLineAndItsExitStatus) {
+    ScratchDir dir;
+    std::vector<std::string> args = GetParam().args;
+    for (auto& a : args) {
+        if (a == "@missing-type") a = dir.Write("s.json", R"([{"at": 0, "call": "Rocket.Launch"}])").string();
+        if (a == "@missing-object") a = dir.Write("s.json", R"([{"at": 0, "print": "Nobody/Transform.position"}])").string();
+        if (a == "@prefs") a = (dir / "p.sqlite").string();
+    }
+    const auto run = RunGame(args);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
+    EXPECT_NE(run.output.find(GetParam().says), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, CommandLine,
+    ::testing::Values(
+        BadRun{"unknown_flag", {"--fly"}, 2, "cellstrike: unknown option --fly (see --help)"},
+        BadRun{"bad_frames", {"--headless", "--frames", "ten"}, 2, "--frames needs a whole number of frames, got 'ten'"},
+        BadRun{"missing_value", {"--scene"}, 2, "option --scene needs a value"},
+        BadRun{"unknown_scene", {"--headless", "--scene", "Moon"}, 2, "no scene \"Moon\" in the build list"},
+        BadRun{"script_type", {"--headless", "--script", "@missing-type"}, 2, "step 0: no component type \"Rocket\""},
+        BadRun{"script_object",
+               {"--headless", "--prefs", "@prefs", "--scene", "Menu", "--frames", "30", "--script", "@missing-object"},
+               1,
+               "script step 0 (Nobody/Transform.position): no object \"Nobody\""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CommandLine, HelpListsTheFlags) {
+    const auto run = RunGame({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* flag : {"--headless", "--scene", "--content", "--prefs", "--frames", "--seconds", "--script",
+                             "--seed", "--log-file", "--log-level"})
+        EXPECT_NE(run.output.find(flag), std::string::npos) << flag;
+}
+
+TEST(PrefsCommand, ReadsAndWritesTheStoreTheGameUses) {
+    ScratchDir dir;
+    const auto prefs = (dir / "p.sqlite").string();
+    EXPECT_EQ(RunGame({"prefs", "--prefs", prefs, "set", "TotalMoney", "250"}).exitCode, 0);
+    const auto get = RunGame({"prefs", "--prefs", prefs, "get", "TotalMoney"});
+    EXPECT_EQ(get.exitCode, 0);
+    EXPECT_EQ(get.output, "250\n");
+}
+
+}  // namespace
