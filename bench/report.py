@@ -19,6 +19,7 @@ BUDGETS = {
     "BM_DelayedCallDue": ("one delayed call falling due", "ns_per_call", "ns", 100.0),
     "BM_SteadyFrameAllocations": ("heap allocations in a steady frame", "allocs_per_frame", "allocs", 0.0),
     "BM_LoadTheme1": ("loading the Theme1 scene file", "time", "ms", 20.0),
+    "BM_Mix32Sources": ("mixing 32 sources at 48 kHz, share of one core", "core_percent", "%", 5.0),
 }
 
 UNIT_SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

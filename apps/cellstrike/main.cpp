@@ -12,6 +12,7 @@
 #include "apps/cellstrike/options.h"
 #include "apps/cellstrike/prefs_command.h"
 #include "apps/cellstrike/script_runner.h"
+#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
         script.Attach(&eng);
         if (!opt.script.empty()) eng.AddModule(&script);
         eng.AddModule(&inputModule);
+
+        // Sound: the device when there is one, else (and always headless) the loopback mix, whose
+        // rendered samples drive the audio clock deterministically.
+        engine::RegisterAudioTypes();
+        engine::AudioModule audio(opt.headless, content.sharedAssets());
+        eng.AddModule(&audio);
 
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
