@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/paths.h"
 #include "engine/prefs/prefs.h"
+#include "engine/touchkit/touchkit.h"
 #include "game/register_types.h"
 
 namespace {
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
         script.Attach(&eng);
         if (!opt.script.empty()) eng.AddModule(&script);
         eng.AddModule(&inputModule);
+        engine::TouchKitModule touchKit;  // after input: the controls read this frame's touches
+        eng.AddModule(&touchKit);
 
         // Sound: the device when there is one, else (and always headless) the loopback mix, whose
         // rendered samples drive the audio clock deterministically.

@@ -1,28 +1,121 @@
-// Touch kit: the on-screen controls read by name — for now the movement joystick, whose two axes
-// the input mapping reads and which the mission resets to rest when play is paused or resumed.
-// The touch handling that moves the stick comes with engine/input. Needs: engine/core.
+// Touch kit: the on-screen controls the game reads by name — a virtual joystick ("Joystick"), a
+// look touchpad ("Touchpad") and a swipe area ("GunSwipe") — each with the axes "Horizontal" and
+// "Vertical". A control owns one finger at a time: the first touch that begins in its zone (a
+// rectangle in screen fractions, origin bottom left) and that no button has claimed.
+//
+// On the desktop the same controls play with keyboard and mouse: the joystick also follows the
+// "Horizontal" and "Vertical" axes of the input table (WASD and the arrows), and the touchpad the
+// mouse's motion while the pointer is captured for looking. Controls are processed once per frame
+// by the TouchKitModule, right after the input module folds the frame's events.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/math/math.h"
 
 namespace engine {
 
-class Joystick : public Behaviour {
-    CS_TYPE(Joystick)
+// What every control shares: its name, its zone, the finger it follows and its two axes.
+class TouchControl : public Behaviour {
+    CS_TYPE(TouchControl)
 public:
-    // The name the input mapping asks for ("Joystick").
-    std::string controlName = "Joystick";
-    // Stick deflection, each in [-1, 1]; 0 at rest.
+    std::string controlName;
+    Vector4 zone{0.0f, 0.0f, 1.0f, 1.0f};  // xMin, yMin, xMax, yMax in screen fractions
     float horizontal = 0.0f;
     float vertical = 0.0f;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
+    float GetAxis(std::string_view axis) const;
+    bool HasFinger() const { return finger_ >= 0; }
+    // Called by the module each frame.
+    void Process(float dt);
+
+protected:
+    virtual void OnFingerDown(const Vector2& /*pixels*/) {}
+    virtual void OnFingerMove(const Vector2& /*pixels*/, const Vector2& /*deltaPixels*/, float /*dt*/) {}
+    virtual void OnFingerUp() {}
+    virtual void OnNoFinger(float /*dt*/) {}
+    bool InZone(const Vector2& pixels) const;
+    int finger_ = -1;
+};
+
+// A virtual stick: deflection from where the finger came down, up to `radius` (a fraction of the
+// screen height), read as -1..1 on each axis.
+class Joystick : public TouchControl {
+    CS_TYPE(Joystick)
+public:
+    Joystick() {
+        controlName = "Joystick";
+        zone = {0.0f, 0.0f, 0.45f, 0.6f};
+    }
+    float radius = 0.12f;
+    bool keyboardAxes = true;  // "Horizontal"/"Vertical" of the input table drive it without a finger
+
     // Lets go of the stick: both axes back to rest, so no movement carries over a pause.
     void ResetJoystick();
-    // "Horizontal" or "Vertical"; any other name reads 0.
-    float GetAxis(std::string_view axis) const;
+    const Vector2& origin() const { return origin_; }
+
+protected:
+    void OnFingerDown(const Vector2& pixels) override;
+    void OnFingerMove(const Vector2& pixels, const Vector2& deltaPixels, float dt) override;
+    void OnFingerUp() override;
+    void OnNoFinger(float dt) override;
+
+private:
+    Vector2 origin_{0.0f};
+};
+
+// A look area: the finger's drag becomes the axes, `sensitivity` per pixel of drag in a frame
+// (scaled to a 720-pixel-high screen so phones of every size feel the same).
+class Touchpad : public TouchControl {
+    CS_TYPE(Touchpad)
+public:
+    Touchpad() {
+        controlName = "Touchpad";
+        zone = {0.45f, 0.0f, 1.0f, 1.0f};
+    }
+    float sensitivity = 0.12f;
+    bool mouseLook = true;  // the captured mouse's motion adds to the axes (desktop)
+
+protected:
+    void OnFingerMove(const Vector2& pixels, const Vector2& deltaPixels, float dt) override;
+    void OnFingerUp() override;
+    void OnNoFinger(float dt) override;
+};
+
+// A swipe area: like the touchpad, the drag of the frame becomes the axes.
+class GunSwipe : public Touchpad {
+    CS_TYPE(GunSwipe)
+public:
+    GunSwipe() {
+        controlName = "GunSwipe";
+        zone = {0.0f, 0.2f, 1.0f, 0.8f};
+        mouseLook = false;
+    }
+};
+
+namespace TouchKit {
+// The axis ("Horizontal" or "Vertical") of the live control named `control`; 0 (and one log line)
+// when there is none.
+float GetAxis(std::string_view control, std::string_view axis);
+TouchControl* Find(std::string_view control);
+// Buttons claim the fingers they take, so a press on a button is not also a look or move.
+void ClaimTouch(int fingerId);
+bool IsClaimed(int fingerId);
+// The desktop captures the mouse for looking (the touchpad reads its motion only then).
+void SetMouseCaptured(bool captured);
+bool MouseCaptured();
+}  // namespace TouchKit
+
+class TouchKitModule final : public EngineModule {
+public:
+    void PollInput() override;
 };
 
 // Adds the touch kit types to the type registry.
