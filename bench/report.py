@@ -31,7 +31,7 @@ def run(binary, filt, reps):
     if filt:
         cmd.append(f"--benchmark_filter={filt}")
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
-    return json.loads(out)["benchmarks"]
+    return json.loads(out)["benchmarks"] if out.strip() else []
 
 
 def main():

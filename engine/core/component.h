@@ -122,7 +122,8 @@ private:
     template <class T>
     friend class TypeBuilder;
     bool enabled_ = true;
-    bool live_ = false;      // in the frame lists (enabled and active in hierarchy)
+    bool live_ = false;      // enabled and active in hierarchy
+    bool listed_ = false;    // in the frame lists: live and started
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;

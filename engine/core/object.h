@@ -1,14 +1,24 @@
 // Object: the base of everything in a scene that a handle can name (game objects and components).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/handle.h"
 
 namespace engine {
 
+namespace detail {
+void* AllocateObject(std::size_t size);
+void FreeObject(void* p, std::size_t size);
+}  // namespace detail
+
 class Object {
 public:
+    // Objects of one size come from shared slabs, so the behaviours a frame visits sit close together.
+    static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
+    static void operator delete(void* p, std::size_t size) { detail::FreeObject(p, size); }
+
     Object() : handleIndex_(HandleTable::Get().Allocate(this)) {}
     virtual ~Object() { HandleTable::Get().Release(handleIndex_); }
     Object(const Object&) = delete;

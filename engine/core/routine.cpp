@@ -21,9 +21,15 @@ struct FreeBlock {
 std::array<FreeBlock*, kClasses> gFreeLists{};
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the sanitizer sees every frame's lifetime
+#else
+constexpr bool kPooled = true;
+#endif
+
 void* AllocateRoutineFrame(std::size_t size) {
     const std::size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls == 0 || cls > kClasses) return ::operator new(size);
+    if (!kPooled || cls == 0 || cls > kClasses) return ::operator new(size);
     if (FreeBlock* b = gFreeLists[cls - 1]) {
         gFreeLists[cls - 1] = b->next;
         return b;
@@ -33,7 +39,7 @@ void* AllocateRoutineFrame(std::size_t size) {
 
 void FreeRoutineFrame(void* p, std::size_t size) {
     const std::size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls == 0 || cls > kClasses) {
+    if (!kPooled || cls == 0 || cls > kClasses) {
         ::operator delete(p);
         return;
     }

@@ -156,8 +156,9 @@ void World::OnComponentAdded(GameObject* object, Component* component) {
 // ---------------------------------------------------------------------------------------------
 // Activation
 
-void World::GoLive(Behaviour* b) {
-    b->live_ = true;
+void World::AddToLists(Behaviour* b) {
+    // Only started behaviours are listed, so the frame loops need no per-entry check.
+    b->listed_ = true;
     const uint32_t m = b->hookMask_;
     if (m & kHookUpdate) {
         b->updateSlot_ = static_cast<int32_t>(updateList_.size());
@@ -171,18 +172,27 @@ void World::GoLive(Behaviour* b) {
         b->fixedSlot_ = static_cast<int32_t>(fixedList_.size());
         fixedList_.push_back(b);
     }
-    if (!b->started_ && !b->startQueued_) {
+}
+
+void World::GoLive(Behaviour* b) {
+    b->live_ = true;
+    if (b->started_) {
+        AddToLists(b);
+    } else if (!b->startQueued_) {
         b->startQueued_ = true;
         startQueue_.push_back(b);
     }
-    if (m & kHookOnEnable) b->OnEnable();
+    if (b->hookMask_ & kHookOnEnable) b->OnEnable();
 }
 
 void World::GoDormant(Behaviour* b) {
     b->live_ = false;
-    RemoveSlot(updateList_, b->updateSlot_, listsHaveHoles_);
-    RemoveSlot(lateList_, b->lateSlot_, listsHaveHoles_);
-    RemoveSlot(fixedList_, b->fixedSlot_, listsHaveHoles_);
+    if (b->listed_) {
+        b->listed_ = false;
+        RemoveSlot(updateList_, b->updateSlot_, listsHaveHoles_);
+        RemoveSlot(lateList_, b->lateSlot_, listsHaveHoles_);
+        RemoveSlot(fixedList_, b->fixedSlot_, listsHaveHoles_);
+    }
     if (b->hookMask_ & kHookOnDisable) b->OnDisable();
 }
 
@@ -310,7 +320,7 @@ void World::RunFixedUpdates() {
     const size_t n = fixedList_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = fixedList_[i];
-        if (b && b->started_) b->FixedUpdate();
+        if (b) b->FixedUpdate();
     }
     --iterating_;
 }
@@ -324,6 +334,7 @@ void World::RunStarts() {
             if (b->live_ && !b->started_) {
                 b->started_ = true;
                 if (b->hookMask_ & kHookStart) b->Start();
+                if (b->live_ && !b->listed_) AddToLists(b);
             }
         }
         // Behaviours created by a Start get theirs in the next frame, like any other new one.
@@ -337,7 +348,7 @@ void World::RunUpdates() {
     const size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
-        if (b && b->started_) b->Update();
+        if (b) b->Update();
     }
     --iterating_;
 }
@@ -348,7 +359,7 @@ void World::RunLateUpdates() {
     const size_t n = lateList_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = lateList_[i];
-        if (b && b->started_) b->LateUpdate();
+        if (b) b->LateUpdate();
     }
     --iterating_;
 }

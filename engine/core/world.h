@@ -133,6 +133,7 @@ private:
     void Activate(GameObject* root);    // root just became active in hierarchy
     void Deactivate(GameObject* root);  // root just became inactive in hierarchy
     void GoLive(Behaviour* b);
+    void AddToLists(Behaviour* b);
     void GoDormant(Behaviour* b);
     void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) const;
     void DestroyNow(GameObject* object);
