@@ -3,6 +3,7 @@
 // to the World. Any error discards what was built, so a bad file leaves the running game untouched.
 #include "engine/content/content.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -622,6 +623,82 @@ GameObject* Content::InstantiatePrefab(std::string_view prefabName, GameObject* 
     w.AttachRoots(roots, w.ActiveScene().handle);
     if (parent && !roots.empty()) roots.front()->transform()->SetParent(parent->transform(), false);
     return roots.empty() ? nullptr : roots.front();
+}
+
+namespace {
+
+// Resolves the paths that field getters write: paths inside the original tree go to the copies.
+class CloneResolver final : public RefResolver {
+public:
+    std::vector<std::pair<std::string, GameObject*>> copies;  // original's path -> its copy
+    GameObject* FindObject(std::string_view path, std::string* error) override {
+        for (const auto& [p, copy] : copies)
+            if (p == path) return copy;
+        GameObject* live = World::Current().FindByPath(path, true);
+        if (!live) *error = "no object \"" + std::string(path) + "\"";
+        return live;
+    }
+    bool AssetExists(std::string_view) override { return true; }
+};
+
+void CopyFields(const TypeInfo* type, const Component* from, Component* to, CloneResolver& resolver) {
+    for (const TypeInfo* t = type; t; t = t->base) {
+        for (const FieldInfo& f : t->fields) {
+            json value;
+            f.get(from, value);
+            std::string error;
+            if (!f.set(to, value, &resolver, &error))
+                Log::Error("Instantiate: ", type->name, ".", f.name, " on \"", to->gameObject()->Path(),
+                           "\" was not copied: ", error);
+        }
+    }
+}
+
+}  // namespace
+
+GameObject* Instantiate(GameObject* original, Transform* parent) {
+    if (!original) return nullptr;
+    World& world = World::Current();
+    std::vector<GameObject*> originals{original};
+    for (size_t i = 0; i < originals.size(); ++i)
+        for (Transform* c : originals[i]->transform()->children()) originals.push_back(c->gameObject());
+    CloneResolver resolver;
+    std::vector<GameObject*> copies;
+    for (size_t i = 0; i < originals.size(); ++i) {
+        GameObject* o = originals[i];
+        GameObject* c = world.CreateDetached(o->name());
+        c->SetTag(o->tag());
+        c->SetLayer(o->layer());
+        c->SetActive(o->activeSelf());
+        Transform* ot = o->transform();
+        c->transform()->SetLocalPosition(ot->localPosition());
+        c->transform()->SetLocalRotation(ot->localRotation());
+        c->transform()->SetLocalScale(ot->localScale());
+        if (i > 0) {
+            const auto it = std::find(originals.begin(), originals.end(), ot->parent()->gameObject());
+            c->transform()->SetParent(copies[static_cast<size_t>(it - originals.begin())]->transform(), false);
+        }
+        copies.push_back(c);
+        resolver.copies.emplace_back(o->Path(), c);
+    }
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    for (size_t i = 0; i < originals.size(); ++i) {
+        for (const auto& comp : originals[i]->components()) {
+            if (comp->IsDestroying() || comp->Type().IsA(&Transform::StaticType())) continue;
+            if (!comp->Type().factory) continue;
+            Component* copy = copies[i]->AddComponent(comp->Type());
+            pairs.emplace_back(comp.get(), copy);
+        }
+    }
+    for (auto& [from, to] : pairs) CopyFields(&from->Type(), from, to, resolver);
+    GameObject* root = copies.front();
+    if (!parent) {
+        // A root copy keeps the original's place in the world.
+        root->transform()->SetLocalPosition(original->transform()->position());
+        root->transform()->SetLocalRotation(original->transform()->rotation());
+    }
+    world.AttachUnder(root, parent);
+    return root;
 }
 
 namespace ContentLibrary {

@@ -31,6 +31,7 @@
 namespace engine {
 
 class GameObject;
+class Transform;
 
 struct ContentError {
     std::string file;
@@ -67,6 +68,10 @@ private:
     std::vector<std::string> scenes_;
     std::string buildError_;
 };
+
+// A live copy of `original` and everything under it, under `parent` (or a root of the active scene):
+// every registered field is copied, and references into the copied tree point at the copies.
+GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
 
 // The loaded content the running game uses (set by the app and the test harness).
 namespace ContentLibrary {

@@ -110,6 +110,19 @@ void World::AttachRoots(const std::vector<GameObject*>& roots, int sceneHandle) 
         if (r->activeSelf_ && !r->destroying_) Activate(r);
 }
 
+void World::AttachUnder(GameObject* root, Transform* parent) {
+    if (!parent || !parent->gameObject()->attached_) {
+        AttachRoots({root}, activeScene_.handle);
+        return;
+    }
+    assert(!root->attached_);
+    root->transform()->SetParent(parent, false);  // detached: no activation yet
+    std::vector<GameObject*> all;
+    CollectSubtree(root, all);
+    for (GameObject* o : all) o->attached_ = true;
+    if (root->activeSelf_ && parent->gameObject()->activeInHierarchy_ && !root->destroying_) Activate(root);
+}
+
 void World::DiscardDetached(GameObject* root) {
     assert(!root->attached_);
     std::vector<GameObject*> all;

@@ -47,6 +47,8 @@ public:
     // A loader's object: not live, in no scene, no hooks called, until its root is attached.
     GameObject* CreateDetached(std::string name);
     void AttachRoots(const std::vector<GameObject*>& roots, int sceneHandle);
+    // Makes a detached tree live under `parent` (or as a root of the active scene when null).
+    void AttachUnder(GameObject* root, Transform* parent);
     void DiscardDetached(GameObject* root);
     void Destroy(GameObject* object);
     void Destroy(Component* component);

@@ -141,6 +141,32 @@ TEST_F(Scenes, PrefabInstancesTakeOverridesAndResolveTheirOwnPaths) {
     EXPECT_EQ(spawned->GetComponent<Recorder>()->anchor->gameObject()->name(), "Gun");
 }
 
+TEST_F(Scenes, InstantiateCopiesFieldsAndPointsInnerReferencesAtTheCopies) {
+    ASSERT_TRUE(h->LoadSceneText(R"({"objects": [
+        {"name": "Hud"},
+        {"name": "Template", "active": false, "transform": {"position": [1, 2, 3]},
+         "components": [{"type": "Recorder", "label": "T", "count": 4, "numbers": [1, 2], "anchor": "Template/Part",
+                         "target": "Hud", "enabled": false}],
+         "children": [{"name": "Part", "components": [{"type": "Recorder", "label": "P", "target": "Template"}]}]}]})"))
+        << h->lastError();
+    GameObject* hud = GameObject::Find("Hud");
+    GameObject* original = h->world().FindByPath("Template", true);
+    test::Journal().clear();
+    GameObject* copy = engine::Instantiate(original, hud->transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(test::Journal().empty()) << "an inactive copy does not wake";
+    EXPECT_EQ(copy->transform()->parent(), hud->transform());
+    auto* r = copy->GetComponent<Recorder>();
+    EXPECT_EQ(r->count, 4);
+    EXPECT_EQ(r->numbers, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(r->enabled());
+    EXPECT_EQ(r->target.Get(), hud) << "references out of the tree stay";
+    EXPECT_EQ(r->anchor.Get(), copy->transform()->Find("Part")) << "references into the tree follow the copy";
+    EXPECT_EQ(copy->transform()->Find("Part")->gameObject()->GetComponent<Recorder>()->target.Get(), copy);
+    copy->SetActive(true);
+    EXPECT_EQ(test::Journal(), (std::vector<std::string>{"T.Awake", "P.Awake", "P.OnEnable"}));
+}
+
 struct BadContent {
     const char* what;
     const char* json;
