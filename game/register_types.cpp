@@ -4,7 +4,10 @@
 #include "engine/core/registry.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/ui/ui.h"
+#include "game/mission/cell.h"
+#include "game/mission/fps_hud.h"
 #include "game/mission/game_manager.h"
+#include "game/mission/timer.h"
 #include "game/player/fps_player.h"
 #include "game/shell/audio_manager.h"
 #include "game/weapons/player_weapons.h"
@@ -19,6 +22,9 @@ void RegisterGameTypes() {
 
     engine::RegisterType<AudioManager>();
     engine::RegisterType<GameManager>();
+    engine::RegisterType<Cell>();
+    engine::RegisterType<Timer>();
+    engine::RegisterType<FPSHUD>();
     engine::RegisterType<FPSPlayer>();
     engine::RegisterType<PlayerWeapons>();
     engine::RegisterType<WeaponBehavior>();

@@ -8,9 +8,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/content/content.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/touchkit/touchkit.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/mission/cell.h"
 #include "game/player/fps_player.h"
 #include "game/shell/audio_manager.h"
 #include "game/shell/prefs_keys.h"
@@ -100,7 +104,15 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Method("UpdateHUDweapons", &GameManager::UpdateHUDweapons)
         .Method("AddGrenades", &GameManager::AddGrenades)
         .Method("CloseWatchVideoForGrenade", &GameManager::CloseWatchVideoForGrenade)
-        .Method("AddGrenadeAfterVideo", &GameManager::AddGrenadeAfterVideo);
+        .Method("AddGrenadeAfterVideo", &GameManager::AddGrenadeAfterVideo)
+        .Method("cellActions", &GameManager::cellActions)
+        .Method("ShowLevelHelp", &GameManager::ShowLevelHelp)
+        .Method("DelayedLevelHelp", &GameManager::DelayedLevelHelp)
+        .Method("HelpMove", &GameManager::HelpMove)
+        .Method("showShootHelp", &GameManager::showShootHelp)
+        .Method("hideShootHelp", &GameManager::hideShootHelp)
+        .Method("showSwitchHelp", &GameManager::showSwitchHelp)
+        .Method("hideSwitchHelp", &GameManager::hideSwitchHelp);
 }
 
 namespace {
@@ -486,6 +498,96 @@ void GameManager::HideGrenedeHelp() {
 
 void GameManager::ammoFRefillStatus(float value) {
     RefillCircle->fillAmount = value;
+}
+
+}  // namespace game
+
+namespace game {
+
+// ---------------------------------------------------------------------------------------------
+// The mission HUD
+
+void GameManager::Update() {
+    if (chargingHUD && chargingHUD->activeInHierarchy()) {
+        const Cell* cell = Cell::instance.Get();
+        if (cell && ChargeStatus && cell->ChargeTime > 0.0f) ChargeStatus->fillAmount = 1.0f - cell->timeleft / cell->ChargeTime;
+    }
+    if (AmmoText) AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
+    if (SelectedLevel == 1) TutorialInput();
+}
+
+void GameManager::TutorialInput() {
+    // The primary pointer: the first touch that began this frame (the mouse is a touch on a desktop).
+    const engine::Touch* press = nullptr;
+    for (int i = 0; i < engine::Input::touchCount() && !press; ++i) {
+        const engine::Touch& t = engine::InputSystem::Current()->GetTouch(i);
+        if (t.phase == engine::TouchPhase::Began) press = &t;
+    }
+    if (!press) return;
+    const int halfWidth = static_cast<int>(engine::Input::ScreenSize().x) / 2;
+    if (Help1 && Help1->activeSelf() && press->position.x > static_cast<float>(halfWidth)) {
+        Help1->SetActive(false);
+        Invoke("HelpMove", 1.0f);
+    }
+    if (Help2 && Help2->activeSelf() && press->position.x < static_cast<float>(halfWidth)) {
+        Help2->SetActive(false);
+        Invoke("showShootHelp", 2.0f);
+    }
+}
+
+void GameManager::HelpMove() { SetShown(Help2.Get(), true); }
+
+void GameManager::showShootHelp() {
+    SetShown(Help3.Get(), true);
+    engine::Time::SetTimeScale(0.0f);
+}
+
+void GameManager::hideShootHelp() {
+    SetShown(Help3.Get(), false);
+    engine::Time::SetTimeScale(1.0f);
+    SetShown(nextwepIcon.Get(), true);
+    Invoke("showSwitchHelp", 2.0f);
+}
+
+void GameManager::showSwitchHelp() {
+    SetShown(Help4.Get(), true);
+    engine::Time::SetTimeScale(0.0f);
+}
+
+void GameManager::hideSwitchHelp() {
+    SetShown(Help4.Get(), false);
+    engine::Time::SetTimeScale(1.0f);
+}
+
+void GameManager::cellActions() {
+    if (Cell* cell = Cell::instance.Get()) {
+        if (cell->State == CellState::Charged) cell->Collect();
+        else if (cell->State == CellState::Static) cell->StartCharging();
+    }
+    SetShown(CellActivator.Get(), false);
+    SetShown(CellCollector.Get(), false);
+}
+
+void GameManager::ShowLevelHelp(bool show) {
+    SetShown(Level1Help.Get(), show);
+    PauseForAction(show);
+}
+
+void GameManager::DelayedLevelHelp() {
+    SetShown(Level1Help.Get(), true);
+    PauseForAction(true);
+}
+
+engine::Routine GameManager::TextPop(std::string text, float time) {
+    if (!PopUpTextRef || !CanvasMain) co_return;
+    engine::GameObject* copy = engine::Instantiate(PopUpTextRef->gameObject(), CanvasMain->transform());
+    engine::Ref<engine::GameObject> handle = copy;
+    if (auto* label = copy->GetComponent<engine::Text>()) label->text = text;
+    copy->SetActive(true);
+    const float y = copy->transform()->localPosition().y;
+    engine::Tween::MoveTo(copy, {.y = y + 30.0f}, {.time = 1.5f, .ease = engine::Ease::InOutSine});
+    co_await engine::Seconds(time);
+    if (handle) engine::Destroy(handle.Get());
 }
 
 }  // namespace game

@@ -110,6 +110,7 @@ public:
     // Refuses a mission scene whose designer set-up is incomplete, naming what is missing.
     bool Validate(std::string& error) const override;
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Reported by the player, the enemies and the mission objects.
@@ -145,7 +146,20 @@ public:
     void CloseWatchVideoForGrenade();
     void AddGrenadeAfterVideo();
 
+    // The mission HUD's help and cell controls, and the tutorial of mission 1.
+    void cellActions();
+    void ShowLevelHelp(bool show);
+    void DelayedLevelHelp();
+    void HelpMove();
+    void showShootHelp();
+    void hideShootHelp();
+    void showSwitchHelp();
+    void hideSwitchHelp();
+    // Shows `text` rising over the HUD for `time` seconds of game time.
+    engine::Routine TextPop(std::string text, float time);
+
 private:
+    void TutorialInput();
     // The mission to play: the stored or designer number, or mission 1 when that number has no
     // level object and start point in this scene.
     int ChooseMission();

@@ -1,0 +1,57 @@
+// FPSHUD: the counter's averaging and its text.
+#include "game/mission/fps_hud.h"
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+namespace game {
+
+CS_DEFINE_TYPE(FPSHUD, engine::Behaviour)
+void FPSHUD::Reflect(engine::TypeBuilder<FPSHUD>& t) { t.Field("updateInterval", &FPSHUD::updateInterval); }
+
+void FPSHUD::Awake() {
+    if (instance && instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void FPSHUD::OnEnable() {
+    if (checked_ || IsDestroying()) return;
+    checked_ = true;
+    if (!GetComponent<engine::Text>()) {
+        engine::Log::Error("FPSHUD on \"", gameObject()->Path(), "\" needs a text element on its object to show the frame rate; the counter is off");
+        SetEnabled(false);
+        return;
+    }
+    timeleft = updateInterval;
+}
+
+void FPSHUD::Update() {
+    const float dt = engine::Time::deltaTime();
+    timeleft -= dt;
+    if (dt > 0.0f) accum += engine::Time::timeScale() / dt;
+    frames += 1;
+    if (timeleft > 0.0f) return;
+    const float rate = frames > 0 ? accum / static_cast<float>(frames) : 0.0f;
+    auto* label = GetComponent<engine::Text>();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f FPS", rate);
+    label->text = buf;
+    if (rate < 30.0f) {
+        label->color = engine::Color::White();
+    } else {
+        label->color = engine::Color::Green();
+        accum = 0.0f;
+        frames = 0;
+        timeleft = updateInterval;
+    }
+}
+
+}  // namespace game
