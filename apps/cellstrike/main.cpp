@@ -1,17 +1,19 @@
 // cellstrike: the game's executable. Reads the command line, sets up the log, the content, the
-// player's store and the engine, loads the start scene and runs the frame loop — headless with a
-// fixed frame time, or paced to real time.
+// player's store and the engine with its modules, loads the start scene and runs the frame loop:
+// headless with a fixed frame time, or in a window paced by the display.
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
 #include "apps/cellstrike/options.h"
+#include "apps/cellstrike/platform_bridge.h"
 #include "apps/cellstrike/prefs_command.h"
 #include "apps/cellstrike/script_runner.h"
+#include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
@@ -19,8 +21,13 @@
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/window.h"
+#include "engine/platform/window_module.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/touchkit/touchkit.h"
+#include "engine/tween/tween.h"
 #include "game/register_types.h"
 
 namespace {
@@ -39,6 +46,167 @@ std::optional<std::string> ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void RegisterAllTypes() {
+    engine::RegisterCoreTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    game::RegisterGameTypes();
+}
+
+// Everything after the command line: one run of the game. Returns the exit status.
+int Run(const app::Options& opt) {
+    std::string error;
+    const std::filesystem::path contentDir =
+        opt.contentDir.empty() ? engine::platform::FindContentRoot() : std::filesystem::path(opt.contentDir);
+    if (contentDir.empty()) return Fail(1, "no content found next to the binary; pass --content DIR");
+    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(contentDir));
+    if (!content.ok())
+        return Fail(opt.contentDir.empty() ? 1 : 2, "content in '" + contentDir.string() + "': " + content.buildListError());
+    if (!opt.scene.empty() && content.BuildIndexOf(opt.scene) < 0)
+        return Fail(2, "--scene: no scene \"" + opt.scene + "\" in the build list");
+    const auto table = content.assets().ReadText("input.json");
+    if (!table) return Fail(1, "content in '" + contentDir.string() + "' has no input.json");
+
+    app::ScriptRunner script;
+    if (!opt.script.empty()) {
+        auto text = ReadFile(opt.script);
+        if (!text) return Fail(2, "cannot read the script '" + opt.script + "'");
+        RegisterAllTypes();
+        if (!script.Load(*text, opt.script, error)) return Fail(2, error);
+    }
+
+    // A window when playing; headless runs that need pixels get an offscreen GL context.
+    const bool wantsPixels = !opt.headless || !opt.screenshot.empty() || opt.timedemo;
+    std::unique_ptr<engine::platform::Window> window;
+    if (wantsPixels) {
+        engine::platform::WindowSettings ws;
+        ws.offscreen = opt.headless;
+        ws.fullscreen = opt.fullscreen;
+        window = engine::platform::Window::Create(ws, &error);
+        if (!window) return Fail(1, "no window: " + error);
+    }
+
+    const std::filesystem::path prefsPath = opt.prefsPath.empty() ? engine::DefaultStorePath() : std::filesystem::path(opt.prefsPath);
+    auto prefs = engine::PrefsStore::Open(prefsPath);
+    engine::Prefs::Bind(prefs.get());
+    engine::ContentLibrary::Bind(&content);
+
+    int exitCode = 0;
+    {
+        engine::EngineSettings settings;
+        settings.headless = opt.headless;
+        settings.seed = opt.seed;
+        engine::Engine eng(settings);
+        RegisterAllTypes();
+        eng.world().SetSceneSource(&content);
+
+        // Frame phase 1, in order: the window's events, the script, then the fold into this frame's
+        // input state, then the touch controls reading it.
+        engine::InputSystem input;
+        if (!input.LoadTable(*table, error)) return Fail(1, error);
+        input.SetMouseActsAsTouch(true);
+        app::PlatformBridge bridge(input);
+        std::unique_ptr<engine::platform::WindowModule> windowModule;
+        if (window && !opt.headless) {
+            windowModule = std::make_unique<engine::platform::WindowModule>(*window);
+            windowModule->AddListener(&bridge);
+            eng.AddModule(windowModule.get());
+        }
+        if (window) input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
+        script.SetInputSink([&input](const app::InputStep& step) {
+            switch (step.kind) {
+                case app::InputStep::Kind::Key: input.KeyEvent(step.name, step.down); break;
+                case app::InputStep::Kind::Button: input.NamedButtonEvent(step.name, step.down); break;
+                case app::InputStep::Kind::Touch: {
+                    engine::TouchPhase phase = engine::TouchPhase::Began;
+                    engine::ParseTouchPhase(step.phase, phase);
+                    input.TouchEvent(step.touchId, phase, step.x, step.y);
+                    break;
+                }
+            }
+        });
+        script.Attach(&eng);
+        if (!opt.script.empty()) eng.AddModule(&script);
+        engine::InputModule inputModule(input);
+        eng.AddModule(&inputModule);
+        engine::TouchKitModule touchKit;
+        eng.AddModule(&touchKit);
+
+        // Animation phase: clips, then tweens.
+        engine::AnimationModule animation;
+        eng.AddModule(&animation);
+        engine::TweenModule tweens;
+        eng.AddModule(&tweens);
+
+        // Sound: the device when there is one, else (and always headless) the loopback mix, whose
+        // rendered samples drive the audio clock deterministically.
+        engine::AudioModule audio(opt.headless, content.sharedAssets());
+        eng.AddModule(&audio);
+
+        std::unique_ptr<engine::RenderModule> render;
+        if (window) {
+            render = std::make_unique<engine::RenderModule>(*window);
+            eng.AddModule(render.get());
+        }
+
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        engine::Log::Info("Cellstrike ", CELLSTRIKE_VERSION, " (", opt.headless ? "headless" : "window", "), content ",
+                          contentDir.string(), ", progress ", prefs->IsInMemory() ? "in memory" : prefsPath.string());
+
+        const std::string start = opt.scene.empty() ? content.SceneNameAt(0) : opt.scene;
+        if (!eng.world().LoadSceneNow(start)) {
+            exitCode = 1;
+        } else if (opt.timedemo) {
+            const engine::TimedemoResult r = engine::RunTimedemo(eng, *render, {});
+            if (!r.ok) return Fail(1, "timedemo: " + r.error);
+            std::cout << r.frames << " frames " << r.seconds << " seconds " << r.fps << " fps\n";
+            engine::Log::Info("timedemo: ", r.frames, " frames, ", r.seconds, " s, ", r.fps, " fps, ",
+                              r.averageDrawCalls, " draw calls a frame");
+        } else {
+            int64_t frameLimit = -1;
+            if (opt.frames) frameLimit = *opt.frames;
+            if (opt.seconds) frameLimit = static_cast<int64_t>(std::ceil(*opt.seconds / settings.fixedFrameTime - 1e-6));
+            int64_t shotFrame = -1;
+            if (!opt.screenshot.empty())
+                shotFrame = opt.screenshotAt
+                                ? static_cast<int64_t>(std::ceil(*opt.screenshotAt / settings.fixedFrameTime - 1e-6))
+                                : frameLimit;
+            bool shotTaken = false;
+            auto takeShot = [&] {
+                shotTaken = true;
+                if (!render || !render->SaveScreenshotPNG(opt.screenshot)) {
+                    exitCode = 1;
+                    engine::Log::Error("screenshot ", opt.screenshot, " could not be written");
+                }
+            };
+            using clock = std::chrono::steady_clock;
+            auto last = clock::now();
+            for (int64_t f = 0; (frameLimit < 0 || f < frameLimit) && !eng.QuitRequested() && !gStop; ++f) {
+                if (opt.headless) {
+                    eng.Frame();
+                } else {
+                    // The display paces the loop (vsync); frames take their real length, capped.
+                    const auto now = clock::now();
+                    const float dt = std::chrono::duration<float>(now - last).count();
+                    last = now;
+                    eng.Frame(f == 0 ? settings.fixedFrameTime : std::min(dt, 0.1f));
+                    input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
+                    if (!window->vsync()) std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
+                }
+                if (f + 1 == shotFrame) takeShot();
+            }
+            if (!opt.screenshot.empty() && !shotTaken) takeShot();
+            if (exitCode == 0) exitCode = eng.ExitCode();
+        }
+        if (windowModule) windowModule->RemoveListener(&bridge);
+    }
+    engine::ContentLibrary::Bind(nullptr);
+    engine::Prefs::Bind(nullptr);
+    return exitCode;
 }
 
 }  // namespace
@@ -60,7 +228,9 @@ int main(int argc, char** argv) {
     engine::Log::AddSink(&stderrSink);
     if (opt.prefsCommand) {
         engine::Log::SetMinLevel(engine::LogLevel::Warning);
-        return RunPrefsCommand(opt.prefsArgs, std::cout, std::cerr);
+        const int code = RunPrefsCommand(opt.prefsArgs, std::cout, std::cerr);
+        engine::Log::RemoveSink(&stderrSink);
+        return code;
     }
     engine::Log::SetMinLevel(opt.logLevel);
     std::unique_ptr<engine::FileLogSink> fileSink;
@@ -69,100 +239,8 @@ int main(int argc, char** argv) {
         if (!fileSink->IsOpen()) return Fail(2, "cannot write the log file '" + opt.logFile + "'");
         engine::Log::AddSink(fileSink.get());
     }
-
-    const std::filesystem::path contentDir =
-        opt.contentDir.empty() ? engine::platform::FindContentRoot() : std::filesystem::path(opt.contentDir);
-    if (contentDir.empty()) return Fail(1, "no content found next to the binary; pass --content DIR");
-    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(contentDir));
-    if (!content.ok()) return Fail(opt.contentDir.empty() ? 1 : 2, "content in '" + contentDir.string() + "': " + content.buildListError());
-    if (!opt.scene.empty() && content.BuildIndexOf(opt.scene) < 0)
-        return Fail(2, "--scene: no scene \"" + opt.scene + "\" in the build list");
-
-    app::ScriptRunner script;
-    if (!opt.script.empty()) {
-        auto text = ReadFile(opt.script);
-        if (!text) return Fail(2, "cannot read the script '" + opt.script + "'");
-        engine::RegisterCoreTypes();
-        game::RegisterGameTypes();
-        if (!script.Load(*text, opt.script, error)) return Fail(2, error);
-    }
-
-    const std::filesystem::path prefsPath = opt.prefsPath.empty() ? engine::DefaultStorePath() : std::filesystem::path(opt.prefsPath);
-    auto prefs = engine::PrefsStore::Open(prefsPath);
-    engine::Prefs::Bind(prefs.get());
-    engine::ContentLibrary::Bind(&content);
-
-    int exitCode = 0;
-    {
-        engine::EngineSettings settings;
-        settings.headless = opt.headless;
-        settings.seed = opt.seed;
-        engine::Engine eng(settings);
-        game::RegisterGameTypes();
-        eng.world().SetSceneSource(&content);
-
-        // Input: the named table, fed by the devices and by the script, folded once per frame.
-        engine::InputSystem input;
-        engine::InputModule inputModule(input);
-        const auto table = content.assets().ReadText("input.json");
-        if (!table) return Fail(1, "content in '" + contentDir.string() + "' has no input.json");
-        if (!input.LoadTable(*table, error)) return Fail(1, error);
-        input.SetMouseActsAsTouch(true);
-        script.SetInputSink([&input](const app::InputStep& step) {
-            switch (step.kind) {
-                case app::InputStep::Kind::Key: input.KeyEvent(step.name, step.down); break;
-                case app::InputStep::Kind::Button: input.NamedButtonEvent(step.name, step.down); break;
-                case app::InputStep::Kind::Touch: {
-                    engine::TouchPhase phase = engine::TouchPhase::Began;
-                    engine::ParseTouchPhase(step.phase, phase);
-                    input.TouchEvent(step.touchId, phase, step.x, step.y);
-                    break;
-                }
-            }
-        });
-        script.Attach(&eng);
-        if (!opt.script.empty()) eng.AddModule(&script);
-        eng.AddModule(&inputModule);
-        engine::TouchKitModule touchKit;  // after input: the controls read this frame's touches
-        eng.AddModule(&touchKit);
-
-        // Sound: the device when there is one, else (and always headless) the loopback mix, whose
-        // rendered samples drive the audio clock deterministically.
-        engine::RegisterAudioTypes();
-        engine::AudioModule audio(opt.headless, content.sharedAssets());
-        eng.AddModule(&audio);
-
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        engine::Log::Info("Cellstrike ", CELLSTRIKE_VERSION, " (", opt.headless ? "headless" : "paced", "), content ",
-                          contentDir.string(), ", progress ", prefs->IsInMemory() ? "in memory" : prefsPath.string());
-        if (!opt.headless) engine::Log::Info("this build has no window yet: the game runs headless in real time");
-
-        const std::string start = opt.scene.empty() ? content.SceneNameAt(0) : opt.scene;
-        if (!eng.world().LoadSceneNow(start)) {
-            exitCode = 1;
-        } else {
-            int64_t frameLimit = -1;
-            if (opt.frames) frameLimit = *opt.frames;
-            if (opt.seconds)
-                frameLimit = static_cast<int64_t>(std::ceil(*opt.seconds / settings.fixedFrameTime - 1e-6));
-            using clock = std::chrono::steady_clock;
-            auto next = clock::now();
-            const auto frameLength = std::chrono::duration_cast<clock::duration>(
-                std::chrono::duration<double>(settings.fixedFrameTime));
-            for (int64_t f = 0; (frameLimit < 0 || f < frameLimit) && !eng.QuitRequested() && !gStop; ++f) {
-                eng.Frame();
-                if (!opt.headless) {
-                    next += frameLength;
-                    std::this_thread::sleep_until(next);
-                }
-            }
-            exitCode = eng.ExitCode();
-        }
-    }
-    engine::ContentLibrary::Bind(nullptr);
-    engine::Prefs::Bind(nullptr);
+    const int code = Run(opt);
     engine::Log::RemoveSink(&stderrSink);
     if (fileSink) engine::Log::RemoveSink(fileSink.get());
-    return exitCode;
+    return code;
 }

@@ -24,6 +24,10 @@ Options:
   --seconds S          stop after S seconds of play (exit status 0)
   --script FILE        play a JSON list of timed steps (calls, prints, sets, keys, buttons, touches)
   --seed N             seed the game's random generator (default 1)
+  --screenshot FILE    write what the screen shows as a PNG (headless too, through an offscreen GL context)
+  --at SECONDS         when to take the screenshot (default: the end of the run)
+  --timedemo           fly a fixed camera path through the start scene and print "N frames S seconds F fps"
+  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)
   --log-file PATH      append the log to PATH as well as to standard error
   --log-level LEVEL    info, warning or error (default info)
 
@@ -124,6 +128,20 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.seed = static_cast<uint64_t>(n);
         } else if (flag == "--script") {
             if (!takeValue(out.script)) return false;
+        } else if (flag == "--screenshot") {
+            if (!takeValue(out.screenshot)) return false;
+            if (out.screenshot.empty()) return error = "--screenshot needs a file name", false;
+        } else if (flag == "--at") {
+            if (!takeValue(v)) return false;
+            double s;
+            if (!ParseDouble(v, s) || s < 0) return error = "--at needs a number of seconds, got '" + v + "'", false;
+            out.screenshotAt = s;
+        } else if (flag == "--timedemo") {
+            if (!noValue()) return false;
+            out.timedemo = true;
+        } else if (flag == "--fullscreen") {
+            if (!noValue()) return false;
+            out.fullscreen = true;
         } else if (flag == "--log-file") {
             if (!takeValue(out.logFile)) return false;
         } else if (flag == "--log-level") {
@@ -134,6 +152,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown option " + flag + " (see --help)";
             return false;
         }
+    }
+    if (out.screenshotAt && out.screenshot.empty()) {
+        error = "--at goes with --screenshot";
+        return false;
     }
     return true;
 }

@@ -23,6 +23,10 @@ struct Options {
     engine::LogLevel logLevel = engine::LogLevel::Info;
     uint64_t seed = 1;
     std::string script;
+    std::string screenshot;             // a PNG written at `screenshotAt` seconds (or the run's end)
+    std::optional<double> screenshotAt;
+    bool timedemo = false;
+    bool fullscreen = false;
     // `cellstrike prefs ...`: everything after "prefs".
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;

@@ -1,0 +1,20 @@
+// Screen: the size of what the player sees, in drawable pixels. The window sets it when it opens and
+// whenever it is resized; a headless run keeps a fixed size so game code that lays itself out by the
+// screen runs the same, frame for frame, with or without a window.
+#pragma once
+
+namespace engine::Screen {
+
+constexpr int kHeadlessWidth = 1280;
+constexpr int kHeadlessHeight = 720;
+
+int width();
+int height();
+// Dots per inch of the display, 96 when unknown.
+float dpi();
+
+// Called by the platform layer (and by tests that need another size).
+void SetSize(int width, int height);
+void SetDpi(float dpi);
+
+}  // namespace engine::Screen
