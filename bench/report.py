@@ -12,14 +12,25 @@ import pathlib
 import subprocess
 import sys
 
-# benchmark name -> (what is measured, counter or "time", unit, budget)
+# benchmark name -> [(what is measured, counter or "time", unit, budget or None)]
 BUDGETS = {
-    "BM_FrameDispatch10k": ("one frame's dispatch, 10,000 behaviours", "time", "us", 20.0),
-    "BM_RoutineResume": ("one routine resume", "ns_per_resume", "ns", 50.0),
-    "BM_DelayedCallDue": ("one delayed call falling due", "ns_per_call", "ns", 100.0),
-    "BM_SteadyFrameAllocations": ("heap allocations in a steady frame", "allocs_per_frame", "allocs", 0.0),
-    "BM_LoadTheme1": ("loading the Theme1 scene file", "time", "ms", 20.0),
-    "BM_Mix32Sources": ("mixing 32 sources at 48 kHz, share of one core", "core_percent", "%", 5.0),
+    "BM_FrameDispatch10k": [("one frame's dispatch, 10,000 behaviours", "time", "us", 20.0)],
+    "BM_RoutineResume": [("one routine resume", "ns_per_resume", "ns", 50.0)],
+    "BM_DelayedCallDue": [("one delayed call falling due", "ns_per_call", "ns", 100.0)],
+    "BM_SteadyFrameAllocations": [("heap allocations in a steady frame", "allocs_per_frame", "allocs", 0.0)],
+    "BM_LoadTheme1": [("loading the Theme1 scene file", "time", "ms", 20.0)],
+    "BM_Mix32Sources": [("mixing 32 sources at 48 kHz, share of one core", "core_percent", "%", 5.0)],
+    "BM_RenderLevelFrame": [("draw calls of a 500-piece level frame", "draw_calls", "calls", 150.0),
+                            ("frame of a 500-piece level, 1280x720 offscreen", "time", "ms", None)],
+    "BM_PhysicsRaycast500": [("ray query, 500 static colliders", "time", "us", 1.0)],
+    "BM_PhysicsCapsuleCast500": [("capsule cast, 500 static colliders", "time", "us", 10.0)],
+    "BM_PhysicsStepPlayer500": [("physics step, player and 500 colliders", "time", "us", 30.0)],
+    "BM_PlayClipAt": [("one-shot sound from the pool", "time", "us", 2.0),
+                      ("heap allocations per one-shot", "allocs_per_call", "allocs", 0.0)],
+    "BM_NavBake": [("baking a theme level", "time", "ms", 150.0)],
+    "BM_NavLoadFromCache": [("loading a theme level's mesh from the cache", "time", "ms", 5.0)],
+    "BM_NavPathQuery": [("path query, p95", "p95_us", "us", 100.0)],
+    "BM_NavCrowd20": [("20 agents' crowd update", "time", "us", 300.0)],
 }
 
 UNIT_SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -51,20 +62,21 @@ def main():
             if row.get("aggregate_name") != "median":
                 continue
             name = row["run_name"].split("/")[0]
-            what, key, unit, budget = BUDGETS.get(name, (name, "time", row.get("time_unit", "ns"), None))
-            if key == "time":
-                value = row["real_time"] * UNIT_SCALE[row["time_unit"]] / UNIT_SCALE[unit]
-            else:
-                value = row.get(key, float("nan"))
-                if key.startswith("ns_per"):
-                    value *= 1e9  # an inverted rate counter comes in seconds per item
-            if budget is None:
-                print(f"{name:34} {value:11.3f} {unit:<3} {'-':>12} {'-':>7}  {what}")
-                continue
-            ratio = value / budget if budget else (0.0 if value == 0 else float("inf"))
-            mark = "" if value <= budget else "  <-- over budget"
-            missed += value > budget
-            print(f"{name:34} {value:11.3f} {unit:<3} {budget:9.3f} {unit:<3}{ratio:6.2f}  {what}{mark}")
+            for what, key, unit, budget in BUDGETS.get(name, [(name, "time", row.get("time_unit", "ns"), None)]):
+                if key == "time":
+                    value = row["real_time"] * UNIT_SCALE[row["time_unit"]] / UNIT_SCALE[unit]
+                else:
+                    value = row.get(key, float("nan"))
+                    if key.startswith("ns_per"):
+                        value *= 1e9  # an inverted rate counter comes in seconds per item
+                label = row["run_name"].replace("_median", "")
+                if budget is None:
+                    print(f"{label:34} {value:11.3f} {unit:<3} {'-':>12} {'-':>7}  {what}")
+                    continue
+                ratio = value / budget if budget else (0.0 if value == 0 else float("inf"))
+                mark = "" if value <= budget else "  <-- over budget"
+                missed += value > budget
+                print(f"{label:34} {value:11.3f} {unit:<3} {budget:9.3f} {unit:<3}{ratio:6.2f}  {what}{mark}")
     return 0 if missed == 0 else 3
 
 
