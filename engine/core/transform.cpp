@@ -22,16 +22,12 @@ void Transform::Reflect(TypeBuilder<Transform>& t) {
 }
 
 void Transform::MarkDirty() {
-    // Children are dirty whenever their parent is; stop where that already holds.
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        ++t->version_;
-        if (t->dirty_ && t != this) continue;
-        t->dirty_ = true;
-        for (Transform* c : t->children_) stack.push_back(c);
-    }
+    // Every descendant's world pose changed with this one: each gets a new version, so a reader
+    // that compares versions never misses a move. Recursion, not a heap stack: this runs on every set.
+    ++globalVersion_;
+    ++version_;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
 }
 
 const Matrix4& Transform::localToWorldMatrix() const {

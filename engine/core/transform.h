@@ -61,6 +61,8 @@ public:
 
     // Bumped whenever this transform's world matrix may have changed; physics and render read it.
     uint64_t Version() const { return version_; }
+    // Bumped whenever any transform changes: a cheap "did anything move" for physics and render.
+    static uint64_t GlobalVersion() { return globalVersion_; }
 
 private:
     friend class GameObject;
@@ -75,6 +77,7 @@ private:
     mutable Matrix4 world_{1.0f};
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
+    static inline uint64_t globalVersion_ = 0;
 };
 
 }  // namespace engine
