@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     engine::RegisterCoreTypes();
     engine::RegisterAudioTypes();
     engine::RegisterAnimationTypes();
+    engine::RegisterPhysicsTypes();
     engine::RegisterRenderTypes();
     game::RegisterGameTypes();
 }
@@ -134,6 +136,10 @@ int Run(const app::Options& opt) {
         eng.AddModule(&inputModule);
         engine::TouchKitModule touchKit;
         eng.AddModule(&touchKit);
+
+        // Physics steps.
+        engine::PhysicsModule physics;
+        eng.AddModule(&physics);
 
         // Animation phase: clips, then tweens.
         engine::AnimationModule animation;
