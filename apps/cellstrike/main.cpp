@@ -29,6 +29,7 @@
 #include "engine/render/render.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
 #include "game/register_types.h"
 
 namespace {
@@ -106,7 +107,7 @@ int Run(const app::Options& opt) {
         eng.world().SetSceneSource(&content);
 
         // Frame phase 1, in order: the window's events, the script, then the fold into this frame's
-        // input state, then the touch controls reading it.
+        // input state, the widgets, then the touch controls reading what the widgets left.
         engine::InputSystem input;
         if (!input.LoadTable(*table, error)) return Fail(1, error);
         input.SetMouseActsAsTouch(true);
@@ -134,6 +135,9 @@ int Run(const app::Options& opt) {
         if (!opt.script.empty()) eng.AddModule(&script);
         engine::InputModule inputModule(input);
         eng.AddModule(&inputModule);
+        // Widgets take their fingers before the touch controls do: a press on a button is no look.
+        engine::UiModule ui;
+        eng.AddModule(&ui);
         engine::TouchKitModule touchKit;
         eng.AddModule(&touchKit);
 

@@ -25,8 +25,8 @@ void FPSHUD::Awake() {
 void FPSHUD::OnEnable() {
     if (checked_ || IsDestroying()) return;
     checked_ = true;
-    if (!GetComponent<engine::Text>()) {
-        engine::Log::Error("FPSHUD on \"", gameObject()->Path(), "\" needs a text element on its object to show the frame rate; the counter is off");
+    if (!GetComponent<engine::ScreenText>()) {
+        engine::Log::Error("FPSHUD on \"", gameObject()->Path(), "\" needs a screen text element (ScreenText) on its object to show the frame rate; the counter is off");
         SetEnabled(false);
         return;
     }
@@ -40,7 +40,7 @@ void FPSHUD::Update() {
     frames += 1;
     if (timeleft > 0.0f) return;
     const float rate = frames > 0 ? accum / static_cast<float>(frames) : 0.0f;
-    auto* label = GetComponent<engine::Text>();
+    auto* label = GetComponent<engine::ScreenText>();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f FPS", rate);
     label->text = buf;

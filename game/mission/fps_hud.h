@@ -1,6 +1,6 @@
 // FPSHUD: the frames-per-second counter, one for the whole run. It shows the average rate over an
 // interval ("58.73 FPS"), green at 30 and above; below 30 it stays white and keeps averaging until
-// the rate recovers.
+// the rate recovers. It draws through a screen text element on its object.
 #pragma once
 
 #include "engine/core/component.h"

@@ -137,7 +137,7 @@ TEST(HudTimer, StartsAtTwoOhFiveAndStopsAtZero) {
 TEST(HudFrameCounter, StaysWhiteBelowThirtyAndTurnsGreenAbove) {
     test::Harness h({.frameTime = 1.0f / 20.0f, .registerTypes = game::RegisterGameTypes});
     engine::GameObject* go = engine::GameObject::Create("Fps");
-    auto* label = go->AddComponent<engine::Text>();
+    auto* label = go->AddComponent<engine::ScreenText>();
     go->AddComponent<game::FPSHUD>();
     h.Simulate(1.0f);
     EXPECT_EQ(label->text, "20.00 FPS");
@@ -148,7 +148,7 @@ TEST(HudFrameCounter, NeedsATextElement) {
     test::Harness h({.registerTypes = game::RegisterGameTypes});
     auto* fps = engine::GameObject::Create("Fps")->AddComponent<game::FPSHUD>();
     EXPECT_FALSE(fps->enabled());
-    EXPECT_EQ(h.log().CountContaining("needs a text element"), 1);
+    EXPECT_EQ(h.log().CountContaining("needs a screen text element"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// Fonts: see font.h. stb_truetype is compiled here with static linkage so no other module's copy of
+// it can clash with ours.
+#include "engine/ui/detail/font.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace engine::ui_detail {
+
+struct Font::Impl {
+    std::string bytes;  // stb_truetype reads the font in place
+    stbtt_fontinfo info{};
+};
+
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::FromBytes(std::string bytes) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    const auto* data = reinterpret_cast<const unsigned char*>(impl->bytes.data());
+    const int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) return nullptr;
+    std::unique_ptr<Font> font(new Font());
+    stbtt_GetFontVMetrics(&impl->info, &font->ascent_, &font->descent_, &font->lineGap_);
+    font->impl_ = std::move(impl);
+    return font;
+}
+
+float Font::ScaleFor(float emSize) const {
+    return stbtt_ScaleForMappingEmToPixels(&impl_->info, emSize);
+}
+
+int Font::GlyphIndex(uint32_t codepoint) const {
+    auto it = glyphOf_.find(codepoint);
+    if (it != glyphOf_.end()) return it->second;
+    const int glyph = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(codepoint));
+    glyphOf_.emplace(codepoint, glyph);
+    return glyph;
+}
+
+float Font::Advance(int glyph) const {
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, glyph, &advance, &bearing);
+    return float(advance);
+}
+
+float Font::Kerning(int left, int right) const {
+    return float(stbtt_GetGlyphKernAdvance(&impl_->info, left, right));
+}
+
+bool Font::Box(int glyph, float& x0, float& y0, float& x1, float& y1) const {
+    if (stbtt_IsGlyphEmpty(&impl_->info, glyph)) return false;
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    if (!stbtt_GetGlyphBox(&impl_->info, glyph, &ix0, &iy0, &ix1, &iy1)) return false;
+    x0 = float(ix0), y0 = float(iy0), x1 = float(ix1), y1 = float(iy1);
+    return true;
+}
+
+void Font::Rasterize(int glyph, float emPixels, GlyphBitmap& out) const {
+    const float scale = ScaleFor(emPixels);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl_->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    out.width = std::max(0, x1 - x0);
+    out.height = std::max(0, y1 - y0);
+    out.xOffset = x0;
+    out.yOffset = y0;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    if (out.width > 0 && out.height > 0)
+        stbtt_MakeGlyphBitmap(&impl_->info, out.pixels.data(), out.width, out.height, out.width, scale, scale,
+                              glyph);
+}
+
+namespace {
+
+const char* FileNameOf(FontStyle style) {
+    return style == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The folders a Debian (fonts-dejavu-core), Fedora or Arch system, or a user, keeps fonts in.
+std::vector<std::filesystem::path> SystemFontFolders() {
+    std::vector<std::filesystem::path> folders = {
+        "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+        "/usr/share/fonts/dejavu-sans-fonts", "/usr/local/share/fonts"};
+    if (const char* data = std::getenv("XDG_DATA_HOME"))
+        folders.emplace_back(std::filesystem::path(data) / "fonts");
+    if (const char* home = std::getenv("HOME")) {
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
+        folders.emplace_back(std::filesystem::path(home) / ".fonts");
+    }
+    return folders;
+}
+
+std::unique_ptr<Font> Load(FontStyle style) {
+    const std::string name = FileNameOf(style);
+    if (const Content* content = ContentLibrary::Bound())
+        if (auto bytes = content->assets().ReadText("fonts/" + name))
+            if (auto font = Font::FromBytes(std::move(*bytes))) return font;
+    for (const auto& folder : SystemFontFolders())
+        if (auto bytes = ReadFile(folder / name))
+            if (auto font = Font::FromBytes(std::move(*bytes))) return font;
+    return nullptr;
+}
+
+}  // namespace
+
+const Font* Font::Get(FontStyle style) {
+    struct Slot {
+        std::unique_ptr<Font> font;
+        bool tried = false;
+    };
+    static std::array<Slot, 2> slots;
+    Slot& slot = slots[style == FontStyle::Bold ? 1 : 0];
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.font = Load(style);
+        if (!slot.font && style == FontStyle::Bold) return Get(FontStyle::Normal);
+        if (!slot.font)
+            Log::Error("UI: no font \"", FileNameOf(style),
+                       "\" in the content (fonts/) or the system font folders; texts are not drawn");
+    }
+    if (!slot.font && style == FontStyle::Bold) return Get(FontStyle::Normal);
+    return slot.font.get();
+}
+
+}  // namespace engine::ui_detail
