@@ -512,7 +512,9 @@ private:
 
     // RefResolver: paths are scene paths, or inside a prefab's own file, paths from the prefab root.
     GameObject* FindObject(std::string_view path, std::string* error) override {
-        if (scope_ >= 0) {
+        // A path from the root ("/Player/Camera") names an object of the scene even inside a prefab.
+        const bool absolute = !path.empty() && path.front() == '/';
+        if (scope_ >= 0 && !absolute) {
             GameObject* root = specs_[static_cast<size_t>(scope_)].object;
             if (path.empty() || path == ".") return root;
             if (Transform* t = root->transform()->Find(path)) return t->gameObject();
@@ -528,6 +530,10 @@ private:
             if (r->name() != first) continue;
             if (rest.empty()) return r;
             if (Transform* t = r->transform()->Find(rest)) return t->gameObject();
+        }
+        // A prefab made at run time may name objects of the running scene.
+        if (absolute) {
+            if (GameObject* live = World::Current().FindByPath(p, true)) return live;
         }
         *error = "no object \"" + std::string(path) + "\" in the scene";
         return nullptr;

@@ -16,7 +16,8 @@
 //   (an override key is a path inside the prefab ending in a component type; the type alone is the root)
 //
 // Field values follow the field's type (see engine/core/reflect.h). References name objects by their
-// path from a scene root ("Player/Camera"); inside a prefab, by the path from the prefab root.
+// path from a scene root ("Player/Camera"); inside a prefab, by the path from the prefab root, and a
+// path that starts with '/' ("/Player/Camera") names an object of the scene from inside a prefab.
 // Any error names the file, the object path, the component and the field, and what was expected.
 #pragma once
 

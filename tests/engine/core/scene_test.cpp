@@ -53,6 +53,7 @@ protected:
         Write("scenes/Big.json", big + "]}");
         Write("prefabs/Soldier.json", R"({"name": "Soldier", "components": [{"type": "Recorder", "label": "S",
             "anchor": "Gun"}], "children": [{"name": "Gun", "components": [{"type": "Recorder", "label": "G"}]}]})");
+        Write("prefabs/Marker.json", R"({"name": "Marker", "components": [{"type": "Recorder", "target": "/Level/Spot"}]})");
         h = std::make_unique<test::Harness>(test::HarnessOptions{.registerTypes = RegisterAll, .contentDir = dir});
         test::Journal().clear();
     }
@@ -136,6 +137,12 @@ TEST_F(Scenes, PrefabInstancesTakeOverridesAndResolveTheirOwnPaths) {
     EXPECT_EQ(GameObject::Find("Alpha/Gun")->GetComponent<Recorder>()->target.Get(), alpha);
     EXPECT_EQ(GameObject::Find("Bravo")->GetComponent<Recorder>()->anchor.Get(),
               GameObject::Find("Bravo/Gun")->transform());
+    ASSERT_TRUE(h->LoadSceneText(R"({"objects": [{"prefab": "Marker"}, {"name": "Level", "children": [{"name": "Spot"}]}]})"))
+        << h->lastError();
+    EXPECT_EQ(GameObject::Find("Marker")->GetComponent<Recorder>()->target.Get(), GameObject::Find("Level/Spot"))
+        << "a path from the root reaches out of the prefab";
+    EXPECT_EQ(h->content().InstantiatePrefab("Marker")->GetComponent<Recorder>()->target.Get(),
+              GameObject::Find("Level/Spot"));
     GameObject* spawned = h->content().InstantiatePrefab("Soldier");
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(spawned->GetComponent<Recorder>()->anchor->gameObject()->name(), "Gun");
