@@ -20,6 +20,8 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav.h"
+#include "engine/nav/physics_geometry_source.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/screen.h"
@@ -55,6 +57,7 @@ void RegisterAllTypes() {
     engine::RegisterAudioTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
     engine::RegisterRenderTypes();
     game::RegisterGameTypes();
 }
@@ -144,6 +147,11 @@ int Run(const app::Options& opt) {
         // Physics steps.
         engine::PhysicsModule physics;
         eng.AddModule(&physics);
+
+        // Navigation: meshes baked from the static colliders, cached for the next load.
+        engine::NavModule nav({.cacheDirectory = engine::DefaultNavCacheDirectory(),
+                               .geometry = engine::MakePhysicsNavGeometrySource()});
+        eng.AddModule(&nav);
 
         // Animation phase: clips, then tweens.
         engine::AnimationModule animation;

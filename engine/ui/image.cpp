@@ -69,7 +69,7 @@ CS_DEFINE_TYPE(Image, Graphic)
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("sprite", &Image::sprite)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)  // "type" names the component in content
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
