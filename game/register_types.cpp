@@ -1,17 +1,34 @@
 // Registration of the game's component types, one subsystem after another.
 #include "game/register_types.h"
 
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/ui/ui.h"
 #include "game/mission/cell.h"
 #include "game/mission/fps_hud.h"
 #include "game/mission/game_manager.h"
 #include "game/mission/timer.h"
+#include "game/player/camera_control.h"
+#include "game/player/footsteps.h"
 #include "game/player/fps_player.h"
+#include "game/player/fps_rigid_body_walker.h"
+#include "game/player/input_control.h"
+#include "game/player/level_load_fade.h"
+#include "game/player/pain_fade.h"
+#include "game/player/smooth_mouse_look.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/button_sound.h"
+#include "game/shell/dont_destroy.h"
+#include "game/shell/exit_page_handler.h"
+#include "game/weapons/ironsights.h"
+#include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
+#include "game/weapons/temp_audio_timer.h"
 #include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 
@@ -19,15 +36,33 @@ void RegisterGameTypes() {
     // The game's scenes are made of these engine widgets as much as of the game's own types.
     engine::RegisterUiTypes();
     engine::RegisterTouchkitTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
 
     engine::RegisterType<AudioManager>();
+    engine::RegisterType<ButtonSound>();
+    engine::RegisterType<DontDestroy>();
+    engine::RegisterType<DontDestroyOnLoad>();
+    engine::RegisterType<ExitPageHandler>();
     engine::RegisterType<GameManager>();
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();
     engine::RegisterType<FPSHUD>();
     engine::RegisterType<FPSPlayer>();
+    engine::RegisterType<InputControl>();
+    engine::RegisterType<FPSRigidBodyWalker>();
+    engine::RegisterType<SmoothMouseLook>();
+    engine::RegisterType<CameraControl>();
+    engine::RegisterType<Footsteps>();
+    engine::RegisterType<PainFade>();
+    engine::RegisterType<LevelLoadFade>();
     engine::RegisterType<PlayerWeapons>();
     engine::RegisterType<WeaponBehavior>();
+    engine::RegisterType<Ironsights>();
+    engine::RegisterType<WeaponPivot>();
+    engine::RegisterType<MirrObjectPool>();
+    engine::RegisterType<TempAudioTimer>();
 }
 
 }  // namespace game

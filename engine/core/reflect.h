@@ -10,6 +10,7 @@
 // and components by scene path, and asset paths.
 #pragma once
 
+#include <cassert>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -439,6 +440,7 @@ public:
 
 private:
     void Replace(FieldInfo&& f) {
+        assert(f.name != "type" && "content uses \"type\" for the component's type name: give the field another name");
         for (auto& existing : info_.fields) {
             if (existing.name == f.name) {
                 existing = std::move(f);

@@ -209,9 +209,18 @@ void World::GoDormant(Behaviour* b) {
     if (b->hookMask_ & kHookOnDisable) b->OnDisable();
 }
 
+World::ActivationScratch& World::EnterActivation() {
+    if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
+    ActivationScratch& level = activationScratch_[activationDepth_++];
+    level.objects.clear();
+    level.behaviours.clear();
+    return level;
+}
+
 void World::Activate(GameObject* root) {
     // Objects that become active: the root and every descendant whose own flag is on.
-    std::vector<GameObject*> objs;
+    ActivationScratch& scratch = EnterActivation();
+    std::vector<GameObject*>& objs = scratch.objects;
     objs.push_back(root);
     for (size_t i = 0; i < objs.size(); ++i) {
         for (Transform* c : objs[i]->transform()->children()) {
@@ -220,7 +229,7 @@ void World::Activate(GameObject* root) {
         }
     }
     for (GameObject* o : objs) o->activeInHierarchy_ = true;
-    std::vector<Behaviour*> behaviours;
+    std::vector<Behaviour*>& behaviours = scratch.behaviours;
     for (GameObject* o : objs) {
         behaviours.clear();
         for (const auto& c : o->components_)
@@ -236,10 +245,12 @@ void World::Activate(GameObject* root) {
             if (b->enabled_ && !b->live_ && o->activeInHierarchy_ && !b->destroying_) GoLive(b);
         }
     }
+    LeaveActivation();
 }
 
 void World::Deactivate(GameObject* root) {
-    std::vector<GameObject*> objs;
+    ActivationScratch& scratch = EnterActivation();
+    std::vector<GameObject*>& objs = scratch.objects;
     objs.push_back(root);
     for (size_t i = 0; i < objs.size(); ++i) {
         for (Transform* c : objs[i]->transform()->children()) {
@@ -248,7 +259,7 @@ void World::Deactivate(GameObject* root) {
         }
     }
     for (GameObject* o : objs) o->activeInHierarchy_ = false;
-    std::vector<Behaviour*> behaviours;
+    std::vector<Behaviour*>& behaviours = scratch.behaviours;
     for (GameObject* o : objs) {
         behaviours.clear();
         for (const auto& c : o->components_)
@@ -258,6 +269,7 @@ void World::Deactivate(GameObject* root) {
             StopRoutines(b, {});
         }
     }
+    LeaveActivation();
 }
 
 void World::SetObjectActive(GameObject* object, bool value) {

@@ -158,6 +158,15 @@ private:
 
     std::vector<Behaviour*> updateList_, lateList_, fixedList_;
     std::vector<Behaviour*> startQueue_, startScratch_;
+    // Reused lists for (de)activation, one level per nesting: hooks may (de)activate other objects.
+    struct ActivationScratch {
+        std::vector<GameObject*> objects;
+        std::vector<Behaviour*> behaviours;
+    };
+    std::deque<ActivationScratch> activationScratch_;
+    size_t activationDepth_ = 0;
+    ActivationScratch& EnterActivation();
+    void LeaveActivation() { --activationDepth_; }
     bool listsHaveHoles_ = false;
     int iterating_ = 0;
 

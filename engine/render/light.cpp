@@ -6,7 +6,7 @@ namespace engine {
 CS_DEFINE_TYPE(Light, Behaviour)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-    t.Field("type", &Light::type)
+    t.Field("lightType", &Light::type)  // "type" names the component in content
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "game/player/fps_player.h"
 #include "game/weapons/weapon_behavior.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
         .Field("currentGrenade", &PlayerWeapons::currentGrenade)
         .Field("weaponOrder", &PlayerWeapons::weaponOrder)
         .Field("grenadeOrder", &PlayerWeapons::grenadeOrder)
+        .Field("grenadeThrownState", &PlayerWeapons::grenadeThrownState)
         .Field("SwitchExecuting", &PlayerWeapons::SwitchExecuting);
 }
 
@@ -93,6 +95,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         if (inHand) {
             CurrentWeaponBehaviorComponent = target;
             currentWeapon = index;
+            // The player's hit and block logic and its locomotion ask the weapon in hand.
+            if (FPSPlayer* player = FPSPlayer::instance.Get()) player->WeaponBehaviorComponent = target;
         }
     }
     SwitchExecuting = false;

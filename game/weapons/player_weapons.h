@@ -42,6 +42,8 @@ public:
     // Thrown weapons (designer); entry 0 is the grenade whose count the HUD shows.
     std::vector<engine::Ref<engine::GameObject>> grenadeOrder;
     engine::Ref<WeaponBehavior> GrenadeWeaponBehaviorComponent;
+    // The quick throw's grenade has been released; the inventory returns to the previous weapon.
+    bool grenadeThrownState = false;
     // A selection routine is between its start and the end of its activation loop.
     bool SwitchExecuting = false;
 

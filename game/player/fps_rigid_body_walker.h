@@ -1,0 +1,324 @@
+// FPSRigidBodyWalker: the player's body. A physics capsule (a rigid body with frozen rotation and
+// engine gravity) that walks, sprints on limited stamina, crouches, goes prone, jumps, leans, climbs
+// ladders, swims and falls. Every physics step it turns the input mapping's movement axes into a
+// velocity change, finds the ground and too-steep slopes with capsule and ray casts, and rides moving
+// platforms; every frame it handles posture, jumping and landing. Falls and drowning hurt through the
+// player's ApplyDamage. The player, the weapons and the camera read the state it publishes
+// (`grounded`, `crouched`, `canRun`, `midPos`, ...).
+//
+// It sits on the player body next to FPSPlayer, InputControl and Footsteps; the capsule is the body's
+// CapsuleCollider (centred on the body's origin), the lean collider a capsule on a child object. The
+// camera rig (the main camera's parent, with SmoothMouseLook) gives the body its yaw.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+class Animation;
+}
+
+namespace game {
+
+class FPSPlayer;
+class Footsteps;
+class InputControl;
+class SmoothMouseLook;
+class WeaponBehavior;
+
+// How the sprint control works: sprint while held; each press toggles; a push shorter than 0.4 s
+// toggles and a longer one ends at release.
+enum class sprintType { hold, toggle, both };
+
+class FPSRigidBodyWalker : public engine::Behaviour {
+    CS_TYPE(FPSRigidBodyWalker)
+public:
+    // Links, found when the player is created (WeaponBehaviorComponent is the player's weapon in hand,
+    // copied every physics step). `CameraObj` is the camera rig (designer).
+    engine::Ref<SmoothMouseLook> SmoothMouseLookComponent;
+    engine::Ref<FPSPlayer> FPSPlayerComponent;
+    engine::Ref<InputControl> InputComponent;
+    engine::Ref<Footsteps> FootstepsComponent;
+    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
+    engine::Ref<engine::GameObject> mainObj;
+    engine::Ref<engine::GameObject> weaponObj;
+    engine::Ref<engine::GameObject> CameraObj;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::Transform> mainCamTransform;
+    engine::Ref<engine::Animation> CameraAnimationComponent;
+    engine::Ref<engine::Rigidbody> RigidbodyComponent;
+    engine::Ref<engine::CapsuleCollider> capsule;
+    engine::Ref<engine::SphereCollider> sphereCol;
+    engine::Ref<engine::GameObject> leanObj;
+    engine::Ref<engine::CapsuleCollider> leanCol;
+    engine::Ref<engine::GameObject> VisibleBody;
+    engine::PhysicMaterial playerPhysicMaterial;
+    engine::Vector3 upVec{0.0f, 1.0f, 0.0f};
+    engine::Vector3 myUpVec{0.0f, 1.0f, 0.0f};
+
+    // Speeds (units per second) and factors.
+    float walkSpeed = 4.0f;
+    float sprintSpeed = 9.0f;
+    float swimSpeed = 4.0f;
+    float climbSpeed = 4.0f;
+    // The jump's apex height; rescaled by the capsule height at creation.
+    float jumpSpeed = 4.0f;
+    float moveSpeedMult = 1.0f;
+
+private:
+    float speed = 0.0f;
+
+public:
+    float diagonalStrafeAmt = 0.7071f;
+
+private:
+    float limitStrafeSpeed = 1.0f;
+
+public:
+    float backwardSpeedPercentage = 0.6f;
+    float speedAmtY = 1.0f;
+    float strafeSpeedPercentage = 0.8f;
+    float speedAmtX = 1.0f;
+    float crouchSpeedPercentage = 0.55f;
+    float crouchSpeedAmt = 1.0f;
+    float proneSpeedPercentage = 0.45f;
+    float proneSpeedAmt = 1.0f;
+    bool zoomSpeed = false;  // set while aiming
+    float zoomSpeedPercentage = 0.6f;
+    float zoomSpeedAmt = 1.0f;
+
+private:
+    float InputLerpSpeed = 12.0f;
+    float InputXLerpSpeed = 12.0f;
+    float InputYLerpSpeed = 12.0f;
+
+public:
+    float inputX = 0.0f;
+    float inputY = 0.0f;
+    float inputXSmoothed = 0.0f;
+    float inputYSmoothed = 0.0f;
+
+private:
+    int maxVelocityChange = 5;
+
+public:
+    float verticalSpeedLimit = 9.0f;
+
+    // Sprint and stamina.
+    bool allowSprinting = true;
+    sprintType sprintMode = sprintType::both;
+
+private:
+    float sprintDelay = 0.4f;
+
+public:
+    bool sprintActive = false;  // sprint requested
+    bool canRun = true;         // sprinting right now
+    float sprintStart = -2.0f;
+    float sprintEnd = 0.0f;
+    bool sprintStartState = false;
+    bool sprintEndState = false;
+    bool cancelSprint = false;
+    float sprintStopTime = 0.0f;
+    bool sprintStopState = true;
+    bool limitedSprint = true;
+    float staminaForSprint = 5.0f;  // seconds of sprint
+    float staminaForSprintAmt = 5.0f;
+
+private:
+    bool staminaDepleted = false;
+
+public:
+    bool sprintRegenWait = true;
+    float sprintRegenTime = 3.0f;
+    bool catchBreathSound = true;
+    bool breathFxState = false;
+    bool forwardSprintOnly = true;
+    bool sprintReload = false;
+    bool jumpCancelsSprint = false;
+
+    // Posture and heights (camera heights relative to the body).
+    bool allowCrouch = true;
+    bool allowProne = true;
+    bool allowJumping = true;
+    bool allowLeaning = true;
+    bool crouched = false;
+    bool crouchState = false;
+    bool crouchRisen = false;
+    bool prone = false;
+    bool proneState = false;
+    bool proneRisen = false;
+    bool proneMove = false;
+    float standingCapsuleheight = 2.0f;
+    float crouchingCapsuleHeight = 1.25f;
+    float standingCamHeight = 0.89f;
+    float crouchingCamHeight = 0.45f;
+    float proneCamHeight = -0.2f;
+    float midPos = 0.9f;  // target camera height, read by the camera
+    float camDampSpeed = 0.0f;
+    float eyeHeight = -0.4f;
+    engine::Vector3 eyePos{0.0f};
+    float playerHeightMod = 0.0f;  // standing height over the reference 2.24
+
+private:
+    float capsuleCheckRadius = 0.5f;
+    float capsuleCastHeight = 0.75f;
+    float capsuleCastDist = 0.4f;
+    float rayCastHeight = 2.6f;
+
+public:
+    // Layers that count as solid for every cast (designer).
+    int clipMask = engine::Physics::kDefaultRaycastLayers;
+
+private:
+    float lowpos = 0.0f;
+
+public:
+    // Lean.
+    float leanDistance = 0.75f;
+    float standLeanAmt = 1.0f;
+    float crouchLeanAmt = 1.0f;
+    float leanFactorAmt = 1.0f;
+    float leanAmt = 0.0f;
+    float leanPos = 0.0f;
+    float leanVel = 0.0f;
+    engine::Vector3 leanCheckPos{0.0f};
+    engine::Vector3 leanCheckPos2{0.0f};
+    bool leanState = false;
+
+    // Ground.
+    bool grounded = false;
+    bool rayTooSteep = false;
+    bool capsuleTooSteep = false;
+    int slopeLimit = 40;  // steepest walkable slope, degrees
+    bool lowerMoveFriction = true;
+    bool frictionState = false;
+    engine::Vector3 velocity{0.0f};
+    engine::Vector3 moveDirection{0.0f};
+    engine::Vector3 velocityChange{0.0f};
+
+private:
+    engine::Vector3 sweepBase{0.0f}, sweepHeight{0.0f}, p1{0.0f}, p2{0.0f};
+    engine::RaycastHit rayHit, capHit, hit2;
+
+public:
+    // Moving platforms, water (set by water zones) and ladders (set by ladders).
+    bool parentState = false;
+    bool playerParented = false;
+    bool inWater = false;
+    bool belowWater = false;
+    bool holdingBreath = false;
+    bool swimming = false;
+    bool canWaterJump = true;
+    float swimStartTime = 0.0f;
+    float diveStartTime = 0.0f;
+
+private:
+    float swimmingVerticalSpeed = 0.0f;
+
+public:
+    float holdBreathDuration = 15.0f;
+    float drownDamage = 7.0f;
+    bool drowning = false;
+
+private:
+    float drownStartTime = 0.0f;
+
+public:
+    bool climbing = false;
+    bool noClimbingSfx = false;
+    float verticalSpeedAmt = 4.0f;
+    bool lowerGunForClimb = true;
+    bool lowerGunForSwim = true;
+    bool lowerGunForHold = true;
+    bool holdingObject = false;
+    float dropTime = 0.0f;
+    bool hideWeapon = false;
+
+    // Falling and jumping.
+    float airTime = 0.0f;
+    bool airTimeState = false;
+    float fallDamageThreshold = 5.5f;
+    float fallDamageMultiplier = 2.0f;
+    float fallStartLevel = 0.0f;
+    float fallingDistance = 0.0f;
+    bool falling = false;
+    bool jumping = false;
+    float jumpTimer = 0.0f;
+    bool jumpfxstate = true;
+    bool jumpBtn = true;
+    float antiBunnyHopFactor = 0.35f;  // least seconds between a landing and the next jump
+    float landStartTime = 0.0f;
+    engine::AssetPath landfx;
+    bool landState = false;
+    bool moving = false;
+    bool displayVisibleBody = true;
+
+    bool Validate(std::string& error) const override;
+    void Awake() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionStay(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+
+    // A fall of `fallDistance` units hurts by fallDistance × fallDamageMultiplier.
+    void CalculateFallingDamage(float fallDistance);
+    // Whether the standing capsule fits where the body is (the crouch button asks before standing up).
+    bool HasRoomToStand() const;
+
+    float currentSpeed() const { return speed; }
+    float stamina() const { return staminaForSprintAmt; }
+
+private:
+    // Geometry of the frame's posture checks.
+    struct Checks {
+        float r = 0.0f;
+        engine::Vector3 base{0.0f}, standTop{0.0f}, crouchTop{0.0f};
+    };
+    Checks PostureChecks() const;
+    bool Room(const engine::Vector3& a, const engine::Vector3& b, float radius) const;
+    float CapsuleBottom() const;
+    float Now() const;
+    float SceneAge() const;
+    float CameraHeightAboveBody() const;
+    bool PlayerDead() const;
+    float HitPoints() const;
+    bool Zoomed() const;
+
+    void CrouchStep(const Checks& c);
+    void ProneStep(const Checks& c);
+    void FrictionStep();
+    void JumpStep();
+    void InputStep();
+    void GroundedStep();
+    void SprintStep();
+    void SpeedStep();
+    void HeightStep();
+    void LeanStep();
+    void AirborneStep();
+    void ClimbSwimStep();
+    void DrownStep();
+    void GroundStep();
+    void SlopeStep();
+    void MoveStep();
+    void GravityStep();
+    bool MovingPlatform(const engine::GameObject* object) const;
+    void PlayAtCamera(const engine::AssetPath& clip, float volume) const;
+    void PlayCameraAnimation(const char* name);
+
+    float createdTime_ = 0.0f;
+    bool warnedNoPhysics_ = false;
+};
+
+}  // namespace game
+
+template <>
+struct engine::EnumNames<game::sprintType> {
+    static constexpr const char* names[] = {"hold", "toggle", "both"};
+};

@@ -1,0 +1,22 @@
+// WeaponPivot: free aiming, where the weapon moves inside a window before the view turns. The player
+// links it and reads its three mode flags; this is what the player reads today: the motion inside the
+// window joins it with the weapons work.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+class WeaponPivot : public engine::Behaviour {
+    CS_TYPE(WeaponPivot)
+public:
+    bool noDeadzoneAiming = false;
+    // The weapon moves inside a window and the view turns only at its edges.
+    bool deadzoneLooking = false;
+    // Free aiming also while aiming down the sights.
+    bool deadzoneZooming = false;
+    bool swayLeadingMode = false;
+};
+
+}  // namespace game

@@ -1,0 +1,259 @@
+// The input mapping on the build's Player prefab: the touch controls, a gamepad's sticks and the
+// input table's named buttons turned into the flags and axes the player's behaviours read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "game/weapons/player_weapons.h"
+#include "game/weapons/weapon_behavior.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace {
+
+using test::Floor;
+using test::PlayerRun;
+
+// ---------------------------------------------------------------------------------------------
+// Sticks
+
+struct DeadzoneCase {
+    float deflection;
+    float out;
+};
+
+class Deadzone : public ::testing::TestWithParam<DeadzoneCase> {};
+
+TEST_P(Deadzone, RisesFromTheEdgeOfTheDeadZoneToOneAtFullDeflection) {
+    const DeadzoneCase& c = GetParam();
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.inputSystem().PadAxisEvent("leftx", c.deflection);
+    run.h().Step(1);
+    // The virtual joystick is at rest: the pad's left stick is all the movement there is.
+    EXPECT_NEAR(run.input().moveX, c.out, 1e-5f);
+    EXPECT_NEAR(run.input().moveStick().x, c.out, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputControl, Deadzone,
+                         ::testing::Values(DeadzoneCase{0.2f, 0.0f}, DeadzoneCase{0.25f, 0.0f},
+                                           DeadzoneCase{1.0f, 1.0f}, DeadzoneCase{0.625f, 0.5f}));
+
+struct LookCase {
+    const char* what;
+    float frameTime;
+    float deflection;
+    float perFrame;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LookAcceleration : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(LookAcceleration, IsQuadraticPerFrameAtSixtyAndScalesWithTheFrameTime) {
+    const LookCase& c = GetParam();
+    PlayerRun run(c.frameTime);
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    // Along one axis at a time: the dead zone is radial.
+    run.inputSystem().PadAxisEvent("rightx", c.deflection);
+    run.h().Step(1);
+    EXPECT_NEAR(run.input().lookX, c.perFrame, 1e-4f) << "on top of the touchpad, at rest";
+    EXPECT_EQ(run.input().lookY, 0.0f);
+    run.inputSystem().PadAxisEvent("rightx", 0.0f);
+    run.inputSystem().PadAxisEvent("righty", -c.deflection);  // pushed up: the table inverts it
+    run.h().Step(1);
+    EXPECT_EQ(run.input().lookX, 0.0f);
+    EXPECT_NEAR(run.input().lookY, c.perFrame, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputControl, LookAcceleration,
+    ::testing::Values(LookCase{"full_at_60_fps", 1.0f / 60.0f, 1.0f, 1.0f},
+                      LookCase{"full_at_30_fps", 1.0f / 30.0f, 1.0f, 2.0f},
+                      // 0.5 is a third of the way out of the 0.25 dead zone: (1/3)² per frame.
+                      LookCase{"half_at_60_fps", 1.0f / 60.0f, 0.5f, 1.0f / 9.0f}));
+
+TEST(InputControl, TheVirtualJoystickSprintsOnlyPastEightyFivePercentForward) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    for (const auto& [forward, sprint] :
+         {std::pair{0.85f, false}, std::pair{0.86f, true}, std::pair{0.5f, false}}) {
+        SCOPED_TRACE(forward);
+        run.Stick(0.1f, forward);
+        run.h().Step(1);
+        EXPECT_FLOAT_EQ(run.input().moveX, 0.1f);
+        EXPECT_FLOAT_EQ(run.input().moveY, forward);
+        EXPECT_EQ(run.input().sprintHold, sprint);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+TEST(InputControl, TheOnScreenButtonsSetTheirFlagsUntilTheNextEventAndSayWhatTheyDid) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.input().Fire(true);
+    run.input().Jump(true);
+    run.input().Zoom();
+    run.h().Simulate(0.2f);
+    EXPECT_TRUE(run.input().fireHold);
+    EXPECT_TRUE(run.input().zoomHold);
+    run.input().Fire(false);
+    run.input().Jump(false);
+    run.input().Zoom();
+    EXPECT_FALSE(run.input().fireHold);
+    EXPECT_FALSE(run.input().jumpPress);
+    EXPECT_FALSE(run.input().zoomHold);
+    EXPECT_EQ(run.h().log().Count("fire"), 2);
+    EXPECT_EQ(run.h().log().Count("jumppress True"), 1);
+    EXPECT_EQ(run.h().log().Count("jumppress False"), 1);
+}
+
+TEST(InputControl, CrouchTwiceStandsTheBodyBackUp) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.input().Crouch();
+    EXPECT_TRUE(run.walker().crouched);
+    EXPECT_TRUE(run.walker().crouchState);
+    run.h().Simulate(0.1f);
+    EXPECT_TRUE(run.h().log().Contains("crouchState True"));
+    run.input().Crouch();
+    EXPECT_FALSE(run.input().crouchHold);
+    EXPECT_FALSE(run.walker().crouched);
+    EXPECT_FALSE(run.walker().crouchState);
+}
+
+TEST(InputControl, NamedButtonsArePressesForOneFrameAndHoldsWhileDown) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    engine::InputSystem& in = run.inputSystem();
+    in.NamedButtonEvent("Reload", true);
+    in.NamedButtonEvent("Lean Left", true);
+    in.NamedButtonEvent("Select Weapon 4", true);
+    run.h().Step(1);
+    EXPECT_TRUE(run.input().reloadPress);
+    EXPECT_TRUE(run.input().selectWeap4Press);
+    EXPECT_TRUE(run.input().leanLeftHold);
+    run.h().Step(1);
+    EXPECT_FALSE(run.input().reloadPress);
+    EXPECT_FALSE(run.input().selectWeap4Press);
+    EXPECT_TRUE(run.input().leanLeftHold);
+    // On the touch path jumping, crouching and sprinting belong to the touch controls.
+    in.NamedButtonEvent("Jump", true);
+    in.NamedButtonEvent("Sprint", true);
+    run.h().Step(1);
+    EXPECT_FALSE(run.input().jumpHold);
+    EXPECT_FALSE(run.input().sprintHold);
+}
+
+TEST(InputControl, TheDirectionPadPressesOnTheFirstFrameAndHoldsAfterwards) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    engine::InputSystem& in = run.inputSystem();
+    in.PadButtonEvent("dpright", true);
+    run.h().Step(1);
+    EXPECT_TRUE(run.input().xboxDpadRightHold);
+    EXPECT_TRUE(run.input().xboxDpadRightPress);
+    EXPECT_FALSE(run.input().xboxDpadLeftHold);
+    run.h().Step(1);
+    EXPECT_TRUE(run.input().xboxDpadRightHold);
+    EXPECT_FALSE(run.input().xboxDpadRightPress);
+    in.PadButtonEvent("dpright", false);
+    in.PadButtonEvent("dpleft", true);
+    run.h().Step(1);
+    EXPECT_TRUE(run.input().xboxDpadLeftPress);
+    EXPECT_FALSE(run.input().xboxDpadRightHold);
+}
+
+TEST(InputControl, TheDesktopPathReadsTheKeysForEverything) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.input().mobileControls = false;
+    engine::InputSystem& in = run.inputSystem();
+    in.KeyEvent("W", true);
+    in.KeyEvent("A", true);
+    in.NamedButtonEvent("Sprint", true);
+    in.NamedButtonEvent("Jump", true);
+    run.h().Step(1);
+    EXPECT_EQ(run.input().moveY, 1.0f);
+    EXPECT_EQ(run.input().moveX, -1.0f);
+    EXPECT_TRUE(run.input().sprintHold);
+    EXPECT_TRUE(run.input().jumpHold);
+    EXPECT_TRUE(run.input().jumpPress);
+    in.KeyEvent("D", true);  // left and right together cancel
+    run.h().Step(1);
+    EXPECT_EQ(run.input().moveX, 0.0f);
+    EXPECT_FALSE(run.input().jumpPress);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grenades and weapons
+
+TEST(InputControl, InMissionsOneAndTwoTheGrenadeButtonOnlyShowsTheHint) {
+    for (const int mission : {1, 2}) {
+        SCOPED_TRACE(mission);
+        PlayerRun run;
+        ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+        run.h().prefs().SetInt("SelectedLevel", mission);
+        for (int tap = 0; tap < 2; ++tap) {
+            run.input().GrenadeThrow();
+            EXPECT_FALSE(run.input().grenadeHold);
+        }
+        EXPECT_TRUE(run.Obj("MissionCanvas/GrenadeHelpText").activeSelf());
+        EXPECT_EQ(run.h().log().Count(std::to_string(mission)), 2) << "the mission number is logged";
+    }
+}
+
+TEST(InputControl, TheGrenadeButtonPullsOnTheFirstTapAndThrowsOnTheSecond) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.h().prefs().SetInt("SelectedLevel", 3);
+    run.input().GrenadeThrow();
+    EXPECT_TRUE(run.input().grenadeHold);
+    EXPECT_TRUE(run.h().log().Contains("holding greanade False"));
+    run.input().GrenadeThrow();
+    EXPECT_FALSE(run.input().grenadeHold);
+    EXPECT_TRUE(run.h().log().Contains("leaving greanade False"));
+}
+
+TEST(InputControl, WithNoGrenadesLeftTheButtonOffersTheGrenadeVideo) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.h().prefs().SetInt("SelectedLevel", 3);
+    game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>()->ammo = 0;
+    run.input().GrenadeThrow();
+    EXPECT_FALSE(run.input().grenadeHold);
+    EXPECT_TRUE(run.h().log().Contains("buy more grenade ??"));
+    EXPECT_TRUE(run.Obj("MissionCanvas/WatchVideoForGrenade").activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+}
+
+TEST(InputControl, TheSwitchButtonCyclesOneTwoThreeOne) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::PlayerWeapons& inventory = *game::PlayerWeapons::instance;
+    ASSERT_EQ(inventory.currentWeapon, 1);
+    for (const int expected : {2, 3, 1}) {
+        run.input().SwitchWeapon();
+        run.h().Step(1);
+        EXPECT_EQ(inventory.currentWeapon, expected);
+    }
+}
+
+TEST(InputControl, WhileRestartingFireIsLetGoAndTheRestStaysAsItWas) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.Stick(0.0f, 0.5f);
+    run.h().Step(1);
+    run.player().restarting = true;
+    run.input().Fire(true);
+    run.Stick(0.0f, -0.5f);
+    run.h().Step(1);
+    EXPECT_FALSE(run.input().fireHold);
+    EXPECT_EQ(run.input().moveY, 0.5f) << "frozen";
+}
+
+}  // namespace
