@@ -210,6 +210,9 @@ void InputSystem::BeginFrame(float dt) {
             case Event::Kind::PadButton:
             case Event::Kind::Named: {
                 KeyState& k = Key(e.name);
+                // Escape is the desktop's back key; a device that also reports its back key raises
+                // the same one flag for the frame, so a press counts once.
+                if (e.kind == Event::Kind::Key && e.name == "Escape" && e.down && !k.held) backDown_ = true;
                 if (e.down && !k.held) k.held = k.down = true;
                 else if (!e.down && k.held) {
                     k.held = false;
