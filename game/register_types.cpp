@@ -3,7 +3,10 @@
 
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio.h"
 #include "engine/core/registry.h"
+#include "engine/nav/nav.h"
+#include "engine/render/render.h"
 #include "engine/physics/physics.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/ui/ui.h"
@@ -38,6 +41,8 @@ void RegisterGameTypes() {
     engine::RegisterTouchkitTypes();
     engine::RegisterAudioTypes();
     engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterRenderTypes();
     engine::RegisterAnimationTypes();
 
     engine::RegisterType<AudioManager>();
