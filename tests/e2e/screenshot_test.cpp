@@ -1,0 +1,83 @@
+// End to end: what a person sees of mission 1, rendered offscreen. The health figure is drawn where
+// the HUD puts it, the on-screen controls are there, and the 3D view is neither blank nor one colour.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <set>
+
+#include "engine/prefs/prefs.h"
+#include "tests/e2e/run_game.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    bool Load(const std::string& path) {
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        if (!data) return false;
+        rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // Share of pixels in a rectangle (pixels from the top left) that differ clearly from `other`.
+    double Changed(const Picture& other, int x0, int y0, int x1, int y1) const {
+        int changed = 0, total = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++total) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(int(rgba[i + c]) - int(other.rgba[i + c]));
+                changed += d > 60;
+            }
+        return total ? double(changed) / total : 0.0;
+    }
+    size_t DistinctColours(int x0, int y0, int x1, int y1) const {
+        std::set<uint32_t> colours;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                colours.insert((uint32_t(rgba[i] >> 3) << 10) | (uint32_t(rgba[i + 1] >> 3) << 5) | (rgba[i + 2] >> 3));
+            }
+        return colours.size();
+    }
+};
+
+// A shot of mission 1 after 1.5 s, with the script's steps applied first.
+Picture Shoot(const test::ScratchDir& dir, const std::string& name, const std::string& steps) {
+    const auto prefs = dir / (name + ".sqlite");
+    engine::PrefsStore::Open(prefs)->SetInt("SelectedLevel", 1);
+    const auto script = dir.Write(name + ".json", "[" + steps + "]");
+    const auto png = (dir / (name + ".png")).string();
+    const auto run = test::RunGame({"--headless", "--scene", "Theme1", "--prefs", prefs.string(), "--script",
+                                    script.string(), "--seconds", "1.5", "--screenshot", png});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    Picture p;
+    EXPECT_TRUE(p.Load(png)) << run.output;
+    return p;
+}
+
+TEST(Screenshot, MissionOneShowsItsHudAndAThreeDimensionalView) {
+    test::ScratchDir dir;
+    const std::string noop = R"({"at": 0.1, "print": "GameManager.Health"})";
+    const Picture normal = Shoot(dir, "normal", noop);
+    ASSERT_EQ(normal.width, 1280);
+    ASSERT_EQ(normal.height, 720);
+    const Picture noHealth =
+        Shoot(dir, "nohealth", R"({"at": 0.5, "set": "MissionCanvas/HUD/HealthText/Transform.localScale", "value": [0, 0, 0]})");
+    const Picture noFire =
+        Shoot(dir, "nofire", R"({"at": 0.5, "set": "MissionCanvas/HUD/FireButton/Transform.localScale", "value": [0, 0, 0]})");
+
+    // The health figure sits in the top left corner under the bar, and nowhere else.
+    EXPECT_GT(normal.Changed(noHealth, 30, 62, 330, 102), 0.05) << "the health figure is drawn in its place";
+    EXPECT_LT(normal.Changed(noHealth, 400, 200, 1280, 720), 0.001) << "and changes nothing elsewhere";
+    // The fire button, bottom right, large enough for a thumb.
+    EXPECT_GT(normal.Changed(noFire, 1035, 475, 1225, 665), 0.3) << "the fire button is drawn";
+    // The 3D view: the middle band between the controls shows a lit, textured level, not a flat fill.
+    EXPECT_GT(normal.DistinctColours(400, 150, 880, 330), 40u);
+}
+
+}  // namespace
