@@ -23,6 +23,7 @@
 #include "game/player/pain_fade.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/shell/audio_manager.h"
+#include "game/shell/startup_loader.h"
 #include "game/shell/button_sound.h"
 #include "game/shell/dont_destroy.h"
 #include "game/shell/exit_page_handler.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes() {
     engine::RegisterAnimationTypes();
 
     engine::RegisterType<AudioManager>();
+    engine::RegisterType<StartupLoader>();
     engine::RegisterType<ButtonSound>();
     engine::RegisterType<DontDestroy>();
     engine::RegisterType<DontDestroyOnLoad>();
