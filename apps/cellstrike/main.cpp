@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "apps/cellstrike/mouse_capture.h"
 #include "apps/cellstrike/options.h"
 #include "apps/cellstrike/platform_bridge.h"
 #include "apps/cellstrike/prefs_command.h"
@@ -116,10 +117,13 @@ int Run(const app::Options& opt) {
         input.SetMouseActsAsTouch(true);
         app::PlatformBridge bridge(input);
         std::unique_ptr<engine::platform::WindowModule> windowModule;
+        std::unique_ptr<app::MouseCapture> mouseCapture;
         if (window && !opt.headless) {
             windowModule = std::make_unique<engine::platform::WindowModule>(*window);
             windowModule->AddListener(&bridge);
             eng.AddModule(windowModule.get());
+            mouseCapture = std::make_unique<app::MouseCapture>(*window, input);
+            eng.AddModule(mouseCapture.get());
         }
         if (window) input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
         script.SetInputSink([&input](const app::InputStep& step) {

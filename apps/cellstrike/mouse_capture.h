@@ -1,0 +1,23 @@
+// Mouse capture on the desktop: while a mission is in play (a look touchpad is live, the game is not
+// paused and no dialog is open) the window holds the pointer and its motion looks around, the way a
+// desktop shooter plays. Otherwise the pointer is free and acts as a finger on the widgets.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform/window.h"
+
+namespace app {
+
+class MouseCapture final : public engine::EngineModule {
+public:
+    MouseCapture(engine::platform::Window& window, engine::InputSystem& input) : window_(window), input_(input) {}
+    void PollInput() override;
+
+private:
+    engine::platform::Window& window_;
+    engine::InputSystem& input_;
+    bool captured_ = false;
+};
+
+}  // namespace app
