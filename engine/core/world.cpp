@@ -339,54 +339,46 @@ void World::CompactLists() {
     listsHaveHoles_ = false;
 }
 
+namespace {
+// One frame pass over a hook's list. Entries added during the pass wait for the next frame, and
+// entries removed during it are nulled, not erased, so the walk stays valid.
+inline void RunList(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), int& iterating) {
+    ++iterating;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = list[i]) (b->*hook)();
+    --iterating;
+}
+}  // namespace
+
 void World::RunFixedUpdates() {
     CompactLists();
-    ++iterating_;
-    const size_t n = fixedList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = fixedList_[i];
-        if (b) b->FixedUpdate();
-    }
-    --iterating_;
+    RunList(fixedList_, &Behaviour::FixedUpdate, iterating_);
 }
 
 void World::RunStarts() {
-    while (!startQueue_.empty()) {
-        startScratch_.clear();
-        std::swap(startScratch_, startQueue_);
-        for (Behaviour* b : startScratch_) {
-            b->startQueued_ = false;
-            if (b->live_ && !b->started_) {
-                b->started_ = true;
-                if (b->hookMask_ & kHookStart) b->Start();
-                if (b->live_ && !b->listed_) AddToLists(b);
-            }
+    if (startQueue_.empty()) return;
+    startScratch_.clear();
+    std::swap(startScratch_, startQueue_);
+    // Behaviours created by a Start are queued again and get theirs in the next frame.
+    for (Behaviour* b : startScratch_) {
+        b->startQueued_ = false;
+        if (b->live_ && !b->started_) {
+            b->started_ = true;
+            if (b->hookMask_ & kHookStart) b->Start();
+            if (b->live_ && !b->listed_) AddToLists(b);
         }
-        // Behaviours created by a Start get theirs in the next frame, like any other new one.
-        break;
     }
 }
 
 void World::RunUpdates() {
     CompactLists();
-    ++iterating_;
-    const size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updateList_[i];
-        if (b) b->Update();
-    }
-    --iterating_;
+    RunList(updateList_, &Behaviour::Update, iterating_);
 }
 
 void World::RunLateUpdates() {
     CompactLists();
-    ++iterating_;
-    const size_t n = lateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = lateList_[i];
-        if (b) b->LateUpdate();
-    }
-    --iterating_;
+    RunList(lateList_, &Behaviour::LateUpdate, iterating_);
 }
 
 void World::SendApplicationPause(bool paused) {
@@ -432,14 +424,18 @@ void World::RemoveFromStartQueue(Behaviour* b) {
     b->startQueued_ = false;
 }
 
+void World::TearDown(Behaviour* b) {
+    if (b->live_) GoDormant(b);
+    StopRoutines(b, {});
+    if (b->awoken_ && (b->hookMask_ & kHookOnDestroy)) b->OnDestroy();
+    StopRoutines(b, {});  // the destroy hook may have started one
+    RemoveFromStartQueue(b);
+}
+
 void World::DestroyComponentNow(Component* component) {
     GameObject* o = component->owner_;
     if (auto* b = dynamic_cast<Behaviour*>(component)) {
-        if (b->live_) GoDormant(b);
-        StopRoutines(b, {});
-        if (b->awoken_ && (b->hookMask_ & kHookOnDestroy)) b->OnDestroy();
-        StopRoutines(b, {});
-        RemoveFromStartQueue(b);
+        TearDown(b);
     }
     auto& comps = o->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
@@ -456,13 +452,7 @@ void World::DestroyNow(GameObject* object) {
     CollectSubtree(object, all);
     for (GameObject* o : all) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
-            if (!b) continue;
-            if (b->live_) GoDormant(b);
-            StopRoutines(b, {});
-            if (b->awoken_ && (b->hookMask_ & kHookOnDestroy)) b->OnDestroy();
-            StopRoutines(b, {});
-            RemoveFromStartQueue(b);
+            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) TearDown(b);
         }
     }
     // Unhook from the parent or the root lists, then free children before parents.

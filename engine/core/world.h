@@ -140,6 +140,7 @@ private:
     void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) const;
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
+    void TearDown(Behaviour* b);  // disable, stop routines, destroy hook
     void RemoveFromStartQueue(Behaviour* b);
     void UnloadNonPersistent();
     bool FinishLoad(PendingScene& pending, const std::string& name);

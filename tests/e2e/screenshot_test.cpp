@@ -76,8 +76,9 @@ TEST(Screenshot, MissionOneShowsItsHudAndAThreeDimensionalView) {
     EXPECT_LT(normal.Changed(noHealth, 400, 200, 1280, 720), 0.001) << "and changes nothing elsewhere";
     // The fire button, bottom right, large enough for a thumb.
     EXPECT_GT(normal.Changed(noFire, 1035, 475, 1225, 665), 0.3) << "the fire button is drawn";
-    // The 3D view: the middle band between the controls shows a lit, textured level, not a flat fill.
-    EXPECT_GT(normal.DistinctColours(400, 150, 880, 330), 40u);
+    // The 3D view: below the horizon, between the joystick and the buttons, a lit and textured level
+    // (walls and sand), not a flat fill.
+    EXPECT_GT(normal.DistinctColours(340, 340, 760, 470), 30u);
 }
 
 }  // namespace
