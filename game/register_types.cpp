@@ -19,9 +19,12 @@
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
+#include "game/player/horizontal_bob.h"
 #include "game/player/level_load_fade.h"
 #include "game/player/pain_fade.h"
+#include "game/player/reconfigure_prefab.h"
 #include "game/player/smooth_mouse_look.h"
+#include "game/player/vertical_bob.h"
 #include "game/shell/audio_manager.h"
 #include "game/shell/startup_loader.h"
 #include "game/shell/button_sound.h"
@@ -64,6 +67,9 @@ void RegisterGameTypes() {
     engine::RegisterType<Footsteps>();
     engine::RegisterType<PainFade>();
     engine::RegisterType<LevelLoadFade>();
+    engine::RegisterType<VerticalBob>();
+    engine::RegisterType<HorizontalBob>();
+    engine::RegisterType<ReconfigurePrefab>();
     engine::RegisterType<PlayerWeapons>();
     engine::RegisterType<WeaponBehavior>();
     engine::RegisterType<Ironsights>();

@@ -1,17 +1,199 @@
-// CameraControl: its description for the content and scripts.
+// CameraControl: the first-person camera placement and feel (see camera_control.h).
 #include "game/player/camera_control.h"
+
+#include <cmath>
+
+#include "engine/anim/anim.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "game/player/fps_player.h"
+#include "game/player/fps_rigid_body_walker.h"
+#include "game/player/input_control.h"
+#include "game/player/smooth_mouse_look.h"
+#include "game/weapons/ironsights.h"
 
 namespace game {
 
+namespace {
+// How long position smoothing stays off after `movingTime`.
+constexpr float kMovedPause = 0.75f;
+// Smoothing time while the player rides a moving parent: almost none, or the view lags the ride.
+constexpr float kRidingSmoothTime = 0.01f;
+// The camera rights itself this fast during the first second of a scene.
+constexpr float kSettleReturnSpeed = 32.0f;
+// Falls shorter than this do not dip the weapon.
+constexpr float kDipFallDistance = 1.25f;
+// The clips' angle amounts are per frame at 75 frames per second.
+constexpr float kClipAngleRate = 75.0f;
+}  // namespace
+
 CS_DEFINE_TYPE(CameraControl, engine::Behaviour)
 void CameraControl::Reflect(engine::TypeBuilder<CameraControl>& t) {
-    t.Field("playerObj", &CameraControl::playerObj)
-        .Field("weaponObj", &CameraControl::weaponObj)
-        .Field("allowThirdPerson", &CameraControl::allowThirdPerson)
-        .Field("thirdPersonActive", &CameraControl::thirdPersonActive)
-        .Field("zoomDistance", &CameraControl::zoomDistance)
-        .Field("currentDistance", &CameraControl::currentDistance)
-        .Field("viewUnderwater", &CameraControl::viewUnderwater);
+    using C = CameraControl;
+    t.Field("gun", &C::gun)
+        .Field("playerObj", &C::playerObj)
+        .Field("weaponObj", &C::weaponObj)
+        .Field("CameraYawAmt", &C::CameraYawAmt)
+        .Field("CameraPitchAmt", &C::CameraPitchAmt)
+        .Field("CameraRollAmt", &C::CameraRollAmt)
+        .Field("bobAngles", &C::bobAngles)
+        .Field("returnSpeedAmt", &C::returnSpeedAmt)
+        .Field("landTime", &C::landTime)
+        .Field("landAmt", &C::landAmt)
+        .Field("dampOriginX", &C::dampOriginX)
+        .Field("dampOriginY", &C::dampOriginY)
+        .Field("allowThirdPerson", &C::allowThirdPerson)
+        .Field("camSmoothSpeed", &C::camSmoothSpeed)
+        .Field("movingTime", &C::movingTime)
+        .Field("horizontalRotateSpeed", &C::horizontalRotateSpeed)
+        .Field("verticalRotateSpeed", &C::verticalRotateSpeed)
+        .Field("minZoom", &C::minZoom)
+        .Field("maxZoom", &C::maxZoom)
+        .Field("verticalMin", &C::verticalMin)
+        .Field("verticalMax", &C::verticalMax)
+        .Field("thirdPersonActive", &C::thirdPersonActive)
+        .Field("zoomDistance", &C::zoomDistance)
+        .Field("sphereSizeTpCol", &C::sphereSizeTpCol)
+        .Field("rayTestPadding", &C::rayTestPadding)
+        .Field("currentDistance", &C::currentDistance)
+        .Field("fpZoomHeadHeight", &C::fpZoomHeadHeight)
+        .Field("tpModeSwitchZoomDist", &C::tpModeSwitchZoomDist)
+        .Field("viewUnderwater", &C::viewUnderwater)
+        .Field("clipMask", &C::clipMask);
+}
+
+float CameraControl::ClampAngle(float angle, float min, float max) {
+    return engine::Math::Clamp(std::fmod(angle, 360.0f), min, max);
+}
+
+CameraControl* CameraControl::Find(const engine::Component& from) {
+    if (auto* own = from.GetComponent<CameraControl>()) return own;
+    engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
+    return camera ? camera->GetComponent<CameraControl>() : nullptr;
+}
+
+void CameraControl::Start() {
+    myTransform = transform();
+    mainCameraTransform = transform();
+    AnimationComponent = GetComponent<engine::Animation>();
+    if (engine::Transform* rig = transform()->parent())
+        MouseLookComponent = rig->gameObject()->GetComponent<SmoothMouseLook>();
+    if (engine::GameObject* player = playerObj.Get()) {
+        playerObjTransform = player->transform();
+        FPSWalkerComponent = player->GetComponent<FPSRigidBodyWalker>();
+        IronsightsComponent = player->GetComponent<Ironsights>();
+        FPSPlayerComponent = player->GetComponent<FPSPlayer>();
+        InputComponent = player->GetComponent<InputControl>();
+    }
+    if (!playerObjTransform || !FPSWalkerComponent)
+        engine::Log::Warning("CameraControl on \"", gameObject()->Path(),
+                             "\" has no player with FPSRigidBodyWalker; the camera stays where it is");
+    sceneStartTime_ = engine::Time::time();
+}
+
+void CameraControl::Update() {
+    const float dt = engine::Time::deltaTime();
+    // Paused or not started: the view holds, but the dip's clock still follows landings.
+    if (engine::Time::timeScale() > 0.0f && dt > 0.0f && engine::Time::time() > 0.0f) PlaceCamera();
+    LandingDip();
+}
+
+void CameraControl::PlaceCamera() {
+    FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    engine::Transform* player = playerObjTransform.Get();
+    engine::Transform* camera = mainCameraTransform.Get();
+    if (!walker || !player || !camera) return;
+    const Ironsights* aim = IronsightsComponent.Get();
+    const FPSPlayer* fpsPlayer = FPSPlayerComponent.Get();
+    const float now = engine::Time::time();
+    const float dt = engine::Time::deltaTime();
+    const float timeScale = engine::Time::timeScale();
+
+    // The camera-toggle inputs would switch to the orbit view; the input mapping never sets them.
+
+    if (const engine::Animation* clips = AnimationComponent.Get(); !clips || !clips->isPlaying()) {
+        CameraYawAmt = 0.0f;
+        CameraPitchAmt = 0.0f;
+        CameraRollAmt = 0.0f;
+    }
+
+    const engine::Vector3 right = player->right();
+    targetPos = player->position() + right * walker->leanPos;
+
+    if (now - movingTime < kMovedPause) {
+        lerpSpeedAmt = 0.0f;
+    } else {
+        const engine::Transform* parent = player->parent();
+        const bool removedRoot = fpsPlayer ? fpsPlayer->removeTemplateRoot : true;
+        const engine::GameObject* mainObj = walker->mainObj.Get();
+        const bool standsFree =
+            removedRoot ? parent == nullptr : (parent && mainObj && parent->gameObject() == mainObj);
+        lerpSpeedAmt =
+            engine::Math::MoveTowards(lerpSpeedAmt, standsFree ? camSmoothSpeed : kRidingSmoothTime, dt);
+    }
+    tempLerpPos = engine::Math::SmoothDamp(tempLerpPos, targetPos, dampVel, lerpSpeedAmt, dt);
+
+    camPos = tempLerpPos + right * dampOriginX + engine::Vector3(0.0f, dampOriginY, 0.0f);
+    if (engine::Transform* rig = camera->parent()) rig->SetPosition(camPos);
+    camera->SetPosition(camPos);
+    if (SmoothMouseLook* look = MouseLookComponent.Get()) look->thirdPerson = false;
+
+    if (now - sceneStartTime_ < 1.0f)
+        returnSpeedAmt = kSettleReturnSpeed;
+    else if (aim)
+        returnSpeedAmt = viewUnderwater ? aim->rollReturnSpeedSwim : aim->rollReturnSpeed;
+
+    const float btLookRoll = aim ? aim->btLookRoll : 0.0f;
+    if (walker->sprintActive) {
+        rollAmt = aim ? aim->sprintStrafeRoll : 0.0f;
+        lookRollAmt = (1.0f - timeScale) * -1000.0f * btLookRoll;
+    } else {
+        rollAmt = aim ? aim->walkStrafeRoll : 0.0f;
+        if (viewUnderwater)
+            lookRollAmt = (aim ? aim->swimLookRoll : 0.0f) * -100.0f;
+        else if (timeScale < 1.0f)
+            lookRollAmt = (1.0f - timeScale) * -500.0f * btLookRoll;
+        else
+            lookRollAmt = (aim ? aim->lookRoll : 0.0f) * -100.0f;
+    }
+
+    camera->SetLocalRotation(engine::Math::Slerp(
+        camera->localRotation(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), dt * returnSpeedAmt));
+    const engine::Vector3 e = camera->localEulerAngles();
+    const float side = aim ? aim->side : 0.0f;
+    const float rollStep = dt * returnSpeedAmt;
+    tempCamAngles = engine::Vector3(e.x - bobAngles.x + CameraPitchAmt * dt * kClipAngleRate,
+                                    e.y + bobAngles.y + CameraYawAmt * dt * kClipAngleRate,
+                                    e.z - bobAngles.z + CameraRollAmt * dt * kClipAngleRate -
+                                        3.0f * walker->leanAmt * rollStep -
+                                        walker->inputX * rollAmt * rollStep - side * lookRollAmt * rollStep);
+    camera->SetLocalRotation(engine::Math::Euler(tempCamAngles));
+}
+
+void CameraControl::LandingDip() {
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    if (!walker) return;
+    const float now = engine::Time::time();
+    const float dt = engine::Time::deltaTime();
+
+    landElapsedTime = now - landStartTime;
+    if (walker->fallingDistance >= kDipFallDistance || walker->jumping) {
+        if (landElapsedTime >= landTime) landState = false;
+    } else if (!landState) {
+        landStartTime = now;
+        landState = true;
+    }
+    // Down during the first half, back up during the second.
+    if (landElapsedTime < landTime)
+        landValue += (landElapsedTime < landTime * 0.5f ? -landAmt : landAmt) * dt;
+    else
+        landValue = 0.0f;
+
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    gunDown = landValue / (zoomed ? 192.0f : 96.0f);
+    if (Ironsights* aim = IronsightsComponent.Get())
+        aim->jumpAmt = now - movingTime < kMovedPause ? 0.0f : gunDown;
 }
 
 }  // namespace game

@@ -2,10 +2,10 @@
 #include "game/player/level_load_fade.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
 namespace game {
@@ -13,8 +13,11 @@ namespace game {
 namespace {
 constexpr int kOverlayLayer = 14;
 const engine::Vector3 kScreenCentre(0.5f, 0.5f, 1000.0f);
-// How long the black screen stays up after the reload, while the new scene settles.
+// How long the covered screen stays up after the reload, while the new scene settles.
 constexpr float kLingerSeconds = 1.0f;
+// Frame times summed in float fall a hair short of the length they add up to; without this slack a
+// fade would end one frame late.
+constexpr float kTimeSlack = 1e-4f;
 }  // namespace
 
 CS_DEFINE_TYPE(LevelLoadFade, engine::Behaviour)
@@ -26,20 +29,27 @@ void LevelLoadFade::Awake() {
     LevelLoadFadeobj = gameObject();
 }
 
+void LevelLoadFade::OnDestroy() {
+    if (auto* screen = GetComponent<engine::ScreenTexture>()) screen->runtimeTexture.reset();
+    texture_.reset();
+}
+
 void LevelLoadFade::Show(float alpha) {
     shownAlpha_ = engine::Math::Clamp01(alpha);
-    if (auto* image = GetComponent<engine::Image>())
-        image->color = engine::Color(color_.r, color_.g, color_.b, shownAlpha_);
+    if (auto* screen = GetComponent<engine::ScreenTexture>())
+        screen->color = engine::Color(1.0f, 1.0f, 1.0f, shownAlpha_);
 }
 
 void LevelLoadFade::FadeAndLoadLevel(engine::Color color, float fadeLength, bool fadeIn) {
+    texture_ = engine::Texture::Create(1, 1);
+    texture_->SetPixel(0, 0, engine::Color(color.r, color.g, color.b, 1.0f));
+    texture_->Apply();
     gameObject()->SetLayer(kOverlayLayer);
     transform()->SetPosition(kScreenCentre);
+    auto* screen = GetComponent<engine::ScreenTexture>();
+    if (!screen) screen = gameObject()->AddComponent<engine::ScreenTexture>();
+    screen->runtimeTexture = texture_;
     engine::DontDestroyOnLoad(gameObject());
-    if (!GetComponent<engine::Image>())
-        engine::Log::Warning("LevelLoadFade on \"", gameObject()->Path(),
-                             "\" has no Image to show the fade on");
-    color_ = color;
     fadeLength_ = fadeLength;
     elapsed_ = 0.0f;
     phase_ = fadeIn ? Phase::FadingIn : Phase::FadingOut;
@@ -49,25 +59,26 @@ void LevelLoadFade::FadeAndLoadLevel(engine::Color color, float fadeLength, bool
 void LevelLoadFade::Update() {
     if (phase_ == Phase::Idle) return;
     elapsed_ += engine::Time::deltaTime();
-    const float fraction = fadeLength_ > 0.0f ? engine::Math::Clamp01(elapsed_ / fadeLength_) : 1.0f;
+    const bool done = elapsed_ + kTimeSlack >= (phase_ == Phase::Lingering ? kLingerSeconds : fadeLength_);
+    const float fraction = done || fadeLength_ <= 0.0f ? 1.0f : engine::Math::Clamp01(elapsed_ / fadeLength_);
     switch (phase_) {
         case Phase::FadingIn:
             Show(1.0f - fraction);
-            if (elapsed_ >= fadeLength_) {
+            if (done) {
                 phase_ = Phase::Idle;
                 engine::Destroy(gameObject());
             }
             break;
         case Phase::FadingOut:
             Show(fraction);
-            if (elapsed_ >= fadeLength_) {
+            if (done) {
                 phase_ = Phase::Lingering;
                 elapsed_ = 0.0f;
                 engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex);
             }
             break;
         case Phase::Lingering:
-            if (elapsed_ >= kLingerSeconds) {
+            if (done) {
                 phase_ = Phase::Idle;
                 engine::Destroy(gameObject());
             }

@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
 namespace game {
@@ -25,28 +26,38 @@ void PainFade::Awake() {
     painFadeObj = gameObject();
 }
 
-void PainFade::FadeIn(engine::Color color, const engine::AssetPath& fadeTexture, float fadeLength) {
+void PainFade::FadeIn(engine::Color color, const engine::AssetPath& /*fadeTexture*/, float fadeLength) {
+    FadeIn(color, engine::Texture::Create(1, 1), fadeLength);
+}
+
+void PainFade::FadeIn(engine::Color color, std::shared_ptr<engine::Texture> fadeTexture, float fadeLength) {
+    if (!fadeTexture) fadeTexture = engine::Texture::Create(1, 1);
+    // Opaque: the shown alpha is the element's tint alone, not the tint times the pixel.
+    fadeTexture->SetPixel(0, 0, engine::Color(color.r, color.g, color.b, 1.0f));
+    fadeTexture->Apply();
     gameObject()->SetLayer(kOverlayLayer);
     transform()->SetPosition(kScreenCentre);
+    auto* screen = GetComponent<engine::ScreenTexture>();
+    if (!screen) screen = gameObject()->AddComponent<engine::ScreenTexture>();
+    screen->runtimeTexture = std::move(fadeTexture);
     color_ = color;
     fadeLength_ = fadeLength;
     elapsed_ = 0.0f;
     running_ = true;
-    shownAlpha_ = engine::Math::Clamp01(color.a);
-    if (auto* image = GetComponent<engine::Image>()) {
-        image->sprite = fadeTexture;
-        image->color = engine::Color(color.r, color.g, color.b, shownAlpha_);
-    } else {
-        engine::Log::Warning("PainFade on \"", gameObject()->Path(), "\" has no Image to show the flash on");
-    }
+    Show();
+}
+
+void PainFade::Show() {
+    const float fraction = fadeLength_ > 0.0f ? elapsed_ / fadeLength_ : 1.0f;
+    shownAlpha_ = engine::Math::Clamp01((1.0f - fraction) * color_.a);
+    if (auto* screen = GetComponent<engine::ScreenTexture>())
+        screen->color = engine::Color(1.0f, 1.0f, 1.0f, shownAlpha_);
 }
 
 void PainFade::Update() {
     if (!running_) return;
     elapsed_ += engine::Time::deltaTime();
-    const float fraction = fadeLength_ > 0.0f ? elapsed_ / fadeLength_ : 1.0f;
-    shownAlpha_ = engine::Math::Clamp01((1.0f - fraction) * color_.a);
-    if (auto* image = GetComponent<engine::Image>()) image->color.a = shownAlpha_;
+    Show();
     if (elapsed_ >= fadeLength_) {
         running_ = false;
         engine::Destroy(gameObject());

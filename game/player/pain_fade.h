@@ -1,11 +1,17 @@
 // PainFade: one red flash over the whole screen when the player is hurt. The player copies a
-// template carrying this component for every flash (FPSPlayer.painFadeObj); the copy shows its
-// colour on the Image beside it, fades it out over the asked length and destroys itself.
+// template carrying this component for every flash (FPSPlayer.painFadeObj); the copy shows the colour
+// on a full-screen screen texture, fades it out over the asked length and destroys itself.
 #pragma once
+
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/math.h"
+
+namespace engine {
+class Texture;
+}
 
 namespace game {
 
@@ -18,8 +24,12 @@ public:
     void Awake() override;
     void Update() override;
 
-    // Starts the flash: `color` at full strength (its alpha may exceed 1: the flash then stays fully
-    // opaque for a while), fading to nothing over `fadeLength` seconds.
+    // Starts the flash: `fadeTexture`'s pixel (0, 0) is painted with `color` and shown at `color`'s
+    // alpha (clamped: an alpha above 1 stays fully opaque for a while), fading to nothing over
+    // `fadeLength` seconds.
+    void FadeIn(engine::Color color, std::shared_ptr<engine::Texture> fadeTexture, float fadeLength);
+    // The same on a 1x1 texture of its own: a texture asset on disk cannot be painted, and a shared
+    // one would recolour every flash still showing.
     void FadeIn(engine::Color color, const engine::AssetPath& fadeTexture, float fadeLength);
 
     float shownAlpha() const { return shownAlpha_; }
@@ -30,6 +40,7 @@ private:
     float elapsed_ = 0.0f;
     float shownAlpha_ = 0.0f;
     bool running_ = false;
+    void Show();
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // SmoothMouseLook: the look of the first-person view, on the camera rig (the main camera's parent).
-// It turns the input mapping's look axes into the rig's yaw and pitch; locomotion follows the rig's
-// yaw with the body and reads the pitch (`inputY`) to stop crawling forward while looking up. This is
-// what the body reads today: the turning itself joins it with the camera work.
+// Every frame it turns the input mapping's look axes into the rig's yaw and pitch, folds in the view
+// climb the weapons add (`recoilX`, `recoilY`) and keeps the seen pitch within the limits. Locomotion
+// follows the rig's yaw with the body and reads the seen pitch (`inputY`).
 #pragma once
 
 #include "engine/core/component.h"
@@ -52,6 +52,10 @@ public:
     bool tpIdleCamRotate = false;
 
     void Awake() override;
+    void Update() override;
+
+    // The angle's remainder after division by 360 (sign kept), clamped to [min, max].
+    static float ClampAngle(float angle, float min, float max);
 };
 
 }  // namespace game

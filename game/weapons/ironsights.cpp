@@ -8,7 +8,18 @@ void Ironsights::Reflect(engine::TypeBuilder<Ironsights>& t) {
     t.Field("defaultFov", &Ironsights::defaultFov)
         .Field("zoomMode", &Ironsights::zoomMode)
         .Field("reloading", &Ironsights::reloading)
-        .Field("dzAiming", &Ironsights::dzAiming);
+        .Field("dzAiming", &Ironsights::dzAiming)
+        .Field("rollReturnSpeed", &Ironsights::rollReturnSpeed)
+        .Field("rollReturnSpeedSwim", &Ironsights::rollReturnSpeedSwim)
+        .Field("walkStrafeRoll", &Ironsights::walkStrafeRoll)
+        .Field("sprintStrafeRoll", &Ironsights::sprintStrafeRoll)
+        .Field("lookRoll", &Ironsights::lookRoll)
+        .Field("btLookRoll", &Ironsights::btLookRoll)
+        .Field("swimLookRoll", &Ironsights::swimLookRoll)
+        .Field("idleBobAmt", &Ironsights::idleBobAmt)
+        .Field("swimBobAmt", &Ironsights::swimBobAmt)
+        .Field("side", &Ironsights::side)
+        .Field("jumpAmt", &Ironsights::jumpAmt);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // Ironsights: aiming and the weapon's motion in front of the camera, on the player object. The
-// player's aim logic reads its aim control style and whether the weapon in hand is reloading; this is
-// what the player reads today: the field of view, weapon placement and bob amounts join it with the
-// weapons work.
+// player's aim logic reads its aim control style and whether the weapon in hand is reloading; the
+// camera and the head bob read its roll and idle-bob amounts and write its landing dip. The field of
+// view, weapon placement and per-stance bob amounts join it with the weapons work.
 #pragma once
 
 #include "engine/core/component.h"
@@ -23,6 +23,23 @@ public:
     bool reloading = false;
     // Free aiming is on (set by the weapon pivot).
     bool dzAiming = false;
+
+    // View roll of the camera: how fast it returns upright (in and out of water), how far strafing
+    // walking or sprinting rolls it, and how far turning rolls it (normally, in bullet time, swimming).
+    float rollReturnSpeed = 4.0f;
+    float rollReturnSpeedSwim = 2.0f;
+    float walkStrafeRoll = 1.0f;
+    float sprintStrafeRoll = 2.0f;
+    float lookRoll = 1.0f;
+    float btLookRoll = 1.0f;
+    float swimLookRoll = 1.0f;
+    // Strength of the idle breathing bob, on land and swimming.
+    float idleBobAmt = 1.0f;
+    float swimBobAmt = 1.0f;
+    // Weapon offsets: `side` (written by the gun sway) also rolls the view; `jumpAmt` is the landing
+    // dip the camera writes.
+    float side = 0.0f;
+    float jumpAmt = 0.0f;
 };
 
 }  // namespace game

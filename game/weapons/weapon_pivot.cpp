@@ -8,7 +8,12 @@ void WeaponPivot::Reflect(engine::TypeBuilder<WeaponPivot>& t) {
     t.Field("noDeadzoneAiming", &WeaponPivot::noDeadzoneAiming)
         .Field("deadzoneLooking", &WeaponPivot::deadzoneLooking)
         .Field("deadzoneZooming", &WeaponPivot::deadzoneZooming)
-        .Field("swayLeadingMode", &WeaponPivot::swayLeadingMode);
+        .Field("swayLeadingMode", &WeaponPivot::swayLeadingMode)
+        .Method("PlayAnim", &WeaponPivot::PlayAnim);
+}
+
+void WeaponPivot::PlayAnim() {
+    ++stepAnimsPlayed;
 }
 
 }  // namespace game

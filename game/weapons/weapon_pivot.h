@@ -1,6 +1,6 @@
 // WeaponPivot: free aiming, where the weapon moves inside a window before the view turns. The player
-// links it and reads its three mode flags; this is what the player reads today: the motion inside the
-// window joins it with the weapons work.
+// links it and reads its three mode flags, and the head bob marks each step on it; the motion inside
+// the window joins it with the weapons work.
 #pragma once
 
 #include "engine/core/component.h"
@@ -17,6 +17,11 @@ public:
     // Free aiming also while aiming down the sights.
     bool deadzoneZooming = false;
     bool swayLeadingMode = false;
+
+    // One step of the walk: the head bob calls it at the end of every bob cycle. The step motion of
+    // the pivot joins it with the weapons work; until then a step only counts.
+    void PlayAnim();
+    int stepAnimsPlayed = 0;
 };
 
 }  // namespace game
