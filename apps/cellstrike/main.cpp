@@ -53,13 +53,9 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return s.str();
 }
 
+// The game registers its own types and the engine types its content names.
 void RegisterAllTypes() {
     engine::RegisterCoreTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterAnimationTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterRenderTypes();
     game::RegisterGameTypes();
 }
 

@@ -137,20 +137,24 @@ void TweenModule::Animate(float dt) {
 
 namespace Tween {
 
-int MoveTo(GameObject* object, const TweenAxes& target, const TweenOptions& options) {
+namespace {
+Running Make(Running::Kind kind, GameObject* object, const TweenOptions& options) {
     Running r{};
-    r.kind = Running::Kind::Move;
+    r.kind = kind;
     r.object = object;
     r.options = options;
+    return r;
+}
+}  // namespace
+
+int MoveTo(GameObject* object, const TweenAxes& target, const TweenOptions& options) {
+    Running r = Make(Running::Kind::Move, object, options);
     r.to = target;
     return Add(std::move(r));
 }
 
 int MoveFrom(GameObject* object, const TweenAxes& start, const TweenOptions& options) {
-    Running r{};
-    r.kind = Running::Kind::Move;
-    r.object = object;
-    r.options = options;
+    Running r = Make(Running::Kind::Move, object, options);
     Vector3 p = Position(object, options.isLocal);
     const Vector3 rest = p;
     if (start.x) r.to.x = rest.x, r.from.x = *start.x, p.x = *start.x;
@@ -161,10 +165,7 @@ int MoveFrom(GameObject* object, const TweenAxes& start, const TweenOptions& opt
 }
 
 int ScaleFrom(GameObject* object, const Vector3& start, const TweenOptions& options) {
-    Running r{};
-    r.kind = Running::Kind::Scale;
-    r.object = object;
-    r.options = options;
+    Running r = Make(Running::Kind::Scale, object, options);
     r.toVec = object->transform()->localScale();
     r.fromVec = start;
     object->transform()->SetLocalScale(start);
@@ -172,20 +173,14 @@ int ScaleFrom(GameObject* object, const Vector3& start, const TweenOptions& opti
 }
 
 int ScaleAdd(GameObject* object, const Vector3& amount, const TweenOptions& options) {
-    Running r{};
-    r.kind = Running::Kind::Scale;
-    r.object = object;
-    r.options = options;
+    Running r = Make(Running::Kind::Scale, object, options);
     r.scaleAdd = true;
     r.toVec = amount;
     return Add(std::move(r));
 }
 
 int ValueTo(GameObject* receiver, float from, float to, const TweenOptions& options) {
-    Running r{};
-    r.kind = Running::Kind::Value;
-    r.object = receiver;
-    r.options = options;
+    Running r = Make(Running::Kind::Value, receiver, options);
     r.fromValue = from;
     r.toValue = to;
     return Add(std::move(r));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "engine/core/game_object.h"
@@ -518,18 +519,18 @@ void GameManager::Update() {
 
 void GameManager::TutorialInput() {
     // The primary pointer: the first touch that began this frame (the mouse is a touch on a desktop).
-    const engine::Touch* press = nullptr;
-    for (int i = 0; i < engine::Input::touchCount() && !press; ++i) {
-        const engine::Touch& t = engine::InputSystem::Current()->GetTouch(i);
-        if (t.phase == engine::TouchPhase::Began) press = &t;
+    std::optional<float> pressX;
+    for (int i = 0; i < engine::Input::touchCount() && !pressX; ++i) {
+        const engine::Touch t = engine::Input::GetTouch(i);
+        if (t.phase == engine::TouchPhase::Began) pressX = t.position.x;
     }
-    if (!press) return;
-    const int halfWidth = static_cast<int>(engine::Input::ScreenSize().x) / 2;
-    if (Help1 && Help1->activeSelf() && press->position.x > static_cast<float>(halfWidth)) {
+    if (!pressX) return;
+    const float halfWidth = static_cast<float>(static_cast<int>(engine::Input::ScreenSize().x) / 2);
+    if (Help1 && Help1->activeSelf() && *pressX > halfWidth) {
         Help1->SetActive(false);
         Invoke("HelpMove", 1.0f);
     }
-    if (Help2 && Help2->activeSelf() && press->position.x < static_cast<float>(halfWidth)) {
+    if (Help2 && Help2->activeSelf() && *pressX < halfWidth) {
         Help2->SetActive(false);
         Invoke("showShootHelp", 2.0f);
     }
