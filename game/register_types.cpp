@@ -3,7 +3,6 @@
 
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
-#include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/nav/nav.h"
 #include "engine/render/render.h"
@@ -30,12 +29,6 @@
 #include "game/shell/button_sound.h"
 #include "game/shell/dont_destroy.h"
 #include "game/shell/exit_page_handler.h"
-#include "game/weapons/ironsights.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/player_weapons.h"
-#include "game/weapons/temp_audio_timer.h"
-#include "game/weapons/weapon_behavior.h"
-#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 
@@ -70,12 +63,8 @@ void RegisterGameTypes() {
     engine::RegisterType<VerticalBob>();
     engine::RegisterType<HorizontalBob>();
     engine::RegisterType<ReconfigurePrefab>();
-    engine::RegisterType<PlayerWeapons>();
-    engine::RegisterType<WeaponBehavior>();
-    engine::RegisterType<Ironsights>();
-    engine::RegisterType<WeaponPivot>();
-    engine::RegisterType<MirrObjectPool>();
-    engine::RegisterType<TempAudioTimer>();
+    RegisterWeaponTypes();
+    RegisterEnemyTypes();
 }
 
 }  // namespace game

@@ -7,4 +7,8 @@ namespace game {
 // to the type registry. Call once the Engine exists.
 void RegisterGameTypes();
 
+// Each subsystem with many types keeps its own list, next to its types.
+void RegisterWeaponTypes();
+void RegisterEnemyTypes();
+
 }  // namespace game

@@ -1,0 +1,24 @@
+// The weapons subsystem's component types.
+#include "engine/core/registry.h"
+#include "game/register_types.h"
+#include "game/weapons/ironsights.h"
+#include "game/weapons/mirr_object_pool.h"
+#include "game/weapons/player_weapons.h"
+#include "game/weapons/temp_audio_timer.h"
+#include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_effects.h"
+#include "game/weapons/weapon_pivot.h"
+
+namespace game {
+
+void RegisterWeaponTypes() {
+    engine::RegisterType<PlayerWeapons>();
+    engine::RegisterType<WeaponBehavior>();
+    engine::RegisterType<WeaponEffects>();
+    engine::RegisterType<Ironsights>();
+    engine::RegisterType<WeaponPivot>();
+    engine::RegisterType<MirrObjectPool>();
+    engine::RegisterType<TempAudioTimer>();
+}
+
+}  // namespace game
