@@ -65,6 +65,7 @@ void RegisterGameTypes() {
     engine::RegisterType<ReconfigurePrefab>();
     RegisterWeaponTypes();
     RegisterEnemyTypes();
+    RegisterWorldTypes();
 }
 
 }  // namespace game

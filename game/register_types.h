@@ -10,5 +10,6 @@ void RegisterGameTypes();
 // Each subsystem with many types keeps its own list, next to its types.
 void RegisterWeaponTypes();
 void RegisterEnemyTypes();
+void RegisterWorldTypes();
 
 }  // namespace game

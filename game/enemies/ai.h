@@ -1,16 +1,229 @@
-// AI: the behaviour of one NPC — watch, patrol, notice, pursue, attack.
+// AI: the behaviour of one NPC. It holds a post or follows the player, patrols a waypoint group,
+// senses the player and hostile NPCs by sight and hearing, picks a target, runs towards it, turns to
+// face it and fires through the NPC's weapon (NPCAttack). Everything runs in routines the component
+// starts itself: one mode routine (StandWatch or Patrol, each running AttackTarget as a nested step
+// whenever a target is seen or heard) that ticks every 0.3 s, and the per-frame turning and model
+// yaw routines with the footstep loop. Movement goes through the NavMeshAgent; the NPC moves its own
+// transform only to turn.
+//
+// The NPC object carries this AI, a NavMeshAgent, CharacterDamage, NPCAttack and colliders, with the
+// animated model on the child `objectWithAnims` (named clips "idle", "walk", "run", "shoot", "die",
+// or an Animator with the bool parameters "Idle", "Walk", "Run", "Attacking"). It registers with the
+// NPCRegistry on the scene object named "NPC Manager" when it is created.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+#include "engine/core/transform.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+class Animation;
+class Animator;
+class AudioSource;
+class NavMeshAgent;
+}  // namespace engine
 
 namespace game {
+
+class CharacterDamage;
+class FPSRigidBodyWalker;
+class NPCAttack;
+class NPCRegistry;
+class NPCSpawner;
+class PlayerWeapons;
+class WaypointGroup;
 
 class AI : public engine::Behaviour {
     CS_TYPE(AI)
 public:
-    // 1 allies of the player, 2 and 3 enemies of each other and of the player.
+    // Layers that block or receive sight and shots: 0 world, 10, 11 the player's body, 13 NPC body
+    // parts, 20 the player's lean collider.
+    static constexpr int kSearchMask = 1059841;
+    static constexpr float kShootAngle = 3.0f;
+    static constexpr float kTickSeconds = 0.3f;
+
+    // ---- Designer fields.
+    engine::Ref<engine::Transform> objectWithAnims;
+    bool useAnimator = false;
+    bool isTopCharacter = false;
+    float randomSpawnChance = 1.0f;
+    float runSpeed = 6.0f;
+    float walkSpeed = 1.0f;
+    float walkAnimSpeed = 1.0f;
+    float runAnimSpeed = 1.0f;
+    float shootAnimSpeed = 1.0f;
+    float idleYaw = 0.0f;
+    float movingYaw = 0.0f;
+    // 1 allies of the player; 2 and 3 hostile to the player, to faction 1 and to each other.
     int factionNum = 1;
+    bool ignoreFriendlyFire = false;
+    bool huntPlayer = false;
+    bool standWatch = false;
+    engine::Ref<WaypointGroup> waypointGroup;
+    int firstWaypoint = 1;  // one-based
+    bool patrolOnce = false;
+    bool walkOnPatrol = true;
+    bool followPlayer = false;
+    bool followOnUse = false;
+    bool leadPlayer = false;
+    float pickNextDestDist = 2.5f;
+    float eyeHeight = 0.4f;
+    float attackRange = 30.0f;
+    float shootRange = 15.0f;
+    float listenRange = 30.0f;
+    float sneakRangeMod = 0.4f;
+    float delayShootTime = 0.35f;
+    float shotDuration = 0.0f;
+    float randShotDelay = 0.75f;
+    float vocalVol = 0.7f;
+    float tauntVol = 0.7f;
+    float alertVol = 0.7f;
+    std::vector<engine::AssetPath> tauntSnds;
+    std::vector<engine::AssetPath> alertSnds;
+    float tauntDelay = 2.0f;
+    float tauntChance = 0.5f;
+    bool cancelAttackTaunt = false;
+    std::vector<engine::AssetPath> footSteps;
+    float footStepVol = 0.5f;
+    float walkStepTime = 1.0f;
+    float runStepTime = 1.0f;
+    engine::AssetPath stayFx1, stayFx2, followFx1, followFx2, moveToFx1, moveToFx2, jokeFx, jokeFx2;
+    int jokeActivate = 33;
+
+    // Created by a spawner (which sets it, and NPCSpawnerComponent, before calling SpawnNPC).
+    // Templates for spawners carry it set, so that they wait for the spawner.
+    bool spawned = false;
+    engine::Ref<NPCSpawner> NPCSpawnerComponent;
+
+    // ---- Runtime state other components read and write.
+    engine::Ref<engine::Transform> target;
+    engine::Ref<AI> TargetAIComponent;
+    float targetEyeHeight = 0.0f;
+    bool targetVisible = false;
+    engine::Vector3 lastVisibleTargetPosition{0.0f};
+    bool heardPlayer = false;
+    bool heardTarget = false;
+    float timeout = 0.0f;
+    float attackedTime = -16.0f;
+    bool playerAttacked = false;
+    bool damaged = false;
+    bool playerIsBehind = false;
+    float attackTime = -16.0f;
+    bool attackFinished = true;
+    bool turning = false;
+    bool cancelRotate = false;
+    bool pursueTarget = false;
+    float attackRangeAmt = 30.0f;
+    bool orderedMove = false;
+    engine::Vector3 startPosition{0.0f};
+    engine::Ref<engine::Transform> curWayPoint;
+    bool countBackwards = false;
+    float speedAmt = 0.0f;
+    float stepInterval = -1.0f;
+    float lastRunTime = 0.0f;
+    float spawnTime = 0.0f;
+    float lastTauntTime = 0.0f;
+    bool alertTaunt = false;
+    bool collisionState = false;
+    float yawAmt = 0.0f;
+    float commandedTime = 0.0f;
+    float talkedTime = 0.0f;
+    int jokeCount = 0;
+    float jokePlaying = 0.0f;
+    bool sightBlocked = false;
+    float targetDistance = 0.0f;
+    engine::Vector3 targetDirection{0.0f};
+    engine::Vector3 upVec{0.0f, 1.0f, 0.0f};
+    engine::Ref<engine::Transform> myTransform;
+    int searchMask = kSearchMask;
+
+    // References resolved at enable.
+    engine::Ref<engine::GameObject> playerObj;
+    engine::Ref<engine::Transform> playerTransform;
+    engine::Ref<FPSRigidBodyWalker> FPSWalker;
+    engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    engine::Ref<NPCAttack> NPCAttackComponent;
+    engine::Ref<CharacterDamage> CharacterDamageComponent;
+    engine::Ref<engine::NavMeshAgent> agent;
+    std::vector<engine::Ref<engine::Collider>> colliders;
+    engine::Ref<engine::Animation> AnimationComponent;
+    engine::Ref<engine::Animator> AnimatorComponent;
+    engine::Ref<engine::GameObject> NPCMgrObj;
+    engine::Ref<NPCRegistry> NPCRegistryComponent;
+    engine::Ref<engine::AudioSource> vocalFx;
+    engine::Ref<engine::AudioSource> footstepsFx;
+
+    bool Validate(std::string& error) const override;
+    void OnEnable() override;
+    void Start() override;
+
+    // ---- Operations.
+    void SpawnNPC();
+    void CanSeeTarget();
+    void SearchTarget(engine::Vector3 position);
+    void TravelToPoint(engine::Vector3 position);
+    void SetSpeed(float speed);
+    void ResetRotation();
+    engine::Ref<engine::Transform> PickNextWaypoint(engine::Transform* current, int index);
+    void GoToPosition(engine::Vector3 position, bool run);
+    void ChangeFaction(int faction);
+    void CommandNPC();
+    engine::Routine RotateTowards(engine::Vector3 position, float rotationSpeed, float duration,
+                                  bool attacking);
+    // Stops any turn and starts RotateTowards as the one turning routine.
+    void StartRotateTowards(engine::Vector3 position, float rotationSpeed, float duration, bool attacking);
+
+    // ---- Routines (started by the component itself).
+    engine::Routine StandWatch();
+    engine::Routine Patrol();
+    engine::Routine AttackTarget();
+    engine::Routine Shoot();
+    engine::Routine PlayFootSteps();
+    engine::Routine UpdateModelYaw();
+
+    // ---- Questions about the current target.
+    bool TargetIsPlayer() const;
+    bool TargetIsLean() const;
+    bool TargetIsLiveNpc() const;
+    // The target was an NPC and that NPC died (its AI is disabled) or is gone.
+    bool TargetNpcDead() const;
+    engine::Transform* LeanTransform() const;
+    // The player capsule's height, 0 without a player.
+    float PlayerCapsuleHeight() const;
+
+    // Plays a random line of `clips` on the voice source at `volume` with a slight random pitch.
+    void SayRandom(const std::vector<engine::AssetPath>& clips, float volume);
+    void Say(const engine::AssetPath& clip, float volume, float spatialBlend);
+
+private:
+    bool ResolveScene(std::string* missing);
+    void SetUpModel();
+    void ShowIdlePose(bool whenStopping);
+    void StopMoving();
+    // Stop (speed 0, agent held) and show the idle pose.
+    void StopAndIdle();
+    // Follows the player as far as `pickNextDestDist` (StandWatch and Patrol).
+    void FollowStep();
+    // The first part of every StandWatch and Patrol tick; sets attackedThisTick_ when it ran an attack.
+    engine::Routine CommonTick();
+    // Runs the cast for the sight check into sightHits_; nearest first.
+    void SightCast(const engine::Vector3& eye, const engine::Vector3& dir, float distance,
+                   float sphereRadius);
+    bool InOwnHierarchy(const engine::Transform* t) const;
+    float Now() const;
+    float LevelTime() const;
+    engine::Routine DeferredSpawn();
+    engine::Behaviour* TopSegment() const;
+
+    std::vector<engine::RaycastHit> sightHits_;
+    bool attackedThisTick_ = false;
+    float lastModelYaw_ = -1.0e9f;  // the yaw last written to the model
 };
 
 }  // namespace game

@@ -1,4 +1,6 @@
-// LocationDamage: one body part of an NPC; scales the hits it takes and reports headshots.
+// LocationDamage: one body part of an NPC (a collider on layer 13, usually with a rag-doll rigid
+// body). It scales the hits it takes by its multiplier, reports the player's hits on a head part as
+// headshots, and plays the head-kill sound once.
 #pragma once
 
 #include "engine/core/component.h"
@@ -6,8 +8,9 @@
 #include "engine/math/math.h"
 
 namespace engine {
+class Rigidbody;
 class Transform;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -16,8 +19,23 @@ class AI;
 class LocationDamage : public engine::Behaviour {
     CS_TYPE(LocationDamage)
 public:
+    // Player hits on a head part within this distance of the NPC play the head-kill sound.
+    static constexpr float kHeadShotSoundRange = 15.0f;
+
     engine::Ref<AI> AIComponent;
     float damageMultiplier = 1.0f;
+    float damageForce = 2.75f;
+    engine::AssetPath headShot;  // setting it marks the part as the head
+    float sloMoKillChance = 0.0f;
+    float sloMoTime = 0.9f;
+
+    bool headShotState = false;
+    engine::Ref<engine::Rigidbody> thisRigidBody;
+    engine::Ref<engine::Transform> myTransform;
+
+    bool Validate(std::string& error) const override;
+    void OnEnable() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
 
     void ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
                      engine::Transform* attacker, bool isPlayer, bool isExplosion);

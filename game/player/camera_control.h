@@ -22,11 +22,14 @@ class FPSRigidBodyWalker;
 class InputControl;
 class Ironsights;
 class SmoothMouseLook;
+class WeaponBehavior;
 
 class CameraControl : public engine::Behaviour {
     CS_TYPE(CameraControl)
 public:
+    // The weapon in hand and its behaviour, pointed at by the inventory on every change.
     engine::Ref<engine::GameObject> gun;
+    engine::Ref<WeaponBehavior> CurrentWeaponBehaviorComponent;
     // The player object and the weapon root under the camera (designer).
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::GameObject> weaponObj;

@@ -188,13 +188,17 @@ void FPSPlayer::Reflect(engine::TypeBuilder<FPSPlayer>& t) {
         .Field("paused", &FPSPlayer::paused)
         .Field("removeTemplateRoot", &FPSPlayer::removeTemplateRoot)
         .Field("zoomed", &FPSPlayer::zoomed)
-        .Field("dead", &FPSPlayer::dead);
+        .Field("dead", &FPSPlayer::dead)
+        .Field("hitTime", &FPSPlayer::hitTime)
+        .Field("hitMarkerState", &FPSPlayer::hitMarkerState)
+        .Field("canBackstab", &FPSPlayer::canBackstab);
 
     t.Method("ApplyDamage", static_cast<void (FPSPlayer::*)(float)>(&FPSPlayer::ApplyDamage))
         .Method("HealPlayer", static_cast<void (FPSPlayer::*)(float)>(&FPSPlayer::HealPlayer))
         .Method("UpdateHunger", &FPSPlayer::UpdateHunger)
         .Method("UpdateThirst", &FPSPlayer::UpdateThirst)
         .Method("Die", &FPSPlayer::Die)
+        .Method("UpdateHitTime", &FPSPlayer::UpdateHitTime)
         .Method("RestartMap", &FPSPlayer::RestartMap);
 }
 
@@ -613,6 +617,11 @@ engine::Routine FPSPlayer::ActivateBulletTime(float duration) {
         if (!self) co_return;
     }
     self->bulletTimeActive = false;
+}
+
+void FPSPlayer::UpdateHitTime() {
+    hitTime = engine::Time::time();
+    hitMarkerState = false;
 }
 
 }  // namespace game

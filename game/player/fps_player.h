@@ -145,6 +145,13 @@ public:
     // Set by Die: the player has died for good in this mission.
     bool dead = false;
 
+    // Hit marker: game time of the last confirmed weapon hit on an NPC, and whether its marker has
+    // been shown.
+    float hitTime = -10.0f;
+    bool hitMarkerState = false;
+    // A backstab is possible: the next melee swing is a right swing.
+    bool canBackstab = false;
+
     bool Validate(std::string& error) const override;
     void Awake() override;
     void Update() override;
@@ -169,6 +176,9 @@ public:
 
     // The weapon in hand, or null.
     WeaponBehavior* CurrentWeapon() const;
+
+    // A weapon or arrow hit an NPC: restarts the hit-marker timing.
+    void UpdateHitTime();
 
 private:
     struct Meter;

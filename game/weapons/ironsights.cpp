@@ -1,6 +1,8 @@
 // Ironsights: its description for the content and scripts.
 #include "game/weapons/ironsights.h"
 
+#include "game/weapons/weapon_behavior.h"
+
 namespace game {
 
 CS_DEFINE_TYPE(Ironsights, engine::Behaviour)
@@ -19,7 +21,12 @@ void Ironsights::Reflect(engine::TypeBuilder<Ironsights>& t) {
         .Field("idleBobAmt", &Ironsights::idleBobAmt)
         .Field("swimBobAmt", &Ironsights::swimBobAmt)
         .Field("side", &Ironsights::side)
-        .Field("jumpAmt", &Ironsights::jumpAmt);
+        .Field("jumpAmt", &Ironsights::jumpAmt)
+        .Field("switchMove", &Ironsights::switchMove)
+        .Field("climbMove", &Ironsights::climbMove)
+        .Field("gun", &Ironsights::gun)
+        .Field("gunObj", &Ironsights::gunObj)
+        .Field("WeaponBehaviorComponent", &Ironsights::WeaponBehaviorComponent);
 }
 
 }  // namespace game

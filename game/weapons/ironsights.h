@@ -6,8 +6,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/core/transform.h"
 
 namespace game {
+
+class WeaponBehavior;
 
 // How the aim control works: held, toggled by each press, or a short tap toggles and a long hold
 // ends on release.
@@ -40,6 +43,13 @@ public:
     // dip the camera writes.
     float side = 0.0f;
     float jumpAmt = 0.0f;
+    // Vertical offsets of the weapon model while switching (written by the inventory) and climbing.
+    float switchMove = 0.0f;
+    float climbMove = 0.0f;
+    // The weapon in hand, pointed at by the inventory on every change.
+    engine::Ref<engine::Transform> gun;
+    engine::Ref<engine::GameObject> gunObj;
+    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
 };
 
 }  // namespace game

@@ -1,27 +1,87 @@
 // PlayerWeapons: the weapon inventory (see player_weapons.h).
 #include "game/weapons/player_weapons.h"
 
+#include <algorithm>
+
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "game/mission/game_manager.h"
+#include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
+#include "game/player/fps_rigid_body_walker.h"
+#include "game/player/input_control.h"
+#include "game/player/template_copy.h"
+#include "game/shell/prefs_keys.h"
+#include "game/weapons/ironsights.h"
 #include "game/weapons/weapon_behavior.h"
 
 namespace game {
 
+namespace Log = engine::Log;
+using engine::Vector3;
+
 CS_DEFINE_TYPE(PlayerWeapons, engine::Behaviour)
 void PlayerWeapons::Reflect(engine::TypeBuilder<PlayerWeapons>& t) {
-    t.Field("playerObj", &PlayerWeapons::playerObj)
-        .Field("firstWeapon", &PlayerWeapons::firstWeapon)
-        .Field("grenadeWeapon", &PlayerWeapons::grenadeWeapon)
-        .Field("currentWeapon", &PlayerWeapons::currentWeapon)
-        .Field("currentGrenade", &PlayerWeapons::currentGrenade)
-        .Field("weaponOrder", &PlayerWeapons::weaponOrder)
-        .Field("grenadeOrder", &PlayerWeapons::grenadeOrder)
-        .Field("grenadeThrownState", &PlayerWeapons::grenadeThrownState)
-        .Field("SwitchExecuting", &PlayerWeapons::SwitchExecuting);
+    using P = PlayerWeapons;
+    t.Field("playerObj", &P::playerObj)
+        .Field("cameraObj", &P::cameraObj)
+        .Field("firstWeapon", &P::firstWeapon)
+        .Field("maxWeapons", &P::maxWeapons)
+        .Field("backupWeapon", &P::backupWeapon)
+        .Field("grenadeWeapon", &P::grenadeWeapon)
+        .Field("totalWeapons", &P::totalWeapons)
+        .Field("currentWeapon", &P::currentWeapon)
+        .Field("currentGrenade", &P::currentGrenade)
+        .Field("PrimaryWeapons", &P::PrimaryWeapons)
+        .Field("SecWeapons", &P::SecWeapons)
+        .Field("MeleeWeapons", &P::MeleeWeapons)
+        .Field("weaponOrder", &P::weaponOrder)
+        .Field("grenadeOrder", &P::grenadeOrder)
+        .Field("waterMuzzleFlashColor", &P::waterMuzzleFlashColor)
+        .Field("switchTime", &P::switchTime)
+        .Field("sprintSwitchTime", &P::sprintSwitchTime)
+        .Field("switching", &P::switching)
+        .Field("displayingGrenade", &P::displayingGrenade)
+        .Field("sprintSwitching", &P::sprintSwitching)
+        .Field("dropWeapon", &P::dropWeapon)
+        .Field("deadDropped", &P::deadDropped)
+        .Field("changesnd", &P::changesnd)
+        .Field("audioPaused", &P::audioPaused)
+        .Field("sunLightObj", &P::sunLightObj)
+        .Field("shadeColor", &P::shadeColor)
+        .Field("prevWepToGrenIndex", &P::prevWepToGrenIndex)
+        .Field("pullGrenadeState", &P::pullGrenadeState)
+        .Field("grenadeThrownState", &P::grenadeThrownState)
+        .Field("offhandThrowActive", &P::offhandThrowActive)
+        .Field("shellParentTime", &P::shellParentTime)
+        .Field("shellDzParentTime", &P::shellDzParentTime)
+        .Field("shellBtParentTime", &P::shellBtParentTime)
+        .Field("SwitchExecuting", &P::SwitchExecuting)
+        .Method("DropWeapon", &P::DropWeapon)
+        .Method("UpdateTotalWeapons", &P::UpdateTotalWeapons)
+        .Method("GiveAllWeaponsAndAmmo", &P::GiveAllWeaponsAndAmmo);
 }
 
 namespace {
+
+// Seconds after a change during which the frame loop starts no other selection.
+constexpr float kSwitchBlockTime = 0.87f;
+// The outgoing weapon is lowered for this long before the new one is raised.
+constexpr float kLowerTime = 0.2f;
+// Early in a level the start-up selections happen at once and silently.
+constexpr float kQuietStartTime = 1.0f;
+constexpr float kSettleTime = 2.0f;
+constexpr float kGrenadeDisplayTime = 2.0f;
+constexpr float kGrenadeReturnDelay = 1.0f;
+constexpr float kSprintSwitchTime = 0.44f;
+// Cross-fades of the sprint pose are all but instant.
+constexpr float kPoseFade = 0.00025f;
 
 // Names the first entry of `list` that is unset or has no WeaponBehavior; empty when all are fine.
 std::string CheckWeaponList(const char* field, const std::vector<engine::Ref<engine::GameObject>>& list) {
@@ -33,6 +93,42 @@ std::string CheckWeaponList(const char* field, const std::vector<engine::Ref<eng
                    "\") has no WeaponBehavior";
     }
     return {};
+}
+
+WeaponBehavior* BehaviorOf(const engine::Ref<engine::GameObject>& object) {
+    engine::GameObject* go = object.Get();
+    return go ? go->GetComponent<WeaponBehavior>() : nullptr;
+}
+
+const char* SprintPoseOf(const WeaponBehavior& weapon) {
+    return weapon.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting";
+}
+
+void SetNormalizedTime(engine::AnimationState& state, float t) {
+    state.time = t * state.length();
+}
+
+// Cross-fades to the pose from the time already set on it: the player's cross-fade starts a clip
+// that is not playing from its beginning, which would undo a pose set to its end.
+void CrossFadeFromSetTime(engine::Animation& anim, engine::AnimationState& state, float fade) {
+    if (!state.enabled) {
+        state.enabled = true;
+        state.weight = 0.0f;
+    }
+    anim.CrossFade(state.name, fade);
+}
+
+// The shop's stored choice for a category, from 1, checked against the list it picks from. A store
+// that never saw the shop has no key yet: the shop's first opening stores 1, so that is what such a
+// mission carries, without complaint.
+int StoredChoice(int category, size_t count, const char* listName) {
+    const Keys::IntKey key = Keys::SelWeapon(category);
+    if (!key.Exists()) return 1;
+    const int stored = key.Get();
+    if (stored >= 1 && static_cast<size_t>(stored) <= count) return stored;
+    Log::Error("PlayerWeapons: stored \"", key.name, "\" = ", stored, " is not a weapon of ", listName, " (1 to ",
+               count, "); weapon 1 is carried");
+    return 1;
 }
 
 }  // namespace
@@ -47,59 +143,518 @@ bool PlayerWeapons::Validate(std::string& error) const {
         error = "grenadeOrder needs at least one thrown weapon";
         return false;
     }
-    error = CheckWeaponList("weaponOrder", weaponOrder);
-    if (error.empty()) error = CheckWeaponList("grenadeOrder", grenadeOrder);
-    return error.empty();
+    const std::pair<const char*, const std::vector<engine::Ref<engine::GameObject>>*> lists[] = {
+        {"weaponOrder", &weaponOrder}, {"grenadeOrder", &grenadeOrder}, {"PrimaryWeapons", &PrimaryWeapons},
+        {"SecWeapons", &SecWeapons},   {"MeleeWeapons", &MeleeWeapons}};
+    for (const auto& [name, list] : lists) {
+        error = CheckWeaponList(name, *list);
+        if (!error.empty()) return false;
+    }
+    for (size_t i = 0; i < grenadeOrder.size(); ++i) {
+        if (std::find(weaponOrder.begin(), weaponOrder.end(), grenadeOrder[i]) == weaponOrder.end()) {
+            error = "grenadeOrder entry " + std::to_string(i) + " (\"" + grenadeOrder[i]->Path() +
+                    "\") must also stand in weaponOrder";
+            return false;
+        }
+    }
+    if (backupWeapon < 0 || backupWeapon >= static_cast<int>(weaponOrder.size())) {
+        error = "backupWeapon " + std::to_string(backupWeapon) + " is not a slot of weaponOrder (0 to " +
+                std::to_string(weaponOrder.size() - 1) + ")";
+        return false;
+    }
+    if (firstWeapon < 0 || firstWeapon >= static_cast<int>(weaponOrder.size())) {
+        error = "firstWeapon " + std::to_string(firstWeapon) + " is not a slot of weaponOrder (0 to " +
+                std::to_string(weaponOrder.size() - 1) + ")";
+        return false;
+    }
+    return true;
 }
 
 WeaponBehavior* PlayerWeapons::BehaviorOfSlot(int slot) const {
     if (slot < 0 || slot >= static_cast<int>(weaponOrder.size())) return nullptr;
-    engine::GameObject* go = weaponOrder[static_cast<size_t>(slot)].Get();
-    return go ? go->GetComponent<WeaponBehavior>() : nullptr;
+    return BehaviorOf(weaponOrder[static_cast<size_t>(slot)]);
+}
+
+float PlayerWeapons::TimeSinceLevelLoad() const {
+    return engine::Time::time() - levelLoadTime_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+void PlayerWeapons::FillShopSlots() {
+    struct Category {
+        int number;
+        const std::vector<engine::Ref<engine::GameObject>>* list;
+        const char* name;
+    };
+    const Category categories[] = {{Keys::kPrimary, &PrimaryWeapons, "PrimaryWeapons"},
+                                   {Keys::kSecondary, &SecWeapons, "SecWeapons"},
+                                   {Keys::kMelee, &MeleeWeapons, "MeleeWeapons"}};
+    for (const Category& c : categories) {
+        // A category without a list keeps the slot's own weapon (a test level, a designer's set-up).
+        if (c.list->empty()) continue;
+        const int choice = StoredChoice(c.number, c.list->size(), c.name);
+        weaponOrder[static_cast<size_t>(c.number)] = (*c.list)[static_cast<size_t>(choice - 1)];
+    }
+}
+
+void PlayerWeapons::FindSunLight() {
+    if (sunLightObj) return;
+    for (engine::Light* light : engine::Light::allLights()) {
+        if (light->type == engine::LightType::Directional && light->gameObject()->activeInHierarchy()) {
+            sunLightObj = light->transform();
+            return;
+        }
+    }
 }
 
 void PlayerWeapons::Awake() {
     instance = this;
+    // The inventory is created with its mission scene, when the mission manager lets the player in.
+    levelLoadTime_ = engine::Time::time();
+    myTransform = transform();
+    engine::GameObject* camera = cameraObj ? cameraObj.Get() : engine::GameObject::FindWithTag("MainCamera");
+    if (camera) mainCamTransform = camera->transform();
+
+    FillShopSlots();
+
+    if (engine::GameObject* player = playerObj.Get()) {
+        InputComponent = player->GetComponent<InputControl>();
+        FPSWalkerComponent = player->GetComponent<FPSRigidBodyWalker>();
+        FPSPlayerComponent = player->GetComponent<FPSPlayer>();
+        IronsightsComponent = player->GetComponent<Ironsights>();
+    }
+    if (camera) CameraControlComponent = camera->GetComponent<CameraControl>();
+    if (!InputComponent || !FPSWalkerComponent || !FPSPlayerComponent || !IronsightsComponent)
+        Log::Warning("PlayerWeapons on \"", gameObject()->Path(),
+                     "\": playerObj lacks InputControl, FPSRigidBodyWalker, FPSPlayer or Ironsights; "
+                     "what needs them is skipped");
+    CurrentWeaponBehaviorComponent = BehaviorOfSlot(firstWeapon);
+
+    std::vector<WeaponBehavior*> behaviors;
+    gameObject()->GetComponentsInChildren(behaviors, true);
+    weaponBehaviors.assign(behaviors.begin(), behaviors.end());
+    std::vector<engine::AudioSource*> sources;
+    gameObject()->GetComponents(sources);
+    aSources.assign(sources.begin(), sources.end());
+    if (engine::GameObject* player = playerObj.Get()) {
+        engine::AudioSource* source = player->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->spatialBlend = 0.0f;
+        aSource = source;
+    }
+
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) {
+        if (engine::GameObject* readout = CopyTemplate(vitals->ammoGuiObj)) {
+            readout->transform()->SetPositionAndRotation(Vector3(0.0f), transform()->rotation());
+            ammoGuiObjInstance = readout;
+        }
+    }
+
     for (size_t i = 0; i < weaponOrder.size(); ++i)
         if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i))) w->weaponNumber = static_cast<int>(i);
+
     currentGrenade = 0;
-    if (!grenadeOrder.empty() && grenadeOrder[0])
-        GrenadeWeaponBehaviorComponent = grenadeOrder[0]->GetComponent<WeaponBehavior>();
-    if (GrenadeWeaponBehaviorComponent) grenadeWeapon = GrenadeWeaponBehaviorComponent->weaponNumber;
-    CurrentWeaponBehaviorComponent = BehaviorOfSlot(firstWeapon);
-    const bool firstOwned = CurrentWeaponBehaviorComponent && CurrentWeaponBehaviorComponent->haveWeapon;
-    StartRoutine(SelectWeapon(firstOwned ? firstWeapon : 0, false, false));
+    GrenadeWeaponBehaviorComponent = BehaviorOf(grenadeOrder[0]);
+    if (WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get()) grenadeWeapon = grenade->weaponNumber;
+
+    const WeaponBehavior* first = CurrentWeaponBehaviorComponent.Get();
+    StartSelection(first && first->haveWeapon ? firstWeapon : 0);
+
+    if (WeaponBehavior* backup = BehaviorOfSlot(backupWeapon)) {
+        backup->droppable = false;
+        backup->addsToTotalWeaps = false;
+    }
+    UpdateTotalWeapons();
+    FindSunLight();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every frame
+
+void PlayerWeapons::Update() {
+    if (grenadeThrownState) {
+        StartSelection(prevWepToGrenIndex, false, true);
+        pullGrenadeState = false;
+        grenadeThrownState = false;
+        offhandThrowActive = false;
+    }
+
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    const FPSPlayer* vitals = FPSPlayerComponent.Get();
+    const GameManager* gm = GameManager::instance.Get();
+    const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
+    const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDead;
+    const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime && engine::Time::timeScale() > 0.0f &&
+                      !(walker && !walker->grounded && walker->sprintActive) && !switching &&
+                      !(inHand && inHand->shooting && !down) && !(walker && walker->holdingObject);
+    if (open) {
+        GrenadeCycleStep();
+        QuickThrowStep();
+        if (!sprintSwitching) {
+            DropStep();
+            CycleStep();
+            NumberKeyStep();
+        }
+    }
+    TimersStep();
+    PauseAudioStep();
+}
+
+void PlayerWeapons::Start() {
+    // A sun whose object woke after the player's is found on the first frame.
+    FindSunLight();
+}
+
+void PlayerWeapons::LateUpdate() {
+    if (const engine::Transform* camera = mainCamTransform.Get()) transform()->SetPosition(camera->position());
+}
+
+void PlayerWeapons::GrenadeCycleStep() {
+    if (!InputComponent->selectGrenPress || displayingGrenade) return;
+    const int next = currentGrenade + 1 < static_cast<int>(grenadeOrder.size()) ? currentGrenade + 1 : 0;
+    if (const WeaponBehavior* candidate = BehaviorOf(grenadeOrder[static_cast<size_t>(next)]);
+        candidate && candidate->haveWeapon && candidate->ammo >= 1)
+        currentGrenade = next;
+    GrenadeWeaponBehaviorComponent = BehaviorOf(grenadeOrder[static_cast<size_t>(currentGrenade)]);
+    const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
+    if (!grenade || !grenade->haveWeapon || grenade->ammo < 1) return;
+    grenadeWeapon = grenade->weaponNumber;
+    prevWepToGrenIndex = currentWeapon;
+    displayingGrenade = true;
+    grenDisplayTime = engine::Time::time();
+    StartSelection(grenadeWeapon, true);
+    StartRoutine(DisplayGrenadeSwitch());
+}
+
+void PlayerWeapons::QuickThrowStep() {
+    const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
+    if (currentWeapon == grenadeWeapon || !grenade || grenade->ammo < 1 || displayingGrenade ||
+        !InputComponent->grenadeHold || pullGrenadeState)
+        return;
+    offhandThrowActive = true;
+    prevWepToGrenIndex = currentWeapon;
+    StartSelection(grenadeWeapon, true);
+    pullGrenadeState = true;
+    grenadeThrownState = false;
+}
+
+void PlayerWeapons::DropStep() {
+    const InputControl& in = *InputComponent;
+    WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    if ((in.dropPress || in.xboxDpadDownPress) && currentWeapon != 0 && !pullGrenadeState &&
+        !(walker && walker->sprintActive) && inHand && inHand->droppable && !inHand->dropWillDupe)
+        DropWeapon(currentWeapon);
+
+    const FPSPlayer* vitals = FPSPlayerComponent.Get();
+    const GameManager* gm = GameManager::instance.Get();
+    inHand = CurrentWeaponBehaviorComponent.Get();
+    if (vitals && vitals->hitPoints < 1.0f && !deadDropped && gm && gm->PlayerDead) {
+        if (inHand) {
+            inHand->droppable = true;
+            if (engine::Transform* flash = inHand->muzzleFlash.Get())
+                if (auto* renderer = flash->gameObject()->GetComponent<engine::MeshRenderer>())
+                    renderer->SetEnabled(false);
+        }
+        deadDropped = true;
+        DropWeapon(currentWeapon);
+    }
+}
+
+void PlayerWeapons::CycleStep() {
+    const CameraControl* camera = CameraControlComponent.Get();
+    if ((camera && camera->thirdPersonActive) || engine::Time::timeScale() <= 0.0f) return;
+    const InputControl& in = *InputComponent;
+    if (in.mouseWheel < 0.0f || in.selectPrevPress || in.xboxDpadLeftPress)
+        SelectPrevious();
+    else if (in.mouseWheel > 0.0f || in.selectNextPress || in.xboxDpadRightPress || (dropWeapon && totalWeapons != 0))
+        SelectNext();
+}
+
+void PlayerWeapons::SelectPrevious() {
+    const int last = static_cast<int>(weaponOrder.size()) - 1;
+    auto candidate = [this](int k) {
+        const WeaponBehavior* w = BehaviorOfSlot(k);
+        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon;
+    };
+    if (currentWeapon != 0) {
+        for (int k = currentWeapon; k >= 0; --k) {
+            if (candidate(k)) return StartSelection(k);
+        }
+    }
+    for (int k = last; k >= 0; --k) {
+        if (candidate(k)) return StartSelection(k);
+    }
+}
+
+void PlayerWeapons::SelectNext() {
+    const int last = static_cast<int>(weaponOrder.size()) - 1;
+    auto candidate = [this](int k) {
+        const WeaponBehavior* w = BehaviorOfSlot(k);
+        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon && !(dropWeapon && k == backupWeapon);
+    };
+    if (currentWeapon != last) {
+        for (int k = currentWeapon; k <= last; ++k) {
+            if (candidate(k)) return StartSelection(k);
+        }
+    }
+    for (int k = 0; k < last; ++k) {
+        if (candidate(k)) return StartSelection(k);
+    }
+}
+
+void PlayerWeapons::NumberKeyStep() {
+    const InputControl& in = *InputComponent;
+    if (in.holsterPress) {
+        if (currentWeapon != 0) StartSelection(0);
+        return;
+    }
+    const bool keys[] = {in.selectWeap1Press, in.selectWeap2Press, in.selectWeap3Press,
+                         in.selectWeap4Press, in.selectWeap5Press, in.selectWeap6Press,
+                         in.selectWeap7Press, in.selectWeap8Press, in.selectWeap9Press};
+    for (int slot = 1; slot <= 9; ++slot) {
+        if (!keys[slot - 1] || static_cast<int>(weaponOrder.size()) <= slot) continue;
+        if (slot != currentWeapon) StartSelection(slot);
+        return;
+    }
+}
+
+void PlayerWeapons::TimersStep() {
+    const float now = engine::Time::time();
+    switching = now < switchTime + kSwitchBlockTime;
+    if (now > grenDisplayTime + kGrenadeDisplayTime) displayingGrenade = false;
+    sprintSwitching = now < sprintSwitchTime + kSprintSwitchTime;
+}
+
+void PlayerWeapons::PauseAudioStep() {
+    engine::AudioSource* loop = aSources.size() > 1 ? aSources[1].Get() : nullptr;
+    if (engine::Time::timeScale() > 0.0f) {
+        if (audioPaused) {
+            if (loop) loop->Play();
+            audioPaused = false;
+        }
+    } else if (!audioPaused && loop && loop->isPlaying()) {
+        loop->Pause();
+        audioPaused = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void PlayerWeapons::StartSelection(int index, bool isOffhandThrow, bool endOffhandThrow) {
+    StartRoutine(SelectWeapon(index, isOffhandThrow, endOffhandThrow));
 }
 
 engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow) {
-    (void)isOffhandThrow;
-    (void)endOffhandThrow;
-    engine::Log::Info("ChangeWeapon", index);
+    Log::Info("ChangeWeapon", index);
+    if (InputControl* in = InputComponent.Get()) in->grenadeHold = false;
     SwitchExecuting = true;
-    WeaponBehavior* target = BehaviorOfSlot(index);
-    if (!target) {
-        engine::Log::Error("PlayerWeapons: no weapon in slot ", index, " (", weaponOrder.size(),
-                           " slots); the selection is ignored");
-        co_return;
+
+    engine::Transform* camera = mainCamTransform.Get();
+    CameraAnimationComponent = camera ? camera->gameObject()->GetComponent<engine::Animation>() : nullptr;
+    {
+        WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.Get();
+        engine::GameObject* mesh = outgoing ? outgoing->weaponMesh.Get() : nullptr;
+        WeaponMeshAnimationComponent = mesh ? mesh->GetComponent<engine::Animation>() : nullptr;
+        WeaponObjAnimationComponent = outgoing ? outgoing->GetComponent<engine::Animation>() : nullptr;
     }
-    // The empty hands may always be taken up; any other weapon must be owned.
-    if (!target->haveWeapon && index != 0) co_return;
+    dropWeapon = false;
+
+    {
+        const WeaponBehavior* target = BehaviorOfSlot(index);
+        if (!target) {
+            Log::Error("PlayerWeapons: no weapon in slot ", index, " (", weaponOrder.size(),
+                       " slots); the selection is ignored");
+            co_return;
+        }
+        const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+        if ((!target->haveWeapon && index != 0) || (!target->cycleSelect && !isOffhandThrow) ||
+            (walker && walker->hideWeapon) || pullGrenadeState)
+            co_return;
+    }
     if (index != 0) {
         if (WeaponBehavior* hands = BehaviorOfSlot(0)) hands->haveWeapon = false;
     }
+
+    {
+        WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.Get();
+        Ironsights* aim = IronsightsComponent.Get();
+        const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
+        if (outgoing && outgoing->useLight) {
+            if (engine::MeshRenderer* cone = outgoing->lightConeMesh.Get()) cone->SetEnabled(false);
+            if (engine::Light* spot = outgoing->spot.Get()) spot->SetEnabled(false);
+            if (engine::Light* point = outgoing->point.Get()) point->SetEnabled(false);
+        }
+        // A shell-by-shell reload cut short returns the weapon to its neutral pose.
+        if (engine::Animation* meshAnim = WeaponMeshAnimationComponent.Get();
+            outgoing && meshAnim && outgoing->IsShellByShell() && aim && aim->reloading) {
+            if (engine::AnimationState* neutral = (*meshAnim)["Neutral"]) {
+                neutral->speed = 1.5f;
+                meshAnim->Play("Neutral");
+                outgoing->bulletsReloaded = 0;
+            }
+        }
+        if (aim) aim->reloading = false;
+        if (outgoing) outgoing->StopRoutine("Reload");
+        switchTime = engine::Time::time();
+
+        if (TimeSinceLevelLoad() > kQuietStartTime) {
+            if (!offhandThrowActive && !displayingGrenade && !changesnd.empty())
+                if (engine::AudioSource* source = aSource.Get()) source->PlayOneShot(changesnd, 1.0f);
+            if (engine::Animation* cameraAnim = CameraAnimationComponent.Get()) {
+                if (engine::AnimationState* clip = (*cameraAnim)["CameraSwitch"]) {
+                    clip->speed = 1.0f;
+                    clip->time = 0.0f;
+                    cameraAnim->CrossFade("CameraSwitch", 0.1f);
+                }
+            }
+        }
+
+        // Lower the outgoing weapon; a sprinting player already holds it low.
+        if (engine::Animation* objAnim = WeaponObjAnimationComponent.Get(); outgoing && objAnim) {
+            if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*outgoing)]) {
+                if (walker && (walker->canRun || walker->proneMove)) {
+                    SetNormalizedTime(*pose, 1.0f);
+                } else {
+                    SetNormalizedTime(*pose, 0.0f);
+                    pose->speed = 1.5f;
+                    CrossFadeFromSetTime(*objAnim, *pose, kPoseFade);
+                }
+            }
+        }
+
+        if (TimeSinceLevelLoad() > kSettleTime) {
+            if (aim) aim->switchMove = outgoing && outgoing->verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
+        }
+    }
+    if (TimeSinceLevelLoad() > kSettleTime) co_await engine::Seconds(kLowerTime);
+
     for (size_t i = 0; i < weaponOrder.size(); ++i) {
         engine::GameObject* go = weaponOrder[i].Get();
-        if (!go) continue;
-        const bool inHand = static_cast<int>(i) == index;
-        go->SetActive(inHand);
-        if (inHand) {
-            CurrentWeaponBehaviorComponent = target;
-            currentWeapon = index;
-            // The player's hit and block logic and its locomotion ask the weapon in hand.
-            if (FPSPlayer* player = FPSPlayer::instance.Get()) player->WeaponBehaviorComponent = target;
+        WeaponBehavior* weapon = BehaviorOf(weaponOrder[i]);
+        if (!go || !weapon) continue;
+        engine::Animation* objAnim = go->GetComponent<engine::Animation>();
+        if (static_cast<int>(i) != index) {
+            go->transform()->SetPosition(transform()->position());
+            if (objAnim)
+                if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)]) SetNormalizedTime(*pose, 1.0f);
+            weapon->sprintState = true;
+            go->SetActive(false);
+            continue;
+        }
+        CurrentWeaponBehaviorComponent = weapon;
+        if (Ironsights* aim = IronsightsComponent.Get()) {
+            aim->gun = go->transform();
+            aim->gunObj = go;
+            aim->WeaponBehaviorComponent = weapon;
+        }
+        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->WeaponBehaviorComponent = weapon;
+        if (CameraControl* cameraControl = CameraControlComponent.Get()) {
+            cameraControl->gun = go;
+            cameraControl->CurrentWeaponBehaviorComponent = weapon;
+        }
+        go->SetActive(true);
+        if (endOffhandThrow) {
+            weapon->isOffhandThrow = true;
+            switchTime = engine::Time::time() - 0.5f;
+        }
+        weapon->InitializeWeapon();
+        currentWeapon = index;
+        // Start low: the aiming work eases the model back up to its place.
+        const Vector3 local = go->transform()->localPosition();
+        go->transform()->SetLocalPosition(local + Vector3(0.0f, local.y - 0.3f, 0.0f));
+        if (TimeSinceLevelLoad() > kSettleTime)
+            if (Ironsights* aim = IronsightsComponent.Get()) aim->switchMove = 0.0f;
+        CurWeaponObjAnimationComponent = objAnim;
+        if (objAnim) {
+            if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)]) {
+                const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+                SetNormalizedTime(*pose, 1.0f);
+                pose->speed = walker && (walker->canRun || walker->proneMove) ? 1.5f : -1.5f;
+                CrossFadeFromSetTime(*objAnim, *pose, kPoseFade);
+            }
         }
     }
     SwitchExecuting = false;
+}
+
+engine::Routine PlayerWeapons::DisplayGrenadeSwitch() {
+    co_await engine::Seconds(kGrenadeReturnDelay);
+    StartSelection(prevWepToGrenIndex, false, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dropping and counting
+
+void PlayerWeapons::DropWeapon(int weapon) {
+    WeaponBehavior* dropped = BehaviorOfSlot(weapon);
+    if (!dropped) {
+        Log::Error("PlayerWeapons.DropWeapon: no weapon in slot ", weapon, " (", weaponOrder.size(),
+                   " slots); nothing is dropped");
+        return;
+    }
+    dropped->haveWeapon = false;
+    if (aSources.size() > 1)
+        if (engine::AudioSource* loop = aSources[1].Get()) loop->Stop();
+
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    const float inputY = walker ? walker->inputY : 0.0f;
+    float strength;
+    if (!deadDropped)
+        strength = inputY > 0.0f ? 8.0f : inputY < 0.0f ? 2.0f : 4.0f;
+    else
+        strength = inputY > 0.0f ? 4.0f : 2.0f;
+
+    dropWeapon = currentWeapon != 0 && (deadDropped || currentWeapon != backupWeapon);
+    UpdateTotalWeapons();
+
+    if (engine::GameObject* copy = CopyTemplate(dropped->weaponDropObj)) {
+        const engine::Transform* camera = mainCamTransform.Get();
+        const engine::GameObject* player = playerObj.Get();
+        const Vector3 forward = player ? player->transform()->forward() : transform()->forward();
+        const Vector3 from = camera ? camera->position() : transform()->position();
+        const engine::Quaternion facing = camera ? camera->rotation() : transform()->rotation();
+        copy->transform()->SetPositionAndRotation(from + forward * 0.25f + Vector3(0.0f, -0.25f, 0.0f), facing);
+        if (engine::Rigidbody* body = copy->GetComponent<engine::Rigidbody>()) {
+            body->AddForce(forward * strength, engine::ForceMode::Impulse);
+            const float spinUp = engine::Random::value() > 0.5f ? 7.0f : -7.0f;
+            body->AddRelativeTorque(Vector3(0.0f, spinUp, 0.0f), engine::ForceMode::Impulse);
+            const float spinSide = engine::Random::value() > 0.5f ? 7.0f : -7.0f;
+            body->AddRelativeTorque(Vector3(spinSide, 0.0f, 0.0f), engine::ForceMode::Impulse);
+        }
+    }
+
+    if (deadDropped) {
+        StartSelection(0);
+    } else if (totalWeapons == 0 && currentWeapon != 0 && currentWeapon != backupWeapon) {
+        const WeaponBehavior* backup = BehaviorOfSlot(backupWeapon);
+        const FPSPlayer* vitals = FPSPlayerComponent.Get();
+        const GameManager* gm = GameManager::instance.Get();
+        const bool toBackup =
+            backup && backup->haveWeapon && vitals && vitals->hitPoints > 1.0f && gm && gm->PlayerDead;
+        StartSelection(toBackup ? backupWeapon : 0);
+    }
+}
+
+void PlayerWeapons::UpdateTotalWeapons() {
+    totalWeapons = 0;
+    for (int slot = 1; slot < static_cast<int>(weaponOrder.size()); ++slot) {
+        const WeaponBehavior* w = BehaviorOfSlot(slot);
+        if (w && w->haveWeapon && w->addsToTotalWeaps) ++totalWeapons;
+    }
+}
+
+void PlayerWeapons::GiveAllWeaponsAndAmmo() {
+    for (const auto& ref : weaponBehaviors) {
+        if (WeaponBehavior* w = ref.Get()) {
+            w->haveWeapon = true;
+            w->ammo = w->maxAmmo;
+        }
+    }
 }
 
 }  // namespace game

@@ -1,9 +1,15 @@
 // The weapons subsystem's component types.
 #include "engine/core/registry.h"
 #include "game/register_types.h"
+#include "game/weapons/ammo_pickup.h"
+#include "game/weapons/arrow_object.h"
+#include "game/weapons/explosive_object.h"
+#include "game/weapons/fade_out_decals.h"
+#include "game/weapons/grenade_object.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
+#include "game/weapons/shell_ejection.h"
 #include "game/weapons/temp_audio_timer.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_effects.h"
@@ -19,6 +25,12 @@ void RegisterWeaponTypes() {
     engine::RegisterType<WeaponPivot>();
     engine::RegisterType<MirrObjectPool>();
     engine::RegisterType<TempAudioTimer>();
+    engine::RegisterType<FadeOutDecals>();
+    engine::RegisterType<ShellEjection>();
+    engine::RegisterType<AmmoPickup>();
+    engine::RegisterType<ExplosiveObject>();
+    engine::RegisterType<GrenadeObject>();
+    engine::RegisterType<ArrowObject>();
 }
 
 }  // namespace game

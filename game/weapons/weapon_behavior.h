@@ -1,41 +1,276 @@
-// WeaponBehavior: one weapon of the player's inventory — whether it is owned, its slot number and
-// its ammunition, and what the player's body asks of the weapon in hand: whether it can be aimed or
-// jumped with while aiming, whether aiming blocks (melee weapons) and how well, when it last swung or
-// fired, and whether a reload can start. The mission HUD reads the grenade weapon's count from it.
-// Firing, reloading and the weapon's poses join it with the weapons work.
+// WeaponBehavior: one weapon of the player's inventory. It turns the fire control into shots (gates,
+// shots scheduled on the audio clock, semi-automatic, burst and automatic fire, pellets with spread,
+// melee sweeps, pooled projectiles), resolves what each ray hits (characters, their body parts,
+// breakable and explosive objects, pushed bodies), drives the feedback (fire animation, camera kick and
+// view climb, muzzle flash and light, ejected shells, the weapon's shading) and owns the magazine and
+// reserve counts with their two kinds of reload. Every frame the weapon in hand writes its counts into
+// the mission manager's HUD fields.
+//
+// Only the weapon in hand is active. It finds its companions (player, inventory, camera, look
+// smoothing, aiming, effects) through the main camera's CameraControl when created and again each time
+// it is drawn, and keeps them as handles. The sprint and hide poses that set `canShoot` and the
+// wind-up of thrown weapons join it with the aiming and throwing work; their fields live here already.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+#include "engine/core/transform.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+
+namespace engine {
+class Animation;
+class AudioSource;
+class Text;
+}  // namespace engine
 
 namespace game {
+
+class CameraControl;
+class FPSPlayer;
+class FPSRigidBodyWalker;
+class InputControl;
+class Ironsights;
+class PlayerWeapons;
+class SmoothMouseLook;
+class WeaponEffects;
+class WeaponPivot;
 
 class WeaponBehavior : public engine::Behaviour {
     CS_TYPE(WeaponBehavior)
 public:
-    // The player owns this weapon (designer).
+    // ---- Links, found at creation and when drawn (no designer value).
+    engine::Ref<engine::GameObject> playerObj;
+    engine::Ref<engine::GameObject> weaponObj;  // the weapon root
+    engine::Ref<engine::GameObject> ammoGuiObj;
+    engine::Ref<engine::Text> AmmoText1, AmmoText2;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::Transform> mainCamTransform;
+    engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
+    engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    engine::Ref<Ironsights> IronsightsComponent;
+    engine::Ref<FPSPlayer> FPSPlayerComponent;
+    engine::Ref<InputControl> InputComponent;
+    engine::Ref<SmoothMouseLook> MouseLookComponent;
+    engine::Ref<WeaponEffects> WeaponEffectsComponent;
+    engine::Ref<CameraControl> CameraControlComponent;
+    engine::Ref<WeaponPivot> WeaponPivotComponent;
+    engine::Ref<engine::GameObject> VisibleBodyComponent;
+    engine::Ref<engine::CapsuleCollider> capsule;
+    engine::Ref<engine::Animation> AnimationComponent;        // this object: sprint poses
+    engine::Ref<engine::Animation> WeaponAnimationComponent;  // weaponMesh: fire, ready, reload...
+    engine::Ref<engine::Animation> CameraAnimationComponent;  // the main camera
+    std::vector<engine::Ref<engine::AudioSource>> aSources;
+    engine::Ref<engine::AudioSource> firefx, otherfx, autoFireAsource1, autoFireAsource2;
+
+    // ---- Identity (designer; weaponNumber is set by the inventory).
     bool haveWeapon = false;
-    // Its slot in the inventory's weapon list, set by the inventory at creation.
+    bool cycleSelect = true;
+    bool droppable = true;
+    bool addsToTotalWeaps = true;
     int weaponNumber = 0;
-    // Reserve ammunition; for a weapon without reload (a grenade), the rounds themselves.
-    int ammo = 150;
-    // The empty-hands weapon (designer).
+    // Template of the pickup thrown when the weapon is dropped ("prefabs/NAME.json").
+    engine::AssetPath weaponDropObj;
+    engine::Ref<engine::GameObject> weaponMesh;
+    // The empty-hands weapon: no firing, no HUD figures.
     bool unarmed = false;
+    // Dropping would leave a copy behind (a weapon that is also a world pickup).
+    bool dropWillDupe = false;
 
-    // Seconds between shots or swings, and the game time of the last one.
+    // ---- Damage and reach.
+    int damage = 10;
+    float damageAmt = 0.0f;
+    int force = 200;
+    float range = 100.0f;
+    float rangeAmt = 0.0f;
+    int bulletMask = engine::Physics::kDefaultRaycastLayers;
+    int liquidMask = 0;
+
+    // ---- Cadence and fire modes.
     float fireRate = 0.097f;
+    bool semiAuto = false;
+    bool burstFire = false;
+    bool burstAndAuto = false;
+    int burstShots = 3;
+    bool fireModeSelectable = false;
+    bool silentShots = false;
+    bool initialSilentShots = false;
+    bool fireableUnderwater = true;
     float shootStartTime = -16.0f;
-    // A shot was fired and has not finished.
+    double nextFireTime = 0.0;
+    double lastFireTime = 0.0;
+    double schedulingTime = 0.1;
+    double firingPauseMinimumTime = 0.05;
+    float recoveryTime = 0.0f;
+    float recoveryTimeAmt = 0.4f;
+    float readyTime = 0.6f;
+    float readyTimeAmt = 0.6f;
+    float offhandThrowReadyMod = 0.4f;
+    float startTime = 0.0f;
+    bool canShoot = true;
+    // A shot was fired in the last 0.2 s.
     bool shooting = false;
-    // A melee strike is running.
-    bool meleeActive = false;
+    bool semiState = false;
+    bool burstState = false;
+    int burstShotsFired = 0;
+    bool burstHold = false;
+    bool fireModeState = false;
+    bool cantFireState = false;
+    bool waterFireState = false;
 
-    // The weapon can be aimed, and jumped with while aiming (designer).
+    // ---- Pellets and projectiles.
+    int projectileCount = 1;
+    int hitCount = 0;
+    int projectilePoolIndex = 0;
+    float projSpawnForward = 0.5f;
+    engine::Ref<engine::GameObject> projectile;
+    engine::Ref<engine::Rigidbody> projBody;
+    float projectileForce = 0.0f;
+    bool pullProjectileForce = false;
+    float minimumProjForce = 1.5f;
+    float projectileForceAmt = 0.0f;
+    float projRotUp = 0.0f;
+    float projRotSide = 0.0f;
+    float fuseTime = 2.0f;
+
+    // ---- Spread and recoil.
+    float shotSpread = 0.0f;
+    float shotSpreadAmt = 0.0f;
+    engine::Quaternion kickRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float kickUp = 7.0f, kickSide = 2.0f, kickRoll = 15.0f;
+    float kickUpAmt = 0.0f, kickSideAmt = 0.0f, kickRollAmt = 20.0f;
+    float randZkick = 0.0f;
+    float kickBackAmtUnzoom = -0.025f;
+    float kickBackAmtZoom = -0.0175f;
+    bool useWeaponKick = true;
+    bool useViewClimb = false;
+    float viewClimbUp = 1.0f, viewClimbSide = 1.0f, viewClimbRight = 0.75f;
+    bool useRecoilIncrease = false;
+    int shotsBeforeRecoil = 4;
+    float viewKickIncrease = 1.75f;
+    float aimDirRecoilIncrease = 2.0f;
+    int bulletsJustFired = 0;
+
+    // ---- Melee. A non-zero meleeSwingDelay makes this a melee weapon.
+    float meleeSwingDelay = 0.0f;
+    bool offhandMeleeAttack = false;
+    float meleeAttackTime = 0.3f;
+    float offhandMeleeDelay = 0.15f;
+    float offhandMeleeRange = 1.5f;
+    float offhandMeleeDamage = 100.0f;
+    bool allowDownwardMelee = true;
+    bool meleeIfNoAmmo = false;
+    float lastMeleeTime = -16.0f;
+    bool meleeBlendState = false;
+    // An off-hand strike is running.
+    bool meleeActive = false;
+    bool swingSide = false;  // true after a right swing: the next one swings left
+
+    // ---- Aim and muzzle.
+    engine::Ref<engine::Transform> shotOrigin;
+    engine::Vector3 origin{0.0f};
+    engine::Vector3 direction{0.0f, 0.0f, 1.0f};
+    float shotOriginDist = 0.5f;
+    engine::Ray weaponRay;
+    engine::Vector3 weaponLookDirection{0.0f, 0.0f, 1.0f};
+    engine::Vector3 lookDirection{0.0f, 0.0f, 1.0f};
+    engine::Ref<engine::Transform> muzzleFlash;
+    float muzzleFlashReduction = 6.5f;
+    engine::Color muzzleFlashColor{1.0f, 1.0f, 1.0f, 0.0f};
+    engine::Ref<engine::GameObject> muzzleLightObj;
+    float muzzleLightDelay = 0.1f;
+    float muzzleLightReduction = 100.0f;
+
+    // ---- Shells.
+    bool spawnShell = false;
+    int shellRBPoolIndex = 0;
+    engine::Ref<engine::GameObject> shell;
+    engine::Vector3 shellEjectDirection{0.0f};
+    engine::Ref<engine::Transform> shellEjectPosition, shellEjectPositionZoom, shellEjectPos;
+    engine::Vector3 shellScale{1.0f, 1.0f, 1.0f};
+    float shellEjectDelay = 0.0f;
+    float shellForce = 0.2f;
+    float shellUp = 0.75f, shellSide = 1.0f, shellForward = 0.1f;
+    float shellRotateUp = 0.25f, shellRotateSide = 0.25f;
+    int shellDuration = 5;
+
+    // ---- Audio.
+    engine::AssetPath fireSnd, meleeSnd, noammoSnd, readySnd, pullSnd, reloadSnd, reloadLastSnd;
+    float fireVol = 0.9f;
+    float firePitch = 1.0f;
+    bool curAutofireAsource = false;
+
+    // ---- Attached light (a flashlight on the weapon).
+    bool useLight = false;
+    engine::Ref<engine::Transform> lightBaseObj;
+    bool flipLightFacing = false;
+    bool useZoomSwitch = false;
+    bool lightOn = false;
+    engine::Ref<engine::MeshRenderer> lightConeMesh;
+    engine::Ref<engine::Light> spot;
+    engine::Ref<engine::Light> point;
+
+    // ---- Shading: the weapon darkens while the sun is blocked.
+    bool shadeWeapon = true;
+    bool manualShadingMode = false;
+    bool shaded = false;
+    engine::Ref<engine::Transform> sunLightObj;
+    engine::Vector3 litPos{0.0f};
+    std::vector<engine::Ref<engine::MeshRenderer>> ignoreMeshShading;
+    std::vector<engine::Ref<engine::MeshRenderer>> meshRenderers;
+    // The renderers whose material colour the shading sets.
+    std::vector<engine::Ref<engine::MeshRenderer>> materialList;
+    float updateInterval = 0.25f;
+    float lastUpdate = -16.0f;
+    engine::Color shadeColor{0.5f, 0.5f, 0.5f, 1.0f};
+    engine::Color smoothedColor = engine::Color::White();
+
+    // ---- Animation speeds.
+    float fireAnimSpeed = 1.0f;
+    float fireAnimFadeSpeed = 0.35f;
+    float meleeAnimSpeed = 1.0f;
+
+    // ---- Ammunition and reloading.
+    int ammo = 150;
+    int bulletsLeft = 0;
+    int bulletsPerClip = 30;
+    int bulletsToReload = 50;
+    int maxAmmo = 999;
+    bool doReload = true;
+    bool nonReloadWeapon = false;
+    int bulletsNeeded = 0;
+    int bulletsReloaded = 0;
+    float reloadTime = 1.75f;
+    float reloadLastTime = 1.2f;
+    float reloadAnimSpeed = 1.15f;
+    float shellRldAnimSpeed = 0.7f;
+    float readyAnimSpeed = 1.0f;
+    float reloadStartTime = -16.0f;
+    float reloadEndTime = -16.0f;
+    float reloadLastStartTime = -16.0f;
+    bool sprintReloadState = false;
+    // Movement input, copied each frame from locomotion.
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
+
+    // ---- Poses and aiming (driven by the weapon-motion work; read here).
     bool canZoom = true;
     bool canJumpZoom = false;
-    // Aiming means blocking (melee weapons, designer), and what a block does: the share of the damage
-    // it takes away, the cone it covers (the least dot product of the player's forward and the
-    // direction to the attacker), whether only melee hits are blocked, whether a hit ends the block.
+    bool PistolSprintAnim = false;
+    bool verticalWeapon = false;
+    bool sprintState = false;
+    bool sprintAnimState = false;
+    bool hideAnimState = false;
+    engine::Vector3 gunAngles{0.0f};
+    engine::Vector3 gunAnglesTarget{0.0f};
+    float zoomSensitivity = 0.3f;
+
+    // ---- Blocking with a melee weapon (read by the player's vitals).
     bool zoomIsBlock = false;
     float blockDefenseAmt = 0.0f;
     float blockCoverage = 0.5f;
@@ -43,11 +278,91 @@ public:
     bool hitCancelsBlock = false;
     engine::AssetPath blockSound;
 
+    // ---- Thrown weapons: the wind-up before a release shot.
+    bool isOffhandThrow = false;
+    bool fireOnRelease = false;
+    bool fireOnReleaseState = false;
+    bool doReleaseFire = false;
+    bool pullAnimState = false;
+    bool releaseAnimState = false;
+    float fireHoldTimer = 0.0f;
+    float fireHoldMult = 0.0f;
+
     bool Validate(std::string& error) const override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Called by the inventory each time the weapon is drawn.
+    void InitializeWeapon();
+    // Requests one shot now; every gate applies.
+    void Fire();
+    // The shot itself, started by name "FireOneShot".
+    engine::Routine FireOneShot();
+    // Applies one ray or sweep hit. `isSecondCast` marks the ray continued under water.
+    void HitObject(const engine::RaycastHit& hit, engine::Vector3 directionArg, bool isSecondCast);
+    // The spread direction of one pellet in world space (not normalised).
+    engine::Vector3 SprayDirection();
+    void WeaponKick();
+    void MuzzFlash();
+    // Ejects one shell from the pool; started by name "SpawnShell".
+    engine::Routine SpawnShell();
+    // Schedules the shot sound on the audio clock, alternating the two auto-fire sources.
+    void PlayerAltAutoFireSources(double playTime);
+    void CancelWeaponPull();
 
     // Asked by locomotion when the reload control is pressed while sprinting: true when a reload
-    // starts. No reload can start until the weapon has its magazine and reload.
+    // starts.
     bool CheckForReload();
+    // One step of a reload, started by name "Reload" so that it can be stopped by name.
+    engine::Routine Reload();
+
+    // A shell-by-shell weapon inserts fewer bullets per step than its magazine holds.
+    bool IsShellByShell() const { return bulletsToReload != bulletsPerClip; }
+    bool IsMelee() const { return meleeSwingDelay != 0.0f; }
+    // The next shell step of a shell-by-shell reload is due (firing may interrupt the reload then).
+    bool ShellStepDue(float now) const;
+
+private:
+    void CacheLinks();
+    void FrameReloadHandling();
+    void ReloadCommand();
+    void CancelReload();
+    void FillMagazine();
+    void TriggerStep();
+    void OffhandStrikeStep();
+    void FireModeStep();
+    void DryTriggerStep();
+    void ShadingStep(float dt);
+    void MuzzleFadeStep(float dt);
+    void AttachedLightStep();
+    void RefreshOrigin();
+    void UpdateWeaponLookDirection();
+    void ShowAttachedLight(bool on);
+    void PlayOtherfx(const engine::AssetPath& clip);
+    bool ThirdPerson() const;
+    bool Zoomed() const;
+    bool Reloading() const;
+    void SetReloading(bool value);
+    bool Switching() const;
+    float HitPoints() const;
+    // One pellet (or sweep) of the current shot; false ends the pellet loop.
+    bool CastPellet(bool strike);
+    void LaunchProjectile();
+    engine::Routine EndStrike();
+
+    // Seconds since the mission scene loaded (the inventory's count when there is one).
+    float LevelTime() const;
+
+    engine::Vector3 meshLocalPos_{0.0f};
+    engine::Vector3 gunAngleVel_{0.0f};
+    // The colours the shading multiplies, one per entry of materialList, as the content gave them.
+    std::vector<engine::Color> materialBaseColors_;
+    float awakeTime_ = 0.0f;
+    engine::Vector3 meshLocalScale_{1.0f, 1.0f, 1.0f};
+    bool shrunkForThirdPerson_ = false;
+    float muzzleLightTime_ = -16.0f;
+    bool strikePending_ = false;  // Fire() is being called for an off-hand strike
 };
 
 }  // namespace game

@@ -88,6 +88,8 @@ const Gun kGuns[] = {
     {"sniper", 1.6f, 95, 0.14f, 4200, 0.2f, 1.0f, 1.4f, 2.5f},
     {"machinegun", 0.4f, 140, 0.06f, 4200, 0.08f, 0.6f, 0.25f, 2.2f},
     {"pistol", 0.45f, 210, 0.05f, 5200, 0.08f, 0.5f, 0.3f, 1.8f},
+    {"revolver", 0.8f, 110, 0.11f, 3400, 0.17f, 0.8f, 0.7f, 2.8f},
+    {"smg", 0.35f, 240, 0.04f, 5600, 0.06f, 0.4f, 0.2f, 1.6f},
 };
 
 Sound Shot(const Gun& g, Rng& rng) {
@@ -348,6 +350,19 @@ std::vector<Utterance> Utterances() {
         {"alien_death", 2, {alien(syl(0, 1.0f, 460, 110, kI, kU, 1.2f), 190, 1.6f)}, 0, 0},
         {"alien_brute_alert", 1, {alien(syl(0, 0.6f, 85, 70, kO, kA, 1.3f), 30, 0.8f)}, 0, 0},
         {"ally_follow", 2, {syl(0, 0.18f, 135, 140, kO, kO), syl(0.2f, 0.28f, 140, 115, kE, kA)}, 0, 0},
+        {"alien_taunt",
+         2,
+         {alien(syl(0, 0.18f, 360, 520, kA, kI), 240, 1.6f),
+          alien(syl(0.16f, 0.22f, 520, 380, kI, kE), 240, 1.6f)},
+         0,
+         0},
+        {"alien_brute_death", 1, {alien(syl(0, 1.3f, 90, 45, kO, kU, 1.3f), 30, 0.8f)}, 0, 0},
+        {"ally_stay", 2, {syl(0, 0.22f, 130, 122, kE, kE), syl(0.24f, 0.3f, 125, 105, kA, kU)}, 0, 0},
+        {"ally_alert",
+         2,
+         {syl(0, 0.16f, 165, 175, kA, kA, 1.1f), syl(0.18f, 0.3f, 175, 130, kA, kE, 1.1f)},
+         0,
+         0},
     };
 }
 
@@ -579,6 +594,39 @@ void AddEffects(std::vector<Entry>& out) {
     Add(out, "reload_shell_insert", 0, 0.7f, [](Rng& r) {
         return Mechanism(r, {0.0f, 0.05f}, 0.04f, 2500, 0.25f);
     });
+    // Whole reloads per weapon kind: the magazine out, the new one in, then the bolt or slide.
+    Add(out, "reload_rifle", 0, 0.75f, [](Rng& r) {
+        return Mechanism(r, {0.0f, 0.55f, 0.62f, 1.2f, 1.32f}, 0.18f, 1500, 1.5f);
+    });
+    Add(out, "reload_pistol", 0, 0.75f, [](Rng& r) {
+        return Mechanism(r, {0.0f, 0.45f, 0.5f, 0.95f}, 0.1f, 2300, 1.1f);
+    });
+    Add(out, "reload_lmg", 0, 0.75f, [](Rng& r) {
+        return Mechanism(r, {0.0f, 0.3f, 1.1f, 1.5f, 1.9f, 2.6f, 2.75f}, 0.25f, 1100, 3.0f);
+    });
+    Add(out, "reload_sniper", 0, 0.75f, [](Rng& r) {
+        return Mechanism(r, {0.0f, 0.25f, 0.9f, 1.6f, 1.85f}, 0.2f, 1300, 2.2f);
+    });
+    Add(out, "reload_plasma", 0, 0.7f, [](Rng& r) {
+        Sound s = Mechanism(r, {0.0f, 0.8f}, 0.1f, 2600, 1.6f);
+        Ring(s, 0.85f, 880, 0.5f, 0.35f);
+        return s;
+    });
+    Add(out, "reload_revolver", 0, 0.75f, [](Rng& r) {
+        return Mechanism(r, {0.0f, 0.4f, 1.2f, 1.3f, 1.75f}, 0.12f, 2600, 2.0f);
+    });
+    Add(out, "reload_pump", 0, 0.8f, [](Rng& r) { return Mechanism(r, {0.0f, 0.22f}, 0.2f, 900, 0.55f); });
+    // Spent casings landing: brass rings, plastic hulls thud.
+    for (int i = 1; i <= 2; ++i) {
+        Add(out, "shell_brass", i, 0.35f, [i](Rng& r) {
+            Sound s = Mechanism(r, {0.0f, 0.07f * static_cast<float>(i)}, 0, 3800, 0.35f);
+            Ring(s, 0, 4200.0f + 500.0f * static_cast<float>(i), 0.15f, 0.4f);
+            return s;
+        });
+        Add(out, "shell_shotgun", i, 0.35f, [i](Rng& r) {
+            return Mechanism(r, {0.0f, 0.09f * static_cast<float>(i)}, 0, 700, 0.3f);
+        });
+    }
     Add(out, "empty_click", 0, 0.6f, [](Rng& r) { return Click(r, 3000, 0.9f, 0.05f); });
     Add(out, "weapon_switch", 0, 0.6f, [](Rng& r) {
         return Mechanism(r, {0.0f, 0.09f, 0.16f}, 0.2f, 1400, 0.4f);

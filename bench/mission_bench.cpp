@@ -1,0 +1,138 @@
+// A whole headless mission frame: mission 3 (the alien hive) loaded from the real content, its
+// NPCs joined by more of the same prefabs until 15 fight, and every module a headless run of the
+// game drives: input, widgets, touch controls, physics, navigation, animation, tweens, sound.
+//   BM_MissionFrame15   one frame once the fight is under way; `engaged` is how many NPCs had a
+//                       target when the measuring ended
+// Nobody may die here: a death thins the fight and the fourth one ends the mission, so every NPC
+// and the player get hit points no fight can spend.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav.h"
+#include "engine/nav/physics_geometry_source.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/paths.h"
+#include "engine/prefs/prefs.h"
+#include "engine/touchkit/touchkit.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
+#include "game/enemies/ai.h"
+#include "game/enemies/character_damage.h"
+#include "game/player/fps_player.h"
+#include "game/register_types.h"
+
+namespace {
+
+using engine::Vector3;
+
+// Extra fighters around the hive's inner chamber, in the level's own frame (the player starts at
+// the origin facing +z): faction 3 aliens against the level's faction 2, and two more allies.
+struct Extra {
+    const char* prefab;
+    Vector3 position;
+    int faction;
+};
+constexpr Extra kExtras[] = {
+    {"NPCAlienSoldier", {-16, 0, 16}, 3}, {"NPCAlienSoldier", {16, 0, 20}, 3},
+    {"NPCAlienSoldier", {-4, 0, 34}, 3},  {"NPCAlienBrute", {4, 0, 52}, 3},
+    {"NPCAlienSoldier", {-16, 0, 50}, 3}, {"NPCAllyCommando", {6, 0, 8}, 1},
+    {"NPCAllyCommando", {-8, 0, 8}, 1},
+};
+
+void BM_MissionFrame15(benchmark::State& state) {
+    const auto root = engine::platform::FindContentRoot();
+    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
+    const auto table = content.assets().ReadText("input.json");
+    if (!content.ok() || !table) {
+        state.SkipWithError("no content next to the benchmark");
+        return;
+    }
+    engine::Log::SetMinLevel(engine::LogLevel::Error);
+    engine::EngineSettings settings;
+    settings.headless = true;
+    engine::Engine e(settings);
+    engine::RegisterCoreTypes();
+    game::RegisterGameTypes();
+    e.world().SetSceneSource(&content);
+    engine::ContentLibrary::Bind(&content);
+    auto prefs = engine::PrefsStore::OpenInMemory();
+    engine::Prefs::Bind(prefs.get());
+    prefs->SetInt("SelectedLevel", 3);
+    prefs->SetInt("LevelsUnlocked", 3);
+
+    engine::InputSystem input;
+    std::string error;
+    input.LoadTable(*table, error);
+    engine::InputModule inputModule(input);
+    engine::UiModule ui;
+    engine::TouchKitModule touchKit;
+    engine::PhysicsModule physics;
+    engine::NavModule nav({.geometry = engine::MakePhysicsNavGeometrySource()});
+    engine::AnimationModule animation;
+    engine::TweenModule tweens;
+    engine::AudioModule audio(true, content.sharedAssets());
+    for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
+             &inputModule, &ui, &touchKit, &physics, &nav, &animation, &tweens, &audio})
+        e.AddModule(m);
+
+    if (!e.world().LoadSceneNow("Theme3")) {
+        state.SkipWithError("Theme3 did not load");
+        return;
+    }
+    e.Frame();
+    engine::GameObject* level = e.world().FindByPath("Levels/Level3/Mission3/Enemies");
+    if (!level) {
+        state.SkipWithError("mission 3 has no Enemies group");
+        return;
+    }
+    for (const Extra& x : kExtras) {
+        engine::GameObject* npc = content.InstantiatePrefab(x.prefab, level);
+        if (!npc) {
+            state.SkipWithError("an NPC prefab did not instantiate");
+            return;
+        }
+        npc->transform()->SetLocalPosition(x.position);
+        npc->GetComponent<game::AI>()->factionNum = x.faction;
+    }
+    std::vector<engine::Component*> found;
+    e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
+    for (engine::Component* c : found) static_cast<game::CharacterDamage*>(c)->hitPoints = 1e9f;
+    if (auto* player = e.world().FindByPath("Player/Player"))
+        if (auto* vitals = player->GetComponent<game::FPSPlayer>())
+            vitals->hitPoints = vitals->maximumHitPoints = 1e9f;
+    const int npcs = static_cast<int>(found.size());
+
+    // Let the patrols meet and the fight start before measuring.
+    for (int warm = 0; warm < 600; ++warm) e.Frame();
+    for (auto _ : state) e.Frame();
+    std::vector<engine::Component*> brains;
+    e.world().FindObjectsOfType(game::AI::StaticType(), brains);
+    int engaged = 0;
+    for (engine::Component* c : brains) engaged += static_cast<game::AI*>(c)->target.Get() != nullptr;
+    state.counters["npcs"] = npcs;
+    state.counters["engaged"] = engaged;
+    if (npcs != 15) state.SkipWithError("the fight needs 15 NPCs");
+    for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
+             &audio, &tweens, &animation, &nav, &physics, &touchKit, &ui, &inputModule})
+        e.RemoveModule(m);
+    engine::Prefs::Bind(nullptr);
+    engine::ContentLibrary::Bind(nullptr);
+    engine::Log::SetMinLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_MissionFrame15)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

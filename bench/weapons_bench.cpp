@@ -1,0 +1,216 @@
+// Weapons benchmark: the player's automatic gun fires 30-round bursts into a level of 500 static
+// colliders with surface tags. Each round is one Fire(): its gates, the scheduled shot sound, the
+// muzzle flash, the aim ray and the bullet ray, the hit on what it meets, the surface's impact effect
+// and sound and a bullet mark from the pool. Budgets: 5 us per round (`us_per_round`) and no heap
+// allocation once the pool has been filled and every mark has been used (`allocs_per_burst`).
+//
+// The rounds of a burst are timed together between engine frames, as the game fires them; the
+// frames' own work (mixing, physics steps) is not counted.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/paths.h"
+#include "engine/render/render.h"
+#include "game/register_types.h"
+#include "game/weapons/mirr_object_pool.h"
+#include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_effects.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+constexpr int kRounds = 30;
+constexpr int kMarkEntry = 1;
+const char* const kSurfaces[] = {"Dirt", "Metal", "Wood", "Stone", "Glass", "Untagged"};
+
+// A seeded sequence, so every run builds the same level.
+struct Lcg {
+    uint32_t state = 12345;
+    float Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+};
+
+// A 100 x 100 level: a ground slab and 499 crates, pillars and boulders on a jittered grid, each with
+// a surface tag.
+void BuildLevel() {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->SetTag("Dirt");
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    ground->AddComponent<engine::BoxCollider>()->SetSize(Vector3(100, 1, 100));
+    Lcg r;
+    for (int i = 0; i < 499; ++i) {
+        const float x = -48.0f + static_cast<float>(i % 23) * 4.3f + r.Range(-1, 1);
+        const float z = -48.0f + static_cast<float>(i / 23) * 4.3f + r.Range(-1, 1);
+        GameObject* o = GameObject::Create("Prop");
+        o->SetTag(kSurfaces[i % 6]);
+        o->transform()->SetRotation(engine::Math::Euler(0, r.Range(0, 90), 0));
+        switch (i % 3) {
+            case 0: {
+                const Vector3 size(r.Range(0.5f, 2), r.Range(0.5f, 3), r.Range(0.5f, 2));
+                o->transform()->SetPosition(Vector3(x, size.y * 0.5f, z));
+                o->AddComponent<engine::BoxCollider>()->SetSize(size);
+                break;
+            }
+            case 1: {
+                auto* c = o->AddComponent<engine::CapsuleCollider>();
+                c->SetRadius(r.Range(0.2f, 0.6f));
+                c->SetHeight(r.Range(2, 4));
+                o->transform()->SetPosition(Vector3(x, c->height() * 0.5f, z));
+                break;
+            }
+            default: {
+                auto* c = o->AddComponent<engine::SphereCollider>();
+                c->SetRadius(r.Range(0.3f, 1.0f));
+                o->transform()->SetPosition(Vector3(x, c->radius(), z));
+                break;
+            }
+        }
+    }
+}
+
+// The player's gun on a camera in the middle of the level: a weapon root with its three audio
+// sources and WeaponEffects, a pool of sound objects and bullet marks from the build's content.
+class Range {
+public:
+    Range()
+        : content_(std::make_shared<engine::DirectoryAssetSource>(engine::platform::FindContentRoot())),
+          audio_(engine::AudioSettings{.headless = true, .assets = content_.sharedAssets()}) {
+        engine::ContentLibrary::Bind(&content_);
+        game::RegisterGameTypes();
+        engine_.AddModule(&physics_);
+        engine_.AddModule(&audio_);
+        BuildLevel();
+
+        auto* pool = GameObject::Create("Pool")->AddComponent<game::MirrObjectPool>();
+        game::MultiDimensionalPool sounds, marks;
+        sounds.template_ = {"prefabs/PoolTempAudio.json"};
+        sounds.poolSize = 24;
+        marks.template_ = {"prefabs/PoolBulletMark.json"};
+        marks.poolSize = 40;
+        pool->objRegistry = {sounds, marks};
+
+        camera_ = GameObject::Create("MainCamera");
+        camera_->SetTag("MainCamera");
+        camera_->transform()->SetPosition(Vector3(1.5f, 1.6f, 1.5f));
+        camera_->AddComponent<engine::AudioListener>();
+        GameObject* root = GameObject::Create("Weapons");
+        root->transform()->SetParent(camera_->transform(), false);
+        for (int i = 0; i < 3; ++i) root->AddComponent<engine::AudioSource>()->playOnAwake = false;
+        auto* effects = root->AddComponent<game::WeaponEffects>();
+        const engine::AssetPath impact{"audio/impact_metal_1.wav"};
+        for (auto* list : {&effects->defaultImpactSounds, &effects->metalImpactSounds, &effects->woodImpactSounds,
+                           &effects->waterImpactSounds, &effects->glassImpactSounds, &effects->fleshImpactSounds,
+                           &effects->stoneImpactSounds})
+            *list = {impact};
+        for (auto* ids : {&effects->dirtMarksID, &effects->metalMarksID, &effects->woodMarksID,
+                          &effects->glassMarksID, &effects->stoneMarksID})
+            *ids = {kMarkEntry};
+        for (auto* fx : {&effects->dirtImpact, &effects->metalImpact, &effects->woodImpact, &effects->stoneImpact,
+                         &effects->glassImpact})
+            *fx = GameObject::Create("Impact");
+
+        GameObject* gunObj = GameObject::Create("Rifle");
+        gunObj->SetActive(false);
+        gunObj->transform()->SetParent(root->transform(), false);
+        GameObject* flash = GameObject::Create("MuzzleFlash");
+        flash->transform()->SetParent(gunObj->transform(), false);
+        flash->transform()->SetLocalPosition(Vector3(0, 0, 0.6f));
+        flash->AddComponent<engine::MeshRenderer>()->shape = engine::PrimitiveShape::Quad;
+        gun_ = gunObj->AddComponent<game::WeaponBehavior>();
+        gun_->haveWeapon = true;
+        gun_->fireRate = 0.097f;
+        gun_->bulletsPerClip = kRounds;
+        gun_->bulletsToReload = kRounds;
+        gun_->bulletsLeft = kRounds;
+        gun_->ammo = 999;
+        gun_->shotSpread = 0.02f;
+        gun_->fireSnd = {"audio/impact_metal_1.wav"};
+        gun_->muzzleFlash = flash->transform();
+        gunObj->SetActive(true);
+        gun_->InitializeWeapon();
+        engine_.Frame();
+        ok_ = pool->objRegistry[kMarkEntry].pooledObjs.size() == 40 && engine::AudioClips::Get(impact) != nullptr;
+        if (!ok_) std::fprintf(stderr, "weapons_bench: the pool or the sounds could not be made from the content\n");
+    }
+    ~Range() { engine::ContentLibrary::Bind(nullptr); }
+
+    bool ok() const { return ok_; }
+
+    // One burst along `yaw`: every round released at once, as if each one's slot had come. The spread
+    // and kicks of a direction repeat burst after burst (seeded), so once warmed up every prop a round
+    // can hit has carried marks before.
+    void Burst(int direction) {
+        const float yaw = 45.0f * static_cast<float>(direction % 8);
+        engine::Random::InitState(1000u + static_cast<uint64_t>(direction % 8));
+        camera_->transform()->SetRotation(engine::Math::Euler(4.0f, yaw, 0.0f));
+        game::WeaponBehavior& gun = *gun_;
+        gun.bulletsLeft = kRounds;
+        gun.startTime = gun.recoveryTime = -100.0f;
+        for (int i = 0; i < kRounds; ++i) {
+            gun.lastFireTime = -1.0;  // the slot of this round has come
+            gun.Fire();
+        }
+    }
+    int Fired() const { return kRounds - gun_->bulletsLeft; }
+    void Frame() { engine_.Frame(); }
+
+private:
+    engine::Content content_;
+    engine::Engine engine_;
+    engine::PhysicsModule physics_;
+    engine::AudioModule audio_;
+    GameObject* camera_ = nullptr;
+    engine::Ref<game::WeaponBehavior> gun_;
+    bool ok_ = false;
+};
+
+void BM_WeaponBurst500(benchmark::State& state) {
+    Range range;
+    if (!range.ok()) return state.SkipWithError("no content");
+    // Warm-up: every mark, sound object, voice and routine frame used, every hit prop holding marks.
+    for (int i = 0; i < 160; ++i) {
+        range.Burst(i);
+        range.Frame();
+    }
+    using clock = std::chrono::steady_clock;
+    int64_t allocations = 0, bursts = 0, rounds = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        range.Frame();
+        const int64_t before = bench::AllocationCount();
+        const auto start = clock::now();
+        range.Burst(static_cast<int>(bursts));
+        const auto stop = clock::now();
+        allocations += bench::AllocationCount() - before;
+        rounds += range.Fired();
+        ++bursts;
+        const double elapsed = std::chrono::duration<double>(stop - start).count();
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["rounds_per_burst"] = bursts ? static_cast<double>(rounds) / static_cast<double>(bursts) : 0.0;
+    state.counters["allocs_per_burst"] = bursts ? static_cast<double>(allocations) / static_cast<double>(bursts) : 0.0;
+    state.counters["us_per_round"] = rounds ? seconds * 1e6 / static_cast<double>(rounds) : 0.0;
+}
+BENCHMARK(BM_WeaponBurst500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+// ArrowObject: a launched arrow. The launch initialises it and sets how hard it was drawn
+// (`velFactor`, `damageAddAmt`), where it returns (`objectPoolIndex`) and how long it stays hidden
+// after leaving the bow (`visibleDelay`). Its flight along its velocity, sticking into what it hits,
+// the damage it deals and turning into an ammunition pickup join it with the thrown-weapons work.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+#include "engine/math/math.h"
+
+namespace game {
+
+class ArrowObject : public engine::Behaviour {
+    CS_TYPE(ArrowObject)
+public:
+    float damage = 50.0f;
+    // Extra damage at full draw, and the share of it this arrow carries (set at launch).
+    float damageAdd = 20.0f;
+    float damageAddAmt = 0.0f;
+    float force = 3.0f;
+    float waitDuration = 30.0f;
+    float hitCheckDist = 0.4f;
+    float velFactor = 0.0f;
+    float visibleDelay = 0.0f;
+    int rayMask = -1;
+    engine::Vector3 scale{1.0f, 1.0f, 1.0f};
+    engine::Vector3 initialColSize{0.05f, 0.05f, 0.8f};
+    int objectPoolIndex = 0;
+    // It has stuck into something; it has been let go to fall freely.
+    bool hit = false;
+    bool falling = false;
+    float hitTime = 0.0f;
+    float startTime = 0.0f;
+
+    // A fresh flight: not stuck, not falling, launched now.
+    void InitializeProjectile();
+};
+
+}  // namespace game

@@ -1,0 +1,223 @@
+// WeaponBehavior, reloading: the "Reload" routine of both kinds (a magazine filled after
+// `reloadTime`, or shells inserted one step at a time, each step starting the next), what starts it
+// (the reload command, locomotion's sprint reload, an empty magazine), and what cancels it (sprinting
+// off, hiding the weapon, firing a shell-by-shell weapon once enough is in).
+//
+// Other code sees a reload only through the aiming component's `reloading` flag.
+#include <cmath>
+
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "game/player/fps_player.h"
+#include "game/player/fps_rigid_body_walker.h"
+#include "game/player/input_control.h"
+#include "game/weapons/ironsights.h"
+#include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_behavior_anim.h"
+
+namespace game {
+
+namespace Time = engine::Time;
+namespace anim = weapon_anim;
+
+namespace {
+// No reload in the first seconds of a level (the weapons are still being handed out).
+constexpr float kSettleTime = 2.0f;
+// Movement input beyond this while sprinting keeps a reload from starting.
+constexpr float kSprintInput = 0.75f;
+constexpr float kReloadFade = 0.35f;
+}  // namespace
+
+bool WeaponBehavior::ShellStepDue(float now) const {
+    // The step routine wakes in this same frame once its wait has run, after the frame updates; the
+    // trigger compares the way the routine does (at or past, with the float clock's rounding) so that
+    // a held trigger wins at the shell boundary instead of losing every one of them to the next shell.
+    constexpr float kClockRounding = 1e-4f;
+    return now >= reloadEndTime + reloadTime - kClockRounding;
+}
+
+bool WeaponBehavior::CheckForReload() {
+    if (Reloading()) return false;
+    InputControl* input = InputComponent.Get();
+    const bool fireHeld = input && input->fireHold;
+    if (ammo >= 1 && doReload && bulletsLeft < bulletsPerClip && Time::time() - shootStartTime > fireRate &&
+        !fireHeld) {
+        sprintReloadState = true;
+        StartRoutine("Reload", Reload());
+        return true;
+    }
+    return false;
+}
+
+void WeaponBehavior::FillMagazine() {
+    bulletsNeeded = bulletsPerClip - bulletsLeft;
+    if (ammo >= bulletsNeeded) {
+        ammo -= bulletsNeeded;
+        bulletsLeft = bulletsPerClip;
+    } else {
+        bulletsLeft += ammo;
+        ammo = 0;
+    }
+}
+
+engine::Routine WeaponBehavior::Reload() {
+    FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    const bool sprintBlocked = walker && walker->sprintActive &&
+                               (std::fabs(horizontal) > kSprintInput || std::fabs(vertical) > kSprintInput) &&
+                               !(walker->cancelSprint || walker->sprintReload);
+    if (meleeActive || LevelTime() <= kSettleTime || sprintBlocked || (walker && walker->hideWeapon) || ammo < 1)
+        co_return;
+
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
+    engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
+    engine::Animation* cameraAnim = CameraAnimationComponent.Get();
+    if (!IsShellByShell()) {
+        if (engine::AudioSource* fx = otherfx.Get(); fx && !reloadSnd.empty()) {
+            fx->volume = 1.0f;
+            fx->clip = reloadSnd;
+            fx->Play();
+        }
+        const char* cameraClip = PistolSprintAnim                          ? "CameraReloadPistol"
+                                 : (weaponNumber >= 5 && weaponNumber <= 7) ? "CameraReloadAK47"
+                                                                            : "CameraReloadMP5";
+        anim::Restart(cameraAnim, cameraClip, 1.0f, kReloadFade);
+        anim::Restart(weaponAnim, "Reload", reloadAnimSpeed, kReloadFade);
+    }
+    SetReloading(true);
+    reloadStartTime = Time::time();
+    burstState = false;
+    burstShotsFired = 0;
+
+    // The first shell of a shell-by-shell reload goes in at once; every other step takes its time.
+    if (!(IsShellByShell() && bulletsReloaded < 1)) co_await engine::Seconds(reloadTime);
+
+    bulletsNeeded = bulletsPerClip - bulletsLeft;
+    if (!IsShellByShell()) {
+        SetReloading(false);
+        FillMagazine();
+        co_return;
+    }
+
+    const int needed = bulletsNeeded;
+    const int n = bulletsToReload;
+    if (needed >= n) {
+        if (ammo >= n) {
+            ammo -= n;
+            bulletsLeft += n;
+            bulletsReloaded += n;
+        } else {
+            bulletsLeft += ammo;
+            ammo = 0;
+        }
+    } else {
+        if (ammo >= needed) {
+            ammo -= needed;
+            bulletsLeft = bulletsPerClip;
+            bulletsReloaded += n;
+        } else {
+            bulletsLeft += ammo;
+            ammo = 0;
+        }
+    }
+    if (needed < 1) {
+        SetReloading(false);
+        bulletsReloaded = 0;
+        co_return;
+    }
+
+    // The next step; its first part runs now and sets the reloading flag again.
+    StartRoutine("Reload", Reload());
+
+    engine::AssetPath clip;
+    if (needed > n && ammo > 0) {
+        clip = reloadSnd;
+        anim::SetSpeed(weaponAnim, "Reload", shellRldAnimSpeed);
+    } else {
+        clip = reloadLastSnd;
+        anim::SetSpeed(weaponAnim, "Reload", 1.0f);
+        reloadLastStartTime = Time::time();
+        SetReloading(false);
+    }
+    if (engine::AudioSource* fx = otherfx.Get()) {
+        const float scale = Time::timeScale();
+        fx->volume = 1.0f;
+        fx->pitch = engine::Random::Range(0.95f * scale, scale);
+        if (!clip.empty()) fx->PlayOneShot(clip, 1.0f);
+    }
+    anim::Rewind(weaponAnim, "Reload");
+    anim::CrossFade(weaponAnim, "Reload", kReloadFade);
+    anim::Restart(cameraAnim, "CameraReloadSingle", 1.0f, kReloadFade);
+    reloadEndTime = Time::time();
+}
+
+void WeaponBehavior::CancelReload() {
+    if (!Reloading()) return;
+    SetReloading(false);
+    StopRoutine("Reload");
+    engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
+    if (IsShellByShell()) {
+        bulletsReloaded = 0;
+        reloadStartTime = reloadEndTime = reloadLastStartTime = -16.0f;
+        anim::SetSpeed(weaponAnim, "Neutral", 1.5f);
+        anim::Play(weaponAnim, "Neutral");
+    }
+    engine::Animation* cameraAnim = CameraAnimationComponent.Get();
+    for (const char* clip :
+         {"CameraReloadMP5", "CameraReloadAK47", "CameraReloadPistol", "CameraReloadSingle", "CameraSwitch"})
+        anim::SetNormalizedTime(cameraAnim, clip, 1.0f);
+
+    const float now = Time::time();
+    if (!IsShellByShell() && now > reloadStartTime + 0.5f * reloadTime && !sprintReloadState) {
+        // Most of the magazine change has been seen: finish it rather than take it back.
+        FillMagazine();
+        sprintReloadState = true;
+        return;
+    }
+    if (engine::AudioSource* fx = otherfx.Get()) {
+        fx->Stop();
+        fx->clip = {};
+    }
+    if (!IsShellByShell()) {
+        anim::SetSpeed(weaponAnim, "Reload", -1.5f * reloadAnimSpeed);
+        anim::CrossFade(weaponAnim, "Reload", kReloadFade);
+    }
+}
+
+void WeaponBehavior::FrameReloadHandling() {
+    if (!doReload || meleeActive) return;
+    FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    InputControl* input = InputComponent.Get();
+    const bool fireHeld = input && input->fireHold;
+    const float now = Time::time();
+    const bool sprintingOff = walker && walker->sprintActive && !walker->sprintReload && !fireHeld &&
+                              !walker->cancelSprint && walker->moving;
+    const bool firingThrough =
+        fireHeld && IsShellByShell() && bulletsReloaded >= 2 * bulletsToReload && ShellStepDue(now);
+    const bool hidden = walker && walker->hideWeapon;
+    if (sprintingOff || firingThrough || hidden) {
+        CancelReload();
+        return;
+    }
+    const bool canReloadHere = canShoot || (walker && walker->sprintReload);
+    if (bulletsLeft <= 0 && now - shootStartTime > fireRate && canReloadHere && ammo >= 1 && !Reloading() &&
+        !Switching() && now > startTime + readyTimeAmt) {
+        StartRoutine("Reload", Reload());
+        engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
+        if (!IsShellByShell()) anim::SetSpeed(weaponAnim, "Reload", reloadAnimSpeed);
+        anim::SetSpeed(weaponAnim, "Ready", readyAnimSpeed);
+    }
+}
+
+void WeaponBehavior::ReloadCommand() {
+    InputControl* input = InputComponent.Get();
+    if (!input || !input->reloadPress || Reloading()) return;
+    if (ammo >= 1 && doReload && bulletsLeft < bulletsPerClip && Time::time() - shootStartTime > fireRate &&
+        !input->fireHold) {
+        sprintReloadState = true;
+        StartRoutine("Reload", Reload());
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,376 @@
+// Firing: the cadence on the audio clock at any frame rate, the fire modes, pellets and their spread,
+// hits on the world and its damageable objects, shots into water, empty and thrown weapons, shells,
+// the view climb, and the HUD figures written every frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "game/player/smooth_mouse_look.h"
+#include "game/weapons/explosive_object.h"
+#include "game/weapons/mirr_object_pool.h"
+#include "game/weapons/shell_ejection.h"
+#include "game/world/apple_fall.h"
+#include "game/world/breakable_object.h"
+#include "game/world/mine_explosion.h"
+#include "tests/game/weapons/weapon_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+using game::WeaponBehavior;
+using nlohmann::json;
+using test::Target;
+using test::WeaponRun;
+
+// A target `z` ahead of the eye with a component on it.
+json With(json target, json component) {
+    target["components"].push_back(std::move(component));
+    return target;
+}
+
+// Steps `frames` frames and records the audio-clock slot of every shot (a bullet leaving the
+// magazine), checking that each shot takes exactly one bullet.
+std::vector<double> RecordShots(WeaponRun& run, int frames) {
+    std::vector<double> slots;
+    int before = run.gun().bulletsLeft;
+    for (int i = 0; i < frames; ++i) {
+        run.h().Step(1);
+        const int now = run.gun().bulletsLeft;
+        if (now != before) {
+            EXPECT_EQ(before - now, 1) << "a frame took more than one bullet";
+            slots.push_back(run.gun().lastFireTime);
+        }
+        before = now;
+    }
+    return slots;
+}
+
+class Cadence : public ::testing::TestWithParam<int> {};
+
+TEST_P(Cadence, HeldFireFollowsTheAudioClockAndRestartsAtOnceAfterAPause) {
+    const int fps = GetParam();
+    WeaponRun run(1.0f / static_cast<float>(fps));
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.fireRate = 0.097f;
+        g.bulletsPerClip = 100;
+        g.bulletsToReload = 100;
+        g.bulletsLeft = 100;
+    }));
+    WeaponBehavior& gun = run.gun();
+
+    run.HoldFire(true);
+    const std::vector<double> slots = RecordShots(run, fps);  // one second
+    ASSERT_GE(slots.size(), 10u);
+    const double rate = static_cast<double>(0.097f);
+    for (size_t i = 1; i < slots.size(); ++i)
+        EXPECT_NEAR(slots[i] - slots[i - 1], rate, 1e-9) << "shot " << i << " at " << fps << " fps";
+    // Every slot is released at most one frame late, and never earlier than the scheduling lead.
+    EXPECT_NEAR(slots.back(), engine::Time::audioTime(), 0.097 + 1.0 / fps);
+
+    run.HoldFire(false);
+    run.h().Simulate(0.5f);
+    const int before = gun.bulletsLeft;
+    const double pauseEnd = engine::Time::audioTime();
+    run.HoldFire(true);
+    run.h().Step(1);
+    EXPECT_EQ(gun.bulletsLeft, before - 1) << "the first shot after a pause starts in the first frame";
+    EXPECT_NEAR(gun.lastFireTime, pauseEnd, 1.0 / fps + 1e-6) << "the new string starts from the clock";
+    EXPECT_NEAR(gun.nextFireTime - gun.lastFireTime, rate, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, Cadence, ::testing::Values(30, 60, 144));
+
+TEST(FireModes, SemiFiresOncePerPressAndABurstStopsAtItsCountEvenWithFireHeld) {
+    struct Case {
+        const char* name;
+        bool semi, burst;
+        int perPress;
+    };
+    for (const Case c : {Case{"semi-automatic", true, false, 1}, Case{"3-shot burst", false, true, 3}}) {
+        SCOPED_TRACE(c.name);
+        WeaponRun run;
+        ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
+            g.semiAuto = c.semi;
+            g.burstFire = c.burst;
+            g.burstShots = 3;
+            g.fireRate = 0.1f;
+        }));
+        const int start = run.gun().bulletsLeft;
+        run.HoldFire(true);
+        run.h().Simulate(1.5f);
+        EXPECT_EQ(start - run.gun().bulletsLeft, c.perPress);
+        run.HoldFire(false);
+        run.h().Step(2);
+        run.HoldFire(true);
+        run.h().Simulate(1.5f);
+        EXPECT_EQ(start - run.gun().bulletsLeft, 2 * c.perPress);
+    }
+}
+
+TEST(FireModes, ABurstCutShortByAReloadIsAbandoned) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.burstFire = true;
+        g.burstShots = 5;
+        g.fireRate = 0.1f;
+        g.bulletsLeft = 2;
+    }));
+    run.HoldFire(true);
+    run.h().Simulate(0.5f);
+    run.HoldFire(false);
+    EXPECT_EQ(run.gun().bulletsLeft, 0);
+    EXPECT_FALSE(run.gun().burstState);
+    EXPECT_EQ(run.gun().burstShotsFired, 0);
+    // The automatic reload fills the magazine; the old burst does not resume.
+    run.h().Simulate(2.5f);
+    EXPECT_EQ(run.gun().bulletsLeft, 30);
+}
+
+TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
+    struct Case {
+        const char* name;
+        bool zoomed, crouched, selectableSemi;
+        float factor;  // of shotSpread
+    };
+    const Case cases[] = {{"hip", false, false, false, 1.0f},
+                          {"crouched", false, true, false, 0.75f},
+                          {"aimed", true, false, false, 1.0f / 3.0f},
+                          {"aimed, selectable semi", true, false, true, 0.2f},
+                          {"selectable semi", false, false, true, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeaponRun run;
+        ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
+            g.shotSpread = 0.06f;
+            g.fireModeSelectable = c.selectableSemi;
+            g.semiAuto = c.selectableSemi;
+        }));
+        run.run().player().zoomed = c.zoomed;
+        run.run().walker().crouched = c.crouched;
+        WeaponBehavior& gun = run.gun();
+        const float limit = 0.06f * c.factor;
+        float maxX = 0.0f, maxY = 0.0f, sumX = 0.0f;
+        constexpr int kPellets = 4000;
+        for (int i = 0; i < kPellets; ++i) {
+            const Vector3 local = gun.transform()->InverseTransformDirection(gun.SprayDirection());
+            ASSERT_NEAR(local.z, 1.0f, 1e-4f);
+            ASSERT_LE(std::fabs(local.x), limit + 1e-5f);
+            ASSERT_LE(std::fabs(local.y), limit + 1e-5f);
+            maxX = std::max(maxX, std::fabs(local.x));
+            maxY = std::max(maxY, std::fabs(local.y));
+            sumX += local.x;
+        }
+        EXPECT_GT(maxX, 0.98f * limit);
+        EXPECT_GT(maxY, 0.98f * limit);
+        EXPECT_LT(std::fabs(sumX / kPellets), 0.05f * limit) << "the spread is centred";
+        EXPECT_NEAR(gun.shotSpreadAmt, limit, 1e-6f);
+    }
+}
+
+TEST(Spread, LongStringsGrowTheSpreadWithRecoilIncrease) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.shotSpread = 0.02f;
+        g.useRecoilIncrease = true;
+        g.shotsBeforeRecoil = 4;
+        g.aimDirRecoilIncrease = 2.0f;
+    }));
+    WeaponBehavior& gun = run.gun();
+    auto widest = [&] {
+        float m = 0.0f;
+        for (int i = 0; i < 2000; ++i)
+            m = std::max(m, std::fabs(gun.transform()->InverseTransformDirection(gun.SprayDirection()).x));
+        return m;
+    };
+    gun.bulletsJustFired = 2;
+    EXPECT_NEAR(widest(), 1.2f * 0.02f, 0.001f);
+    gun.bulletsJustFired = 12;  // (12 + 1 - 4)^(1.2 / 2) = 9^0.6
+    EXPECT_NEAR(widest(), std::pow(9.0f, 0.6f) * 0.02f, 0.002f);
+}
+
+TEST(Pellets, AShotgunBlastDamagesOncePerPelletButShowsOneFleshImpact) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({With(Target("Brute", {0, 1.8f, 8}, "Flesh", 1), {{"type", "BreakableObject"}})},
+                         [](WeaponBehavior& g) {
+                             g.projectileCount = 8;
+                             g.shotSpread = 0.03f;
+                             g.semiAuto = true;
+                             g.damage = 10;
+                         }));
+    run.HoldFire(true);
+    run.h().Step(2);
+    run.HoldFire(false);
+    auto* brute = run.Obj("Brute").GetComponent<game::BreakableObject>();
+    EXPECT_FLOAT_EQ(brute->hitPoints, 150.0f - 8 * 10.0f);
+    EXPECT_EQ(run.PlayedAt(run.Sound("Flesh")), 1);
+    EXPECT_NEAR(run.Effect("Flesh").transform()->position().z, 7.75f, 0.01f);
+    EXPECT_EQ(run.ActiveMarks(), 0) << "no marks on flesh";
+    EXPECT_EQ(run.gun().bulletsLeft, 29) << "eight pellets are one bullet";
+}
+
+TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
+    const Vector3 kSmall(2.0f, 2.0f, 0.5f);
+    WeaponRun run;
+    ASSERT_TRUE(run.Load(
+        {With(Target("Crate", {-6, 2, 10}, "Wood", 1, kSmall), {{"type", "BreakableObject"}}),
+         With(Target("CrateOnWorldLayer", {-3, 2, 10}, "Wood", 0, kSmall), {{"type", "BreakableObject"}}),
+         With(Target("Barrel", {0, 2, 10}, "Metal", 0, kSmall), {{"type", "ExplosiveObject"}}),
+         With(Target("Mine", {3, 2, 10}, "Metal", 0, kSmall), {{"type", "MineExplosion"}}),
+         With(With(Target("Apple", {6, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"useGravity", false}}),
+              {{"type", "AppleFall"}}),
+         With(Target("Ball", {9, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"mass", 1.0}})},
+        [](WeaponBehavior& g) { g.damage = 25; }));
+    WeaponBehavior& gun = run.gun();
+    auto shoot = [&](const char* name) {
+        const Vector3 at = run.Obj(name).transform()->position();
+        engine::RaycastHit hit;
+        EXPECT_TRUE(engine::Physics::Raycast(at - Vector3(0, 0, 3), Vector3(0, 0, 1), hit, 5.0f)) << name;
+        run.run().player().hitTime = -10.0f;
+        gun.HitObject(hit, Vector3(0, 0, 1), false);
+        return run.run().player().hitTime > 0.0f;
+    };
+    EXPECT_TRUE(shoot("Crate"));
+    EXPECT_FLOAT_EQ(run.Obj("Crate").GetComponent<game::BreakableObject>()->hitPoints, 125.0f);
+    EXPECT_TRUE(shoot("CrateOnWorldLayer"));
+    EXPECT_FLOAT_EQ(run.Obj("CrateOnWorldLayer").GetComponent<game::BreakableObject>()->hitPoints, 125.0f);
+    EXPECT_TRUE(shoot("Barrel"));
+    EXPECT_FLOAT_EQ(run.Obj("Barrel").GetComponent<game::ExplosiveObject>()->hitPoints, 75.0f);
+    EXPECT_TRUE(shoot("Mine"));
+    EXPECT_TRUE(run.Obj("Mine").GetComponent<game::MineExplosion>()->detonated);
+    EXPECT_TRUE(shoot("Apple"));
+    EXPECT_TRUE(run.Obj("Apple").GetComponent<game::AppleFall>()->falling());
+    EXPECT_FALSE(shoot("Ball")) << "a plain body marks no hit";
+    run.h().Step(3);
+    EXPECT_GT(run.Obj("Ball").GetComponent<engine::Rigidbody>()->velocity().z, 0.5f) << "pushed along the shot";
+    // Every surface hit showed its effect; the wood and metal ones left marks.
+    EXPECT_EQ(run.PlayedAt(run.Sound("Wood")), 2);
+    EXPECT_GE(run.ActiveMarks(), 5);
+}
+
+TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
+                          With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
+                         [](WeaponBehavior& g) {
+                             g.semiAuto = true;
+                             g.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
+                         }));
+    run.HoldFire(true);
+    run.h().Step(2);
+    EXPECT_FLOAT_EQ(run.Obj("SunkenCrate").GetComponent<game::BreakableObject>()->hitPoints, 140.0f);
+    EXPECT_EQ(run.PlayedAt(run.Sound("Water")), 1);
+    EXPECT_EQ(run.PlayedAt(run.Sound("Wood")), 0) << "the hit under water shows nothing";
+    EXPECT_EQ(run.ActiveMarks(), 0) << "water takes no mark, and the second hit leaves none";
+}
+
+TEST(EmptyGun, ClicksOncePerPressAndAsksTheMissionForTheNextWeapon) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.bulletsLeft = 0;
+        g.ammo = 0;
+    }));
+    WeaponBehavior& gun = run.gun();
+    run.HoldFire(true);
+    run.h().Step(1);
+    EXPECT_TRUE(gun.otherfx->isPlaying()) << "the dry click";
+    EXPECT_FALSE(gun.cantFireState) << "the press has spent its click";
+    EXPECT_TRUE(run.h().log().Contains("OutoffAmmoo"));
+    run.h().Simulate(0.3f);
+    EXPECT_FALSE(gun.cantFireState) << "holding on does not arm another click";
+    run.HoldFire(false);
+    run.h().Step(1);
+    EXPECT_TRUE(gun.cantFireState) << "releasing arms the next click";
+    EXPECT_EQ(gun.bulletsLeft, 0);
+}
+
+TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheHand) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.doReload = false;
+        g.ammo = 2;
+        g.fireRate = 0.5f;
+        g.projectilePoolIndex = test::kProjectileEntry;
+        g.projectileForce = 8.0f;
+    }));
+    run.HoldFire(true);
+    run.h().Simulate(1.2f);
+    run.HoldFire(false);
+    EXPECT_EQ(run.gun().ammo, 0);
+    EXPECT_EQ(run.h().log().Count("ammo decrement"), 2);
+    EXPECT_EQ(run.h().log().Count("buy more grenade ?"), 1);
+    EXPECT_TRUE(run.run().walker().hideWeapon);
+    engine::GameObject* grenade = run.gun().projectile.Get();
+    ASSERT_TRUE(grenade);
+    EXPECT_TRUE(grenade->activeSelf());
+    EXPECT_GT(grenade->transform()->position().z, 1.0f) << "thrown forward";
+}
+
+TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.spawnShell = true;
+        g.shellDuration = 1;
+        g.semiAuto = true;
+    }));
+    run.HoldFire(true);
+    run.h().Step(2);
+    engine::GameObject* shell = run.gun().shell.Get();
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(shell->activeSelf());
+    EXPECT_EQ(shell->GetComponent<game::ShellEjection>()->objectPoolIndex, test::kShellEntry);
+    run.h().Simulate(0.7f);
+    EXPECT_TRUE(shell->GetComponent<game::ShellEjection>()->released) << "let go after the parent time";
+    run.h().Simulate(0.5f);
+    EXPECT_FALSE(shell->activeSelf());
+    EXPECT_EQ(shell->transform()->parent(), game::MirrObjectPool::instance->transform());
+}
+
+TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        g.useViewClimb = true;
+        g.viewClimbSide = 0.0f;
+        g.viewClimbRight = 0.0f;
+    }));
+    game::SmoothMouseLook& look = *run.gun().MouseLookComponent;
+    const float before = look.recoilY;
+    run.HoldFire(true);
+    run.h().Simulate(0.5f);
+    run.HoldFire(false);
+    const int shots = 30 - run.gun().bulletsLeft;
+    ASSERT_GT(shots, 3);
+    // Each shot climbs by its up kick (1.5..2 x kickUp x 1.75) x 0.125.
+    EXPECT_GE(look.recoilY - before, shots * 1.5f * 7.0f * 1.75f * 0.125f - 1e-3f);
+    EXPECT_LE(look.recoilY - before, shots * 2.0f * 7.0f * 1.75f * 0.125f + 1e-3f);
+    EXPECT_NE(run.gun().randZkick, 0.0f);
+}
+
+TEST(Hud, TheMagazineAndReserveReachTheMissionEveryFrameButNotFromAMeleeWeapon) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load());
+    WeaponBehavior& gun = run.gun();
+    run.HoldFire(true);
+    for (int i = 0; i < 30; ++i) {
+        // The figures are written before the frame's shot: they show the counts the frame began with.
+        const int bullets = gun.bulletsLeft;
+        const int reserve = gun.ammo;
+        run.h().Step(1);
+        ASSERT_EQ(run.gm().curBulletsLeft, bullets) << "frame " << i;
+        ASSERT_EQ(run.gm().curAmmo, reserve) << "frame " << i;
+    }
+    run.HoldFire(false);
+    ASSERT_LT(gun.bulletsLeft, 30);
+    const int shown = gun.bulletsLeft;
+    run.h().Step(1);
+    EXPECT_EQ(run.gm().curBulletsLeft, shown);
+    gun.meleeSwingDelay = 0.2f;
+    gun.bulletsLeft = 7;
+    run.h().Step(2);
+    EXPECT_EQ(run.gm().curBulletsLeft, shown) << "a melee weapon leaves the last gun's figures";
+}
+
+}  // namespace
