@@ -115,15 +115,16 @@ public:
         for (int i = 0; i < 3; ++i) root->AddComponent<engine::AudioSource>()->playOnAwake = false;
         auto* effects = root->AddComponent<game::WeaponEffects>();
         const engine::AssetPath impact{"audio/impact_metal_1.wav"};
-        for (auto* list : {&effects->defaultImpactSounds, &effects->metalImpactSounds, &effects->woodImpactSounds,
-                           &effects->waterImpactSounds, &effects->glassImpactSounds, &effects->fleshImpactSounds,
-                           &effects->stoneImpactSounds})
+        for (auto* list :
+             {&effects->defaultImpactSounds, &effects->metalImpactSounds, &effects->woodImpactSounds,
+              &effects->waterImpactSounds, &effects->glassImpactSounds, &effects->fleshImpactSounds,
+              &effects->stoneImpactSounds})
             *list = {impact};
         for (auto* ids : {&effects->dirtMarksID, &effects->metalMarksID, &effects->woodMarksID,
                           &effects->glassMarksID, &effects->stoneMarksID})
             *ids = {kMarkEntry};
-        for (auto* fx : {&effects->dirtImpact, &effects->metalImpact, &effects->woodImpact, &effects->stoneImpact,
-                         &effects->glassImpact})
+        for (auto* fx : {&effects->dirtImpact, &effects->metalImpact, &effects->woodImpact,
+                         &effects->stoneImpact, &effects->glassImpact})
             *fx = GameObject::Create("Impact");
 
         GameObject* gunObj = GameObject::Create("Rifle");
@@ -146,8 +147,11 @@ public:
         gunObj->SetActive(true);
         gun_->InitializeWeapon();
         engine_.Frame();
-        ok_ = pool->objRegistry[kMarkEntry].pooledObjs.size() == 40 && engine::AudioClips::Get(impact) != nullptr;
-        if (!ok_) std::fprintf(stderr, "weapons_bench: the pool or the sounds could not be made from the content\n");
+        ok_ = pool->objRegistry[kMarkEntry].pooledObjs.size() == 40 &&
+              engine::AudioClips::Get(impact) != nullptr;
+        if (!ok_)
+            std::fprintf(stderr,
+                         "weapons_bench: the pool or the sounds could not be made from the content\n");
     }
     ~Range() { engine::ContentLibrary::Bind(nullptr); }
 
@@ -205,8 +209,10 @@ void BM_WeaponBurst500(benchmark::State& state) {
         seconds += elapsed;
         state.SetIterationTime(elapsed);
     }
-    state.counters["rounds_per_burst"] = bursts ? static_cast<double>(rounds) / static_cast<double>(bursts) : 0.0;
-    state.counters["allocs_per_burst"] = bursts ? static_cast<double>(allocations) / static_cast<double>(bursts) : 0.0;
+    state.counters["rounds_per_burst"] =
+        bursts ? static_cast<double>(rounds) / static_cast<double>(bursts) : 0.0;
+    state.counters["allocs_per_burst"] =
+        bursts ? static_cast<double>(allocations) / static_cast<double>(bursts) : 0.0;
     state.counters["us_per_round"] = rounds ? seconds * 1e6 / static_cast<double>(rounds) : 0.0;
 }
 BENCHMARK(BM_WeaponBurst500)->UseManualTime()->Unit(benchmark::kMicrosecond);

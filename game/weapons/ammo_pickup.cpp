@@ -37,7 +37,8 @@ bool AmmoPickup::Validate(std::string& error) const {
         return false;
     }
     if (objectPoolIndex < 0) {
-        error = engine::Log::Concat("\"objectPoolIndex\" must be 0 (not pooled) or a pool entry, got ", objectPoolIndex);
+        error = engine::Log::Concat("\"objectPoolIndex\" must be 0 (not pooled) or a pool entry, got ",
+                                    objectPoolIndex);
         return false;
     }
     return true;
@@ -70,8 +71,8 @@ void AmmoPickup::Start() {
     engine::Collider* own = gameObject()->GetComponent<engine::Collider>();
     if (own && walker && walker->capsule) engine::Physics::IgnoreCollision(own, walker->capsule.Get(), true);
     if (!WeaponBehaviorComponent)
-        engine::Log::Warning("AmmoPickup \"", gameObject()->Path(), "\": no inventory weapon has weaponNumber ",
-                             weaponNumber);
+        engine::Log::Warning("AmmoPickup \"", gameObject()->Path(),
+                             "\": no inventory weapon has weaponNumber ", weaponNumber);
 }
 
 void AmmoPickup::PlayAtPickup(const engine::AssetPath& clip) const {

@@ -126,8 +126,8 @@ int StoredChoice(int category, size_t count, const char* listName) {
     if (!key.Exists()) return 1;
     const int stored = key.Get();
     if (stored >= 1 && static_cast<size_t>(stored) <= count) return stored;
-    Log::Error("PlayerWeapons: stored \"", key.name, "\" = ", stored, " is not a weapon of ", listName, " (1 to ",
-               count, "); weapon 1 is carried");
+    Log::Error("PlayerWeapons: stored \"", key.name, "\" = ", stored, " is not a weapon of ", listName,
+               " (1 to ", count, "); weapon 1 is carried");
     return 1;
 }
 
@@ -144,8 +144,11 @@ bool PlayerWeapons::Validate(std::string& error) const {
         return false;
     }
     const std::pair<const char*, const std::vector<engine::Ref<engine::GameObject>>*> lists[] = {
-        {"weaponOrder", &weaponOrder}, {"grenadeOrder", &grenadeOrder}, {"PrimaryWeapons", &PrimaryWeapons},
-        {"SecWeapons", &SecWeapons},   {"MeleeWeapons", &MeleeWeapons}};
+        {"weaponOrder", &weaponOrder},
+        {"grenadeOrder", &grenadeOrder},
+        {"PrimaryWeapons", &PrimaryWeapons},
+        {"SecWeapons", &SecWeapons},
+        {"MeleeWeapons", &MeleeWeapons}};
     for (const auto& [name, list] : lists) {
         error = CheckWeaponList(name, *list);
         if (!error.empty()) return false;
@@ -193,7 +196,7 @@ void PlayerWeapons::FillShopSlots() {
                                    {Keys::kMelee, &MeleeWeapons, "MeleeWeapons"}};
     for (const Category& c : categories) {
         // A category without a list keeps the slot's own weapon (a test level, a designer's set-up).
-        if (c.list->empty()) continue;
+        if (c.list->empty() || static_cast<size_t>(c.number) >= weaponOrder.size()) continue;
         const int choice = StoredChoice(c.number, c.list->size(), c.name);
         weaponOrder[static_cast<size_t>(c.number)] = (*c.list)[static_cast<size_t>(choice - 1)];
     }
@@ -256,7 +259,7 @@ void PlayerWeapons::Awake() {
         if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i))) w->weaponNumber = static_cast<int>(i);
 
     currentGrenade = 0;
-    GrenadeWeaponBehaviorComponent = BehaviorOf(grenadeOrder[0]);
+    GrenadeWeaponBehaviorComponent = grenadeOrder.empty() ? nullptr : BehaviorOf(grenadeOrder[0]);
     if (WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get()) grenadeWeapon = grenade->weaponNumber;
 
     const WeaponBehavior* first = CurrentWeaponBehaviorComponent.Get();
@@ -286,7 +289,8 @@ void PlayerWeapons::Update() {
     const GameManager* gm = GameManager::instance.Get();
     const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDead;
-    const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime && engine::Time::timeScale() > 0.0f &&
+    const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime &&
+                      engine::Time::timeScale() > 0.0f &&
                       !(walker && !walker->grounded && walker->sprintActive) && !switching &&
                       !(inHand && inHand->shooting && !down) && !(walker && walker->holdingObject);
     if (open) {
@@ -308,11 +312,12 @@ void PlayerWeapons::Start() {
 }
 
 void PlayerWeapons::LateUpdate() {
-    if (const engine::Transform* camera = mainCamTransform.Get()) transform()->SetPosition(camera->position());
+    if (const engine::Transform* camera = mainCamTransform.Get())
+        transform()->SetPosition(camera->position());
 }
 
 void PlayerWeapons::GrenadeCycleStep() {
-    if (!InputComponent->selectGrenPress || displayingGrenade) return;
+    if (!InputComponent->selectGrenPress || displayingGrenade || grenadeOrder.empty()) return;
     const int next = currentGrenade + 1 < static_cast<int>(grenadeOrder.size()) ? currentGrenade + 1 : 0;
     if (const WeaponBehavior* candidate = BehaviorOf(grenadeOrder[static_cast<size_t>(next)]);
         candidate && candidate->haveWeapon && candidate->ammo >= 1)
@@ -369,7 +374,8 @@ void PlayerWeapons::CycleStep() {
     const InputControl& in = *InputComponent;
     if (in.mouseWheel < 0.0f || in.selectPrevPress || in.xboxDpadLeftPress)
         SelectPrevious();
-    else if (in.mouseWheel > 0.0f || in.selectNextPress || in.xboxDpadRightPress || (dropWeapon && totalWeapons != 0))
+    else if (in.mouseWheel > 0.0f || in.selectNextPress || in.xboxDpadRightPress ||
+             (dropWeapon && totalWeapons != 0))
         SelectNext();
 }
 
@@ -393,7 +399,8 @@ void PlayerWeapons::SelectNext() {
     const int last = static_cast<int>(weaponOrder.size()) - 1;
     auto candidate = [this](int k) {
         const WeaponBehavior* w = BehaviorOfSlot(k);
-        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon && !(dropWeapon && k == backupWeapon);
+        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon &&
+               !(dropWeapon && k == backupWeapon);
     };
     if (currentWeapon != last) {
         for (int k = currentWeapon; k <= last; ++k) {
@@ -528,7 +535,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         }
 
         if (TimeSinceLevelLoad() > kSettleTime) {
-            if (aim) aim->switchMove = outgoing && outgoing->verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
+            if (aim)
+                aim->switchMove = outgoing && outgoing->verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
         }
     }
     if (TimeSinceLevelLoad() > kSettleTime) co_await engine::Seconds(kLowerTime);
@@ -541,7 +549,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         if (static_cast<int>(i) != index) {
             go->transform()->SetPosition(transform()->position());
             if (objAnim)
-                if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)]) SetNormalizedTime(*pose, 1.0f);
+                if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)])
+                    SetNormalizedTime(*pose, 1.0f);
             weapon->sprintState = true;
             go->SetActive(false);
             continue;
@@ -618,7 +627,8 @@ void PlayerWeapons::DropWeapon(int weapon) {
         const Vector3 forward = player ? player->transform()->forward() : transform()->forward();
         const Vector3 from = camera ? camera->position() : transform()->position();
         const engine::Quaternion facing = camera ? camera->rotation() : transform()->rotation();
-        copy->transform()->SetPositionAndRotation(from + forward * 0.25f + Vector3(0.0f, -0.25f, 0.0f), facing);
+        copy->transform()->SetPositionAndRotation(from + forward * 0.25f + Vector3(0.0f, -0.25f, 0.0f),
+                                                  facing);
         if (engine::Rigidbody* body = copy->GetComponent<engine::Rigidbody>()) {
             body->AddForce(forward * strength, engine::ForceMode::Impulse);
             const float spinUp = engine::Random::value() > 0.5f ? 7.0f : -7.0f;

@@ -26,9 +26,12 @@ void ShellEjection::InitializeShell() {
     soundPlayed = false;
     parentTime = 0.5f;
     if (PlayerWeapons* inv = PlayerWeapons::instance.Get()) {
-        if (dzAiming) parentTime = inv->shellDzParentTime;
-        else if (engine::Time::timeScale() < 1.0f) parentTime = inv->shellBtParentTime;
-        else parentTime = inv->shellParentTime;
+        if (dzAiming)
+            parentTime = inv->shellDzParentTime;
+        else if (engine::Time::timeScale() < 1.0f)
+            parentTime = inv->shellBtParentTime;
+        else
+            parentTime = inv->shellParentTime;
     }
     engine::Rigidbody* body = RBComponent.Get();
     const WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
@@ -54,15 +57,18 @@ void ShellEjection::Update() {
     const float duration = weapon ? static_cast<float>(weapon->shellDuration) : 5.0f;
     if (now > startTime + duration) {
         if (!released) Release();
-        if (MirrObjectPool* pool = MirrObjectPool::instance.Get()) pool->RecyclePooledObj(objectPoolIndex, gameObject());
-        else gameObject()->SetActive(false);
+        if (MirrObjectPool* pool = MirrObjectPool::instance.Get())
+            pool->RecyclePooledObj(objectPoolIndex, gameObject());
+        else
+            gameObject()->SetActive(false);
     }
 }
 
 void ShellEjection::OnCollisionEnter(const engine::Collision& /*collision*/) {
     if (soundPlayed || shellSounds.empty()) return;
     soundPlayed = true;
-    const engine::AssetPath& clip = shellSounds[static_cast<size_t>(Random::Range(0, static_cast<int>(shellSounds.size())))];
+    const engine::AssetPath& clip =
+        shellSounds[static_cast<size_t>(Random::Range(0, static_cast<int>(shellSounds.size())))];
     if (engine::AudioSource* source = gameObject()->GetComponent<engine::AudioSource>()) {
         source->PlayOneShot(clip, soundVolume);
     } else {

@@ -227,8 +227,8 @@ bool WeaponBehavior::Validate(std::string& error) const {
         return false;
     }
     if (!(blockCoverage >= -1.0f && blockCoverage <= 1.0f)) {
-        error = Log::Concat("\"blockCoverage\" is a dot product and must be within -1..1, got ",
-                            blockCoverage);
+        error =
+            Log::Concat("\"blockCoverage\" is a dot product and must be within -1..1, got ", blockCoverage);
         return false;
     }
     if (projectileCount < 1) {
@@ -378,11 +378,15 @@ void WeaponBehavior::Awake() {
     if (engine::GameObject* lightObj = muzzleLightObj.Get()) {
         if (auto* light = lightObj->GetComponent<engine::Light>()) light->SetEnabled(false);
     }
-    if (IsMelee()) bulletsLeft = bulletsPerClip;
-    else bulletsLeft = engine::Math::Clamp(bulletsLeft, 0, bulletsPerClip);
+    if (IsMelee())
+        bulletsLeft = bulletsPerClip;
+    else
+        bulletsLeft = engine::Math::Clamp(bulletsLeft, 0, bulletsPerClip);
 
-    if (projectileCount > 1) muzzleFlashReduction = 2.0f;
-    else muzzleFlashReduction = semiAuto ? 3.5f : 6.5f;
+    if (projectileCount > 1)
+        muzzleFlashReduction = 2.0f;
+    else
+        muzzleFlashReduction = semiAuto ? 3.5f : 6.5f;
     liquidMask = bulletMask & ~kLiquidExcluded;
     shootStartTime = -1.0f;
     shotSpreadAmt = shotSpread;
@@ -527,7 +531,8 @@ void WeaponBehavior::ShadingStep(float dt) {
         engine::MeshRenderer* r = materialList[i].Get();
         if (!r) continue;
         const engine::Color& base = materialBaseColors_[i];
-        r->material.color = {base.r * smoothedColor.r, base.g * smoothedColor.g, base.b * smoothedColor.b, base.a};
+        r->material.color = {base.r * smoothedColor.r, base.g * smoothedColor.g, base.b * smoothedColor.b,
+                             base.a};
     }
 }
 
@@ -623,8 +628,8 @@ void WeaponBehavior::Update() {
         const float sdt = dt;
         if (sdt > 0.0f && myTransform) {
             for (int i = 0; i < 3; ++i)
-                gunAngles[i] = engine::Math::SmoothDampAngle(gunAngles[i], gunAnglesTarget[i], gunAngleVel_[i],
-                                                             0.14f, sdt);
+                gunAngles[i] = engine::Math::SmoothDampAngle(gunAngles[i], gunAnglesTarget[i],
+                                                             gunAngleVel_[i], 0.14f, sdt);
             myTransform->SetLocalEulerAngles(gunAngles);
         }
     }

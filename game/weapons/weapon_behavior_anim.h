@@ -13,7 +13,9 @@ inline engine::AnimationState* Clip(engine::Animation* anim, std::string_view na
     return anim ? (*anim)[name] : nullptr;
 }
 
-inline bool Has(engine::Animation* anim, std::string_view name) { return Clip(anim, name) != nullptr; }
+inline bool Has(engine::Animation* anim, std::string_view name) {
+    return Clip(anim, name) != nullptr;
+}
 
 inline void Rewind(engine::Animation* anim, std::string_view name) {
     if (engine::AnimationState* s = Clip(anim, name)) s->time = 0.0f;

@@ -57,7 +57,9 @@ constexpr float kRaisedPose = 0.35f;
 // How long `shooting` stays set after a shot.
 constexpr float kShootingHold = 0.2f;
 
-const char* SprintClip(bool pistol) { return pistol ? "PistolSprinting" : "RifleSprinting"; }
+const char* SprintClip(bool pistol) {
+    return pistol ? "PistolSprinting" : "RifleSprinting";
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -127,8 +129,8 @@ void WeaponBehavior::OffhandStrikeStep() {
         const bool ready = now > startTime + readyTimeAmt;
         const bool proneMoving = walker && walker->prone && walker->moving;
         if ((!lookingDown || allowDownwardMelee) && !meleeActive && now - shootStartTime > fireRate &&
-            now - lastMeleeTime > meleeAttackTime && !(inv && inv->offhandThrowActive) && fireHoldMult == 0.0f &&
-            ready && !proneMoving && !burstState) {
+            now - lastMeleeTime > meleeAttackTime && !(inv && inv->offhandThrowActive) &&
+            fireHoldMult == 0.0f && ready && !proneMoving && !burstState) {
             meleeActive = true;
             meleeBlendState = true;
             lastMeleeTime = now;
@@ -265,7 +267,8 @@ void WeaponBehavior::Fire() {
     // The shot.
     firePitch = Random::Range(0.96f, 1.0f);
     if (strike) {
-        if (engine::AudioSource* fx = firefx.Get(); fx && !meleeSnd.empty()) fx->PlayOneShot(meleeSnd, fireVol);
+        if (engine::AudioSource* fx = firefx.Get(); fx && !meleeSnd.empty())
+            fx->PlayOneShot(meleeSnd, fireVol);
         silentShots = true;
     } else {
         if (scale == 1.0f) {
@@ -353,8 +356,10 @@ engine::Routine WeaponBehavior::FireOneShot() {
         swingSide = right;
         engine::Animation* cameraAnim = CameraAnimationComponent.Get();
         engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
-        if (right) anim::Restart(cameraAnim, "CameraMeleeSwingRight", 1.7f, 0.35f);
-        else anim::Restart(cameraAnim, "CameraMeleeSwingLeft", 1.6f, 0.35f);
+        if (right)
+            anim::Restart(cameraAnim, "CameraMeleeSwingRight", 1.7f, 0.35f);
+        else
+            anim::Restart(cameraAnim, "CameraMeleeSwingLeft", 1.6f, 0.35f);
         if (strike) {
             anim::Restart(weaponAnim, "Melee", meleeAnimSpeed, 0.1f);
         } else {
@@ -404,7 +409,8 @@ bool WeaponBehavior::CastPellet(bool strike) {
     }
 
     Vector3 rayOrigin = camPos;
-    Vector3 rayDir = MouseLookComponent && MouseLookComponent->dzAiming ? weaponLookDirection + direction : direction;
+    Vector3 rayDir =
+        MouseLookComponent && MouseLookComponent->dzAiming ? weaponLookDirection + direction : direction;
     if (ThirdPerson()) {
         rayOrigin = chest;
         rayDir = lookDirection;
@@ -449,8 +455,10 @@ void WeaponBehavior::LaunchProjectile() {
     if (rb) {
         rb->SetVelocity(Vector3(0.0f));
         rb->SetAngularVelocity(Vector3(0.0f));
-        projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
-        rb->AddForce((ThirdPerson() ? lookDirection : direction) * projectileForceAmt, engine::ForceMode::Impulse);
+        projectileForceAmt =
+            pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+        rb->AddForce((ThirdPerson() ? lookDirection : direction) * projectileForceAmt,
+                     engine::ForceMode::Impulse);
         if (projRotUp > 0.0f || projRotSide > 0.0f) {
             rb->SetMaxAngularVelocity(10.0f);
             const Vector3 spin = obj->transform()->up() * Random::Range(projRotSide, 1.5f * projRotSide) +
@@ -469,8 +477,10 @@ Vector3 WeaponBehavior::SprayDirection() {
     const float stance = walker && walker->crouched ? 0.75f : 1.0f;
     const bool selectableSemi = fireModeSelectable && semiAuto;
     float spread;
-    if (Zoomed() && !IsMelee()) spread = selectableSemi ? shotSpread / 5.0f : shotSpread / 3.0f;
-    else spread = selectableSemi ? shotSpread * 0.5f : shotSpread;
+    if (Zoomed() && !IsMelee())
+        spread = selectableSemi ? shotSpread / 5.0f : shotSpread / 3.0f;
+    else
+        spread = selectableSemi ? shotSpread * 0.5f : shotSpread;
     shotSpreadAmt = stance * spread;
     float growth = 1.0f;
     if (useRecoilIncrease) {
@@ -496,8 +506,10 @@ bool DamageFirstOf(engine::GameObject* go, float amount) {
         c->ApplyDamage(amount);
         return true;
     }
-    if constexpr (sizeof...(Rest) > 0) return DamageFirstOf<Rest...>(go, amount);
-    else return false;
+    if constexpr (sizeof...(Rest) > 0)
+        return DamageFirstOf<Rest...>(go, amount);
+    else
+        return false;
 }
 }  // namespace
 
@@ -521,7 +533,8 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
             CharacterDamage* character = go->GetComponent<CharacterDamage>();
             AI* ai = go->GetComponent<AI>();
             if (character && ai && ai->enabled()) {
-                character->ApplyDamage(damageAmt, directionArg, camPos, myTransform.Get(), true, false, nullptr, 0.0f);
+                character->ApplyDamage(damageAmt, directionArg, camPos, myTransform.Get(), true, false,
+                                       nullptr, 0.0f);
                 hitMarker();
             }
             if (LocationDamage* part = go->GetComponent<LocationDamage>()) {
@@ -587,7 +600,7 @@ void WeaponBehavior::WeaponKick() {
     const bool freeAim = look && look->dzAiming;
     if (!freeAim) {
         const float v = Random::value() > 0.5f ? Random::Range(0.5f * kickRollAmt, kickRollAmt)
-                                                : Random::Range(-kickRollAmt, -0.5f * kickRollAmt);
+                                               : Random::Range(-kickRollAmt, -0.5f * kickRollAmt);
         randZkick = engine::Math::Clamp(1.5f * v, -kickRollAmt, kickRollAmt);
     }
     if (engine::Transform* cam = mainCamTransform.Get()) {
@@ -598,12 +611,16 @@ void WeaponBehavior::WeaponKick() {
     float growth = 1.0f;
     if (useRecoilIncrease) {
         if (bulletsJustFired > shotsBeforeRecoil && !prone)
-            growth = std::pow(static_cast<float>(bulletsJustFired + 1 - shotsBeforeRecoil), 1.2f / viewKickIncrease);
-        else growth = prone ? 0.5f : 1.2f;
+            growth = std::pow(static_cast<float>(bulletsJustFired + 1 - shotsBeforeRecoil),
+                              1.2f / viewKickIncrease);
+        else
+            growth = prone ? 0.5f : 1.2f;
     }
-    if (viewClimbUp > 0.0f) look->recoilY += ku * 0.125f * viewClimbUp * (useRecoilIncrease ? growth / 6.0f : 1.0f);
+    if (viewClimbUp > 0.0f)
+        look->recoilY += ku * 0.125f * viewClimbUp * (useRecoilIncrease ? growth / 6.0f : 1.0f);
     if (viewClimbSide > 0.0f || viewClimbRight > 0.0f)
-        look->recoilX += (ks * 0.25f * viewClimbSide + viewClimbRight) * (useRecoilIncrease ? growth * 0.5f : 1.0f);
+        look->recoilX +=
+            (ks * 0.25f * viewClimbSide + viewClimbRight) * (useRecoilIncrease ? growth * 0.5f : 1.0f);
 }
 
 void WeaponBehavior::MuzzFlash() {
@@ -654,10 +671,12 @@ engine::Routine WeaponBehavior::SpawnShell() {
     }
     obj->transform()->SetParent(eject->parent(), true);
     obj->transform()->SetLocalScale(shellScale);
-    shellEjectDirection = Vector3(shellSide * (0.7f + 0.4f * Random::value()), shellUp * (0.6f + 0.5f * Random::value()),
-                                  shellForward * (0.4f + 0.2f * Random::value()));
+    shellEjectDirection =
+        Vector3(shellSide * (0.7f + 0.4f * Random::value()), shellUp * (0.6f + 0.5f * Random::value()),
+                shellForward * (0.4f + 0.2f * Random::value()));
     if (rb && myTransform)
-        rb->AddForce(myTransform->TransformDirection(shellEjectDirection) * shellForce * 1.5f, engine::ForceMode::Impulse);
+        rb->AddForce(myTransform->TransformDirection(shellEjectDirection) * shellForce * 1.5f,
+                     engine::ForceMode::Impulse);
     if (ShellEjection* ejection = obj->GetComponent<ShellEjection>()) ejection->InitializeShell();
 }
 

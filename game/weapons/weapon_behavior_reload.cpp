@@ -67,7 +67,8 @@ engine::Routine WeaponBehavior::Reload() {
     const bool sprintBlocked = walker && walker->sprintActive &&
                                (std::fabs(horizontal) > kSprintInput || std::fabs(vertical) > kSprintInput) &&
                                !(walker->cancelSprint || walker->sprintReload);
-    if (meleeActive || LevelTime() <= kSettleTime || sprintBlocked || (walker && walker->hideWeapon) || ammo < 1)
+    if (meleeActive || LevelTime() <= kSettleTime || sprintBlocked || (walker && walker->hideWeapon) ||
+        ammo < 1)
         co_return;
 
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
@@ -79,7 +80,7 @@ engine::Routine WeaponBehavior::Reload() {
             fx->clip = reloadSnd;
             fx->Play();
         }
-        const char* cameraClip = PistolSprintAnim                          ? "CameraReloadPistol"
+        const char* cameraClip = PistolSprintAnim                           ? "CameraReloadPistol"
                                  : (weaponNumber >= 5 && weaponNumber <= 7) ? "CameraReloadAK47"
                                                                             : "CameraReloadMP5";
         anim::Restart(cameraAnim, cameraClip, 1.0f, kReloadFade);
@@ -91,7 +92,12 @@ engine::Routine WeaponBehavior::Reload() {
     burstShotsFired = 0;
 
     // The first shell of a shell-by-shell reload goes in at once; every other step takes its time.
-    if (!(IsShellByShell() && bulletsReloaded < 1)) co_await engine::Seconds(reloadTime);
+    if (!(IsShellByShell() && bulletsReloaded < 1)) {
+        co_await engine::Seconds(reloadTime);
+        // The wait spans frames: the animation players are looked up again, not kept.
+        weaponAnim = WeaponAnimationComponent.Get();
+        cameraAnim = CameraAnimationComponent.Get();
+    }
 
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (!IsShellByShell()) {

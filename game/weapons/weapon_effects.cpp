@@ -88,7 +88,8 @@ bool WeaponEffects::Validate(std::string& error) const {
     // is allowed: the impact keeps the previous sound.)
     for (const SoundList& l : lists) {
         if (l.list->empty()) {
-            error = engine::Log::Concat("\"", l.name, "\" needs at least one entry (null keeps the last sound)");
+            error =
+                engine::Log::Concat("\"", l.name, "\" needs at least one entry (null keeps the last sound)");
             return false;
         }
     }
@@ -105,13 +106,14 @@ void WeaponEffects::Awake() {
 }
 
 WeaponBehavior* WeaponEffects::CurrentWeapon() const {
-    PlayerWeapons* inv = PlayerWeaponsComponent ? PlayerWeaponsComponent.Get() : PlayerWeapons::instance.Get();
+    PlayerWeapons* inv =
+        PlayerWeaponsComponent ? PlayerWeaponsComponent.Get() : PlayerWeapons::instance.Get();
     if (inv && inv->CurrentWeaponBehaviorComponent) return inv->CurrentWeaponBehaviorComponent.Get();
     return WeaponBehaviorComponent.Get();
 }
 
-bool WeaponEffects::ImpactEffects(engine::Collider* hitcol, Vector3 hitPoint, bool NpcAttack, bool meleeAttack,
-                                  Vector3 rayNormal) {
+bool WeaponEffects::ImpactEffects(engine::Collider* hitcol, Vector3 hitPoint, bool NpcAttack,
+                                  bool meleeAttack, Vector3 rayNormal) {
     struct Surface {
         std::string_view tag;
         engine::Ref<engine::GameObject> WeaponEffects::*effect;
@@ -125,11 +127,14 @@ bool WeaponEffects::ImpactEffects(engine::Collider* hitcol, Vector3 hitPoint, bo
          &WeaponEffects::fleshImpactSoundsMelee},
         {"Dirt", &WeaponEffects::dirtImpact, &WeaponEffects::defaultImpactSounds,
          &WeaponEffects::defaultImpactSoundsMelee},
-        {"Glass", &WeaponEffects::glassImpact, &WeaponEffects::glassImpactSounds, &WeaponEffects::glassImpactSounds},
-        {"Wood", &WeaponEffects::woodImpact, &WeaponEffects::woodImpactSounds, &WeaponEffects::woodImpactSoundsMelee},
+        {"Glass", &WeaponEffects::glassImpact, &WeaponEffects::glassImpactSounds,
+         &WeaponEffects::glassImpactSounds},
+        {"Wood", &WeaponEffects::woodImpact, &WeaponEffects::woodImpactSounds,
+         &WeaponEffects::woodImpactSoundsMelee},
         {"Metal", &WeaponEffects::metalImpact, &WeaponEffects::metalImpactSounds,
          &WeaponEffects::metalImpactSoundsMelee},
-        {"Water", &WeaponEffects::waterImpact, &WeaponEffects::waterImpactSounds, &WeaponEffects::waterImpactSounds},
+        {"Water", &WeaponEffects::waterImpact, &WeaponEffects::waterImpactSounds,
+         &WeaponEffects::waterImpactSounds},
     };
     static const Surface kOther = {"", &WeaponEffects::metalImpact, &WeaponEffects::defaultImpactSounds,
                                    &WeaponEffects::defaultImpactSoundsMelee};
@@ -143,21 +148,27 @@ bool WeaponEffects::ImpactEffects(engine::Collider* hitcol, Vector3 hitPoint, bo
             }
         }
     }
-    const std::vector<engine::AssetPath>& sounds = this->*(meleeAttack ? surface->meleeSounds : surface->sounds);
+    const std::vector<engine::AssetPath>& sounds =
+        this->*(meleeAttack ? surface->meleeSounds : surface->sounds);
     if (!sounds.empty() && !sounds.front().empty()) hitSound = *PickRandom(sounds);
 
     impactObj = this->*(surface->effect);
     if (engine::GameObject* fx = impactObj.Get()) {
-        const engine::Quaternion facing = rayNormal == Vector3(0.0f) ? engine::Math::Euler(0.0f, 1.0f, 0.0f)
-                                                                      : engine::Math::FromToRotation(kUp, rayNormal);
+        const engine::Quaternion facing = rayNormal == Vector3(0.0f)
+                                              ? engine::Math::Euler(0.0f, 1.0f, 0.0f)
+                                              : engine::Math::FromToRotation(kUp, rayNormal);
         PlayEffect(fx, hitPoint, facing);
     }
 
     const WeaponBehavior* weapon = CurrentWeapon();
-    if (NpcAttack || meleeAttack) hitVolumeAmt = 1.0f;
-    else if (weapon && weapon->projectileCount > 1) hitVolumeAmt = 0.2f;
-    else if (weapon && weapon->semiAuto) hitVolumeAmt = 1.0f;
-    else hitVolumeAmt = 0.8f;
+    if (NpcAttack || meleeAttack)
+        hitVolumeAmt = 1.0f;
+    else if (weapon && weapon->projectileCount > 1)
+        hitVolumeAmt = 0.2f;
+    else if (weapon && weapon->semiAuto)
+        hitVolumeAmt = 1.0f;
+    else
+        hitVolumeAmt = 0.8f;
     PlayAudioAtPos::PlayClipAt(hitSound, hitPoint, hitVolumeAmt, 1.0f, 1.0f, 3.0f, 500.0f);
     return true;
 }
@@ -173,8 +184,10 @@ void WeaponEffects::BulletMarks(const engine::RaycastHit& hit, bool meleeAttack)
                                    {"Metal", &WeaponEffects::metalMarksMeleeID},
                                    {"Wood", &WeaponEffects::woodMarksMeleeID},
                                    {"Glass", &WeaponEffects::glassMarksID}};
-    static const Marks kBullet[] = {{"Dirt", &WeaponEffects::dirtMarksID},   {"Metal", &WeaponEffects::metalMarksID},
-                                    {"Wood", &WeaponEffects::woodMarksID},   {"Glass", &WeaponEffects::glassMarksID},
+    static const Marks kBullet[] = {{"Dirt", &WeaponEffects::dirtMarksID},
+                                    {"Metal", &WeaponEffects::metalMarksID},
+                                    {"Wood", &WeaponEffects::woodMarksID},
+                                    {"Glass", &WeaponEffects::glassMarksID},
                                     {"Stone", &WeaponEffects::stoneMarksID}};
     const std::vector<int>* ids = meleeAttack ? &dirtMarksMeleeID : &dirtMarksID;
     if (meleeAttack) {
@@ -184,8 +197,10 @@ void WeaponEffects::BulletMarks(const engine::RaycastHit& hit, bool meleeAttack)
         for (const Marks& m : kBullet)
             if (target->CompareTag(m.tag)) ids = &(this->*m.ids);
     }
-    if (const int* id = PickRandom(*ids)) markObjID = *id;
-    else return;
+    if (const int* id = PickRandom(*ids))
+        markObjID = *id;
+    else
+        return;
 
     const int layer = target->layer();
     if (layer == kNoMarkLayer || layer == kCharacterLayer) return;
@@ -194,8 +209,8 @@ void WeaponEffects::BulletMarks(const engine::RaycastHit& hit, bool meleeAttack)
 
     MirrObjectPool* pool = MirrObjectPool::instance.Get();
     if (!pool) return;
-    engine::GameObject* mark =
-        pool->SpawnPooledObj(markObjID, hit.point + hit.normal * 0.025f, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    engine::GameObject* mark = pool->SpawnPooledObj(markObjID, hit.point + hit.normal * 0.025f,
+                                                    engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     if (!mark) return;
     engine::Transform* holder = mark->transform();
     if (FadeOutDecals* fader = mark->GetComponentInChildren<FadeOutDecals>()) fader->InitializeDecal();
@@ -210,8 +225,8 @@ void WeaponEffects::BulletMarks(const engine::RaycastHit& hit, bool meleeAttack)
         const float grow = Random::Range(-0.25f, 0.25f);
         decal->SetLocalScale(Vector3(base.x + grow, base.y, base.z + grow));
     }
-    const float degrees = meleeAttack ? static_cast<float>(Random::Range(-70, 70))
-                                      : static_cast<float>(Random::Range(-50, 50));
+    const float degrees =
+        meleeAttack ? static_cast<float>(Random::Range(-70, 70)) : static_cast<float>(Random::Range(-50, 50));
     holder->RotateAround(hit.point, hit.normal, degrees);
 }
 

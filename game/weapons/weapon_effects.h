@@ -16,7 +16,7 @@
 namespace engine {
 class Collider;
 class ParticleSystem;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -34,8 +34,8 @@ public:
     engine::Ref<engine::GameObject> weaponObj;
 
     // Impact effect objects (designer).
-    engine::Ref<engine::GameObject> dirtImpact, metalImpact, woodImpact, waterImpact, glassImpact, fleshImpact,
-        stoneImpact, explosion;
+    engine::Ref<engine::GameObject> dirtImpact, metalImpact, woodImpact, waterImpact, glassImpact,
+        fleshImpact, stoneImpact, explosion;
     int impactObjID = 0;
     engine::Ref<engine::GameObject> impactObj;
 
@@ -45,8 +45,8 @@ public:
     int markObjID = 0;
 
     // Impact sounds per surface (designer); every list needs at least one entry.
-    std::vector<engine::AssetPath> defaultImpactSounds, metalImpactSounds, woodImpactSounds, waterImpactSounds,
-        glassImpactSounds, fleshImpactSounds, stoneImpactSounds;
+    std::vector<engine::AssetPath> defaultImpactSounds, metalImpactSounds, woodImpactSounds,
+        waterImpactSounds, glassImpactSounds, fleshImpactSounds, stoneImpactSounds;
     std::vector<engine::AssetPath> defaultImpactSoundsMelee, metalImpactSoundsMelee, woodImpactSoundsMelee,
         fleshImpactSoundsMelee, stoneImpactSoundsMelee;
     engine::AssetPath hitSound;

@@ -62,8 +62,9 @@ struct Choice {
 };
 
 TEST(PlayerWeapons, StoredSelectionsChooseTheKthEntryOfTheirCategory) {
-    for (const Choice c : {Choice{"SelWeapon1", 2, 1, "Shotgun"}, Choice{"SelWeapon1", 5, 1, "PlasmaRifle"},
-                           Choice{"SelWeapon2", 3, 2, "MachinePistol"}, Choice{"SelWeapon3", 2, 3, "Machete"}}) {
+    for (const Choice c :
+         {Choice{"SelWeapon1", 2, 1, "Shotgun"}, Choice{"SelWeapon1", 5, 1, "PlasmaRifle"},
+          Choice{"SelWeapon2", 3, 2, "MachinePistol"}, Choice{"SelWeapon3", 2, 3, "Machete"}}) {
         PlayerRun run;
         run.h().prefs().SetInt(c.key, c.stored);
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
@@ -213,9 +214,10 @@ struct Cycle {
 
 TEST(PlayerWeapons, PreviousAndNextWrapAroundTheSlotList) {
     // Slots: 0 hands, 1 rifle, 2 pistol, 3 knife, 4 grenade (not reachable by cycling).
-    for (const Cycle c : {Cycle{1, "Select Previous Weapon", true, 0}, Cycle{0, "Select Previous Weapon", true, 3},
-                          Cycle{4, "Select Next Weapon", true, 0}, Cycle{4, "Select Next Weapon", false, 1},
-                          Cycle{3, "Select Next Weapon", false, 1}, Cycle{2, "Select Next Weapon", false, 3}}) {
+    for (const Cycle c :
+         {Cycle{1, "Select Previous Weapon", true, 0}, Cycle{0, "Select Previous Weapon", true, 3},
+          Cycle{4, "Select Next Weapon", true, 0}, Cycle{4, "Select Next Weapon", false, 1},
+          Cycle{3, "Select Next Weapon", false, 1}, Cycle{2, "Select Next Weapon", false, 3}}) {
         PlayerRun run;
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         PlayerWeapons& inv = Inventory();
@@ -224,7 +226,8 @@ TEST(PlayerWeapons, PreviousAndNextWrapAroundTheSlotList) {
         ASSERT_EQ(inv.currentWeapon, c.from);
         Slot(0).haveWeapon = c.handsOwned;
         run.Press(c.button);
-        EXPECT_TRUE(UntilInHand(run, c.expected)) << c.button << " from " << c.from << " gave " << inv.currentWeapon;
+        EXPECT_TRUE(UntilInHand(run, c.expected))
+            << c.button << " from " << c.from << " gave " << inv.currentWeapon;
     }
 }
 
@@ -351,8 +354,8 @@ TEST(PlayerWeapons, TheGrenadeButtonStartsAQuickThrowOnlyWithAnotherWeaponInHand
 TEST(PlayerWeapons, WeaponAudioPausesWithTheGameAndTheRootFollowsTheCamera) {
     PlayerRun run;
     const nlohmann::json sun = {{"name", "Sun"},
-                {"transform", {{"rotation", {30, 20, 0}}}},
-                {"components", {{{"type", "Light"}, {"lightType", "Directional"}}}}};
+                                {"transform", {{"rotation", {30, 20, 0}}}},
+                                {"components", {{{"type", "Light"}, {"lightType", "Directional"}}}}};
     ASSERT_TRUE(run.Load({.geometry = {Floor(), sun}}));
     PlayerWeapons& inv = Inventory();
     ASSERT_TRUE(inv.sunLightObj);
@@ -410,11 +413,11 @@ const char* kPose = "Player/CameraRig/MainCamera/Weapons/AssaultRifle/Pose";
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerWeapons, InventoryContent,
-    ::testing::Values(
-        BadInventory{"three_slots", {{"weaponOrder", {kRifle, kRifle, kRifle}}}, "weaponOrder"},
-        BadInventory{"no_grenade", {{"grenadeOrder", nlohmann::json::array()}}, "grenadeOrder"},
-        BadInventory{"grenade_outside_the_slots", {{"grenadeOrder", {kShotgun}}}, "grenadeOrder"},
-        BadInventory{"not_a_weapon", {{"SecWeapons", {kPose}}}, "SecWeapons entry 0"},
-        BadInventory{"backup_outside", {{"backupWeapon", 7}}, "backupWeapon"}));
+    ::testing::Values(BadInventory{"three_slots", {{"weaponOrder", {kRifle, kRifle, kRifle}}}, "weaponOrder"},
+                      BadInventory{"no_grenade", {{"grenadeOrder", nlohmann::json::array()}}, "grenadeOrder"},
+                      BadInventory{
+                          "grenade_outside_the_slots", {{"grenadeOrder", {kShotgun}}}, "grenadeOrder"},
+                      BadInventory{"not_a_weapon", {{"SecWeapons", {kPose}}}, "SecWeapons entry 0"},
+                      BadInventory{"backup_outside", {{"backupWeapon", 7}}, "backupWeapon"}));
 
 }  // namespace

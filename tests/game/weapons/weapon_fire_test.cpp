@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/weapons/explosive_object.h"
 #include "game/weapons/mirr_object_pool.h"
@@ -220,8 +221,9 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
          With(Target("CrateOnWorldLayer", {-3, 2, 10}, "Wood", 0, kSmall), {{"type", "BreakableObject"}}),
          With(Target("Barrel", {0, 2, 10}, "Metal", 0, kSmall), {{"type", "ExplosiveObject"}}),
          With(Target("Mine", {3, 2, 10}, "Metal", 0, kSmall), {{"type", "MineExplosion"}}),
-         With(With(Target("Apple", {6, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"useGravity", false}}),
-              {{"type", "AppleFall"}}),
+         With(
+             With(Target("Apple", {6, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"useGravity", false}}),
+             {{"type", "AppleFall"}}),
          With(Target("Ball", {9, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"mass", 1.0}})},
         [](WeaponBehavior& g) { g.damage = 25; }));
     WeaponBehavior& gun = run.gun();
@@ -245,7 +247,8 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
     EXPECT_TRUE(run.Obj("Apple").GetComponent<game::AppleFall>()->falling());
     EXPECT_FALSE(shoot("Ball")) << "a plain body marks no hit";
     run.h().Step(3);
-    EXPECT_GT(run.Obj("Ball").GetComponent<engine::Rigidbody>()->velocity().z, 0.5f) << "pushed along the shot";
+    EXPECT_GT(run.Obj("Ball").GetComponent<engine::Rigidbody>()->velocity().z, 0.5f)
+        << "pushed along the shot";
     // Every surface hit showed its effect; the wood and metal ones left marks.
     EXPECT_EQ(run.PlayedAt(run.Sound("Wood")), 2);
     EXPECT_GE(run.ActiveMarks(), 5);
@@ -253,12 +256,13 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
 
 TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
     WeaponRun run;
-    ASSERT_TRUE(run.Load({Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
-                          With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
-                         [](WeaponBehavior& g) {
-                             g.semiAuto = true;
-                             g.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
-                         }));
+    ASSERT_TRUE(
+        run.Load({Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
+                  With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
+                 [](WeaponBehavior& g) {
+                     g.semiAuto = true;
+                     g.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
+                 }));
     run.HoldFire(true);
     run.h().Step(2);
     EXPECT_FLOAT_EQ(run.Obj("SunkenCrate").GetComponent<game::BreakableObject>()->hitPoints, 140.0f);
@@ -347,6 +351,121 @@ TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
     EXPECT_GE(look.recoilY - before, shots * 1.5f * 7.0f * 1.75f * 0.125f - 1e-3f);
     EXPECT_LE(look.recoilY - before, shots * 2.0f * 7.0f * 1.75f * 0.125f + 1e-3f);
     EXPECT_NE(run.gun().randZkick, 0.0f);
+}
+
+TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
+    for (const float distance : {1.6f, 4.0f}) {
+        SCOPED_TRACE(distance);
+        WeaponRun run;
+        ASSERT_TRUE(run.Load({With(Target("Crate", {0, 1.8f, distance + 0.25f}, "Wood", 1, {2, 2, 0.5f}),
+                                   {{"type", "BreakableObject"}})},
+                             [](WeaponBehavior& g) {
+                                 g.meleeSwingDelay = 0.2f;
+                                 g.range = 2.0f;
+                                 g.fireRate = 0.6f;
+                                 g.damage = 30;
+                                 g.bulletsPerClip = 1;
+                                 g.bulletsToReload = 1;
+                                 g.bulletsLeft = 1;
+                                 g.ammo = 0;
+                             }));
+        auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
+        run.HoldFire(true);
+        run.h().Simulate(0.1f);
+        EXPECT_FLOAT_EQ(crate->hitPoints, 150.0f) << "not before the swing's delay";
+        run.h().Simulate(0.2f);
+        run.HoldFire(false);
+        const bool inReach = distance < 2.0f;
+        EXPECT_FLOAT_EQ(crate->hitPoints, inReach ? 120.0f : 150.0f);
+        EXPECT_EQ(run.PlayedAt(run.Sound("Wood", true)), inReach ? 1 : 0) << "the melee sound of the surface";
+        EXPECT_EQ(run.gun().bulletsLeft, 1);
+    }
+}
+
+TEST(Melee, TheOffhandStrikeOfAGunHitsCloseForItsOwnDamage) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load(
+        {With(Target("Crate", {0, 1.8f, 1.3f}, "Wood", 1, {2, 2, 0.5f}), {{"type", "BreakableObject"}})},
+        [](WeaponBehavior& g) {
+            g.offhandMeleeAttack = true;
+            g.offhandMeleeDamage = 100.0f;
+        }));
+    WeaponBehavior& gun = run.gun();
+    auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
+    run.run().Press("Melee Attack");
+    EXPECT_TRUE(gun.meleeActive);
+    run.h().Simulate(0.2f);
+    EXPECT_FLOAT_EQ(crate->hitPoints, 50.0f);
+    EXPECT_EQ(gun.bulletsLeft, 30) << "a strike spends no bullet";
+    run.h().Simulate(0.2f);
+    EXPECT_FALSE(gun.meleeActive) << "the strike lasts meleeAttackTime";
+}
+
+TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
+    for (const bool burstAndAuto : {false, true}) {
+        SCOPED_TRACE(burstAndAuto ? "semi, burst, automatic" : "semi, automatic");
+        WeaponRun run;
+        ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
+            g.fireModeSelectable = true;
+            g.burstAndAuto = burstAndAuto;
+            g.semiAuto = true;
+        }));
+        WeaponBehavior& gun = run.gun();
+        auto mode = [&] { return gun.semiAuto ? "semi" : gun.burstFire ? "burst" : "auto"; };
+        run.run().Press("Fire Mode");
+        EXPECT_STREQ(mode(), burstAndAuto ? "burst" : "auto");
+        EXPECT_FLOAT_EQ(gun.muzzleFlashReduction, 6.5f);
+        if (burstAndAuto) {
+            run.run().Press("Fire Mode");
+            EXPECT_STREQ(mode(), "auto");
+        }
+        run.run().Press("Fire Mode");
+        EXPECT_STREQ(mode(), "semi");
+        EXPECT_FLOAT_EQ(gun.muzzleFlashReduction, 3.5f);
+    }
+}
+
+TEST(MuzzleFlash, AShotLightsTheFlashAndTheLightAndBothFadeOut) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) { g.semiAuto = true; }));
+    auto* flash = run.gun().muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>();
+    auto* light = run.gun().muzzleLightObj->GetComponent<engine::Light>();
+    EXPECT_FALSE(flash->enabled());
+    EXPECT_FALSE(light->enabled());
+    run.HoldFire(true);
+    run.h().Step(1);
+    ASSERT_TRUE(flash->enabled());
+    EXPECT_GE(flash->material.color.a, 0.4f);
+    EXPECT_LE(flash->material.color.a, 0.5f);
+    EXPECT_TRUE(light->enabled());
+    EXPECT_FLOAT_EQ(light->intensity, 8.0f);
+    run.h().Simulate(0.3f);
+    EXPECT_FALSE(flash->enabled()) << "a semi-automatic flash fades at 3.5 a second";
+    EXPECT_FALSE(light->enabled()) << "the light fades at 100 a second after 0.1 s";
+}
+
+TEST(Shading, TheWeaponDarkensWhileTheSunIsBlockedAndBrightensAgain) {
+    WeaponRun run;
+    engine::GameObject* mesh = nullptr;
+    ASSERT_TRUE(run.Load({Target("Roof", {0, 6, 0}, "", 0, {10, 0.5f, 10})}, [&](WeaponBehavior& g) {
+        mesh = engine::GameObject::Create("Model");
+        mesh->transform()->SetParent(g.transform(), false);
+        mesh->AddComponent<engine::MeshRenderer>()->material.color = engine::Color(0.8f, 0.6f, 0.4f, 1.0f);
+        engine::GameObject* sun = engine::GameObject::Create("Sun");
+        sun->transform()->SetPosition(Vector3(0, 40, 0));
+        g.weaponMesh = mesh;
+        g.sunLightObj = sun->transform();
+    }));
+    auto* renderer = mesh->GetComponent<engine::MeshRenderer>();
+    const engine::Color shade = run.gun().shadeColor;
+    run.h().Simulate(2.0f);
+    EXPECT_TRUE(run.gun().shaded);
+    EXPECT_NEAR(renderer->material.color.r, 0.8f * shade.r, 0.02f);
+    EXPECT_NEAR(renderer->material.color.b, 0.4f * shade.b, 0.02f);
+    run.Obj("Roof").SetActive(false);
+    run.h().Simulate(2.0f);
+    EXPECT_FALSE(run.gun().shaded);
+    EXPECT_NEAR(renderer->material.color.r, 0.8f, 0.01f) << "the model's own colour comes back";
 }
 
 TEST(Hud, TheMagazineAndReserveReachTheMissionEveryFrameButNotFromAMeleeWeapon) {

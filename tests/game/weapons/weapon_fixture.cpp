@@ -39,7 +39,9 @@ constexpr SurfaceSounds kSurfaceSounds[] = {
     {"Water", "water", "water"},
 };
 
-engine::AssetPath Impact(const std::string& stem) { return {"audio/test/impact_" + stem + ".wav"}; }
+engine::AssetPath Impact(const std::string& stem) {
+    return {"audio/test/impact_" + stem + ".wav"};
+}
 
 GameObject* Child(GameObject* parent, const std::string& name, Vector3 localPos = Vector3(0.0f)) {
     GameObject* go = GameObject::Create(name);
@@ -94,7 +96,7 @@ void WeaponRun::AddPoolEntries() {
     fill(kMarkEntry, 8, [](GameObject* holder) {
         holder->SetLayer(9);
         GameObject* decal = Child(holder, "Decal");
-        decal->transform()->SetLocalScale(Vector3(0.1f, 1.0f, 0.1f));
+        decal->transform()->SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
         auto* r = decal->AddComponent<engine::MeshRenderer>();
         r->shape = engine::PrimitiveShape::Plane;
         decal->AddComponent<game::FadeOutDecals>()->markDuration = 2;
@@ -122,10 +124,11 @@ void WeaponRun::MakeEffects() {
         const char* name;
         engine::Ref<GameObject> game::WeaponEffects::*field;
     };
-    const Slot slots[] = {{"Dirt", &game::WeaponEffects::dirtImpact},   {"Metal", &game::WeaponEffects::metalImpact},
-                          {"Wood", &game::WeaponEffects::woodImpact},   {"Water", &game::WeaponEffects::waterImpact},
-                          {"Glass", &game::WeaponEffects::glassImpact}, {"Flesh", &game::WeaponEffects::fleshImpact},
-                          {"Stone", &game::WeaponEffects::stoneImpact}, {"Explosion", &game::WeaponEffects::explosion}};
+    const Slot slots[] = {
+        {"Dirt", &game::WeaponEffects::dirtImpact},   {"Metal", &game::WeaponEffects::metalImpact},
+        {"Wood", &game::WeaponEffects::woodImpact},   {"Water", &game::WeaponEffects::waterImpact},
+        {"Glass", &game::WeaponEffects::glassImpact}, {"Flesh", &game::WeaponEffects::fleshImpact},
+        {"Stone", &game::WeaponEffects::stoneImpact}, {"Explosion", &game::WeaponEffects::explosion}};
     for (const Slot& s : slots) {
         GameObject* go = GameObject::Create(std::string(s.name) + "Impact");
         go->transform()->SetPosition(Vector3(0.0f, -50.0f, 0.0f));
@@ -149,9 +152,9 @@ void WeaponRun::MakeEffects() {
     fx.woodImpactSoundsMelee = list("woodMelee");
     fx.fleshImpactSoundsMelee = list("fleshMelee");
     fx.stoneImpactSoundsMelee = list("stoneMelee");
-    for (std::vector<int>* ids : {&fx.dirtMarksID, &fx.metalMarksID, &fx.woodMarksID, &fx.glassMarksID,
-                                  &fx.stoneMarksID, &fx.dirtMarksMeleeID, &fx.metalMarksMeleeID,
-                                  &fx.woodMarksMeleeID})
+    for (std::vector<int>* ids :
+         {&fx.dirtMarksID, &fx.metalMarksID, &fx.woodMarksID, &fx.glassMarksID, &fx.stoneMarksID,
+          &fx.dirtMarksMeleeID, &fx.metalMarksMeleeID, &fx.woodMarksMeleeID})
         *ids = {kMarkEntry};
 }
 
@@ -204,7 +207,8 @@ void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& config
     if (game::Ironsights* aim = run_.player().IronsightsComponent.Get()) aim->WeaponBehaviorComponent = gun;
 }
 
-bool WeaponRun::Load(const std::vector<json>& geometry, const std::function<void(game::WeaponBehavior&)>& configure) {
+bool WeaponRun::Load(const std::vector<json>& geometry,
+                     const std::function<void(game::WeaponBehavior&)>& configure) {
     PlayerScene scene;
     scene.geometry = json::array({Floor()});
     for (const json& g : geometry) scene.geometry.push_back(g);

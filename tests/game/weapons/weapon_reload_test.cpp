@@ -152,7 +152,8 @@ TEST(ReloadCommand, IsIgnoredWhenThereIsNothingToDoOrTheTriggerIsBusy) {
     };
     const Case cases[] = {
         {"fire held", [](WeaponRun& r) { r.HoldFire(true); }},
-        {"within fireRate of the last shot", [](WeaponRun& r) { r.gun().shootStartTime = engine::Time::time(); }},
+        {"within fireRate of the last shot",
+         [](WeaponRun& r) { r.gun().shootStartTime = engine::Time::time(); }},
         {"magazine full", [](WeaponRun& r) { r.gun().bulletsLeft = 30; }},
         {"reserve empty", [](WeaponRun& r) { r.gun().ammo = 0; }},
     };
