@@ -9,6 +9,8 @@
 #include "game/mission/fps_hud.h"
 #include "game/mission/timer.h"
 #include "game/register_types.h"
+#include "game/weapons/player_weapons.h"
+#include "game/weapons/weapon_behavior.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace {
@@ -38,10 +40,19 @@ protected:
 
 TEST_F(HudRun, AmmoAndChargeFiguresFollowEveryFrame) {
     ASSERT_TRUE(run.Load(2));
-    run.gm().curBulletsLeft = 24;
-    run.gm().curAmmo = 90;
+    run.h().Simulate(2.5f);  // past the draw of the first weapon
+    // The weapon in hand writes its counts into the mission every frame; the HUD shows them.
+    game::PlayerWeapons* inventory = game::PlayerWeapons::instance.Get();
+    ASSERT_NE(inventory, nullptr);
+    game::WeaponBehavior* gun = inventory->CurrentWeaponBehaviorComponent.Get();
+    ASSERT_TRUE(gun && !gun->unarmed && gun->meleeSwingDelay == 0.0f) << "the mission starts with a gun in hand";
+    gun->bulletsLeft = 24;
+    gun->ammo = 90;
     run.h().Step();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "24/90");
+    gun->bulletsLeft = 23;
+    run.h().Step();
+    EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "23/90");
 }
 
 TEST_F(HudRun, TheTutorialWalksThroughItsFourSteps) {
