@@ -146,6 +146,38 @@ void Knife(Image& im) {
     im.Fill(Box(116, 58, 190, 61, 1), WithAlpha(kOutline, 0.45f));  // the fuller catches the light
 }
 
+void Revolver(Image& im) {
+    const Shape steel = Union({Box(120, 44, 234, 55, 2), Box(120, 39, 234, 45, 1), Box(228, 34, 233, 40, 1),
+                               Box(84, 38, 128, 68, 7), Box(70, 40, 92, 66, 3),
+                               Polygon({{72, 42}, {58, 32}, {64, 27}, {80, 38}}),
+                               Subtract(Box(90, 62, 120, 86, 9), Box(97, 62, 113, 79, 6))});
+    Silhouette(im, steel, {{Polygon({{64, 58}, {90, 62}, {84, 110}, {54, 106}}), kWood}});
+    im.Fill(Box(92, 47, 120, 50, 1), WithAlpha(kOutline, 0.45f));  // the flutes of the cylinder
+}
+
+void MachinePistol(Image& im) {
+    const Shape steel =
+        Union({Box(60, 40, 196, 64, 3), Box(194, 46, 228, 55, 1), Box(70, 33, 80, 42, 1),
+               Box(184, 33, 192, 42, 1), Polygon({{108, 62}, {126, 62}, {122, 122}, {104, 122}})});
+    Silhouette(
+        im, steel,
+        {{Polygon({{80, 62}, {102, 62}, {98, 104}, {76, 104}}), kGrip}, {Box(158, 62, 172, 92, 4), kOlive}});
+}
+
+void Machete(Image& im) {
+    const Shape steel = Union(
+        {Polygon({{94, 52}, {212, 40}, {246, 42}, {242, 58}, {214, 72}, {94, 76}}), Box(84, 44, 98, 84, 3)});
+    Silhouette(im, steel, {{Box(16, 53, 88, 73, 8), kWood}});
+    im.Fill(Box(104, 70, 214, 72, 1), WithAlpha(kWhite, 0.5f));  // the edge
+}
+
+void Axe(Image& im) {
+    const Shape steel =
+        Polygon({{174, 34}, {200, 30}, {214, 12}, {228, 56}, {214, 104}, {200, 86}, {174, 82}});
+    Silhouette(im, steel, {{Box(16, 54, 214, 68, 6), kWood}});
+    im.Fill(Polygon({{214, 12}, {228, 56}, {214, 104}, {220, 56}}), WithAlpha(kWhite, 0.5f));  // the bit
+}
+
 void GrenadeIcon(Image& im) {
     const GrenadeParts g = Grenade({128, 72}, 1.0f);
     im.Fill(Grow(Union({g.body, g.top, g.lever, g.ring}), 3.5f), kOutline);
@@ -330,6 +362,10 @@ const std::vector<SpriteDef>& Catalogue() {
         {"weapon_plasma", 256, 128, Plasma},
         {"weapon_pistol", 256, 128, Pistol},
         {"weapon_knife", 256, 128, Knife},
+        {"weapon_revolver", 256, 128, Revolver},
+        {"weapon_machinepistol", 256, 128, MachinePistol},
+        {"weapon_machete", 256, 128, Machete},
+        {"weapon_axe", 256, 128, Axe},
         {"weapon_grenade", 256, 128, GrenadeIcon},
         {"button_fire", 160, 160, FireButton},
         {"button_aim", 160, 160, AimButton},

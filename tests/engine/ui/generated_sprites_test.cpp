@@ -51,7 +51,7 @@ TEST(GeneratedSprites, SpritesOfOneKindDifferFromEachOther) {
     std::map<std::string, std::vector<std::pair<std::string, Coverage>>> kinds;
     for (const spritegen::SpriteDef& def : spritegen::Catalogue())
         kinds[def.name.substr(0, def.name.find('_'))].emplace_back(def.name, Measure(spritegen::Draw(def)));
-    ASSERT_EQ(kinds["weapon"].size(), 8u);
+    ASSERT_EQ(kinds["weapon"].size(), 12u);  // eleven shop weapons and the grenade
     ASSERT_EQ(kinds["button"].size(), 9u);  // the eight touch buttons and the blank page button
     for (const auto& [kind, sprites] : kinds)
         for (size_t i = 0; i < sprites.size(); ++i)
