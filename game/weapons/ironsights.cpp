@@ -1,32 +1,604 @@
-// Ironsights: its description for the content and scripts.
+// Ironsights: the weapon's place in front of the camera, the field of view and the bob amounts (see
+// ironsights.h).
+//
+// Every frame the weapon object's local position is eased toward a target built from the weapon's
+// designer positions (hip, aiming, backstab, sprint) plus the offsets other parts write (switching,
+// climbing, landing, sway) and the bob wave of the head bob. A weapon just drawn starts from where the
+// inventory left it (its drop below the view) and rises from there.
 #include "game/weapons/ironsights.h"
 
+#include <cmath>
+
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/render.h"
+#include "game/player/camera_control.h"
+#include "game/player/fps_player.h"
+#include "game/player/fps_rigid_body_walker.h"
+#include "game/player/horizontal_bob.h"
+#include "game/player/input_control.h"
+#include "game/player/smooth_mouse_look.h"
+#include "game/player/vertical_bob.h"
+#include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_behavior_anim.h"
+#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 
+namespace Log = engine::Log;
+namespace Time = engine::Time;
+using engine::Math::MoveTowards;
+using engine::Math::SmoothDamp;
+
+namespace {
+// Sideways offsets (sprint shift, strafe lean) move this fast, per second.
+constexpr float kOffsetRate = 16.0f;
+// The recoil push-back eases with this smooth time.
+constexpr float kPushBackSmooth = 0.25f;
+// How long a shot pushes the weapon back.
+constexpr float kKickTime = 0.1f;
+// The sprint pose must be less than this far through for the sights to come up.
+constexpr float kRaisedPose = 0.35f;
+// The bob offsets are scaled as if at this frame time, so that they do not depend on the frame rate.
+constexpr float kBobScale = 0.12f;
+}  // namespace
+
 CS_DEFINE_TYPE(Ironsights, engine::Behaviour)
 void Ironsights::Reflect(engine::TypeBuilder<Ironsights>& t) {
-    t.Field("defaultFov", &Ironsights::defaultFov)
-        .Field("zoomMode", &Ironsights::zoomMode)
-        .Field("reloading", &Ironsights::reloading)
-        .Field("dzAiming", &Ironsights::dzAiming)
-        .Field("rollReturnSpeed", &Ironsights::rollReturnSpeed)
-        .Field("rollReturnSpeedSwim", &Ironsights::rollReturnSpeedSwim)
-        .Field("walkStrafeRoll", &Ironsights::walkStrafeRoll)
-        .Field("sprintStrafeRoll", &Ironsights::sprintStrafeRoll)
-        .Field("lookRoll", &Ironsights::lookRoll)
-        .Field("btLookRoll", &Ironsights::btLookRoll)
-        .Field("swimLookRoll", &Ironsights::swimLookRoll)
-        .Field("idleBobAmt", &Ironsights::idleBobAmt)
-        .Field("swimBobAmt", &Ironsights::swimBobAmt)
-        .Field("side", &Ironsights::side)
-        .Field("jumpAmt", &Ironsights::jumpAmt)
-        .Field("switchMove", &Ironsights::switchMove)
-        .Field("climbMove", &Ironsights::climbMove)
-        .Field("gun", &Ironsights::gun)
-        .Field("gunObj", &Ironsights::gunObj)
-        .Field("WeaponBehaviorComponent", &Ironsights::WeaponBehaviorComponent);
+    using I = Ironsights;
+    t.Field("playerObj", &I::playerObj)
+        .Field("weaponObj", &I::weaponObj)
+        .Field("CameraObj", &I::CameraObj)
+        .Field("WeapCameraObj", &I::WeapCameraObj)
+        .Field("pivot", &I::pivot)
+        .Field("defaultFov", &I::defaultFov)
+        .Field("sprintFov", &I::sprintFov)
+        .Field("weaponCamFovDiff", &I::weaponCamFovDiff)
+        .Field("nextFov", &I::nextFov)
+        .Field("newFov", &I::newFov)
+        .Field("zoomMode", &I::zoomMode)
+        .Field("zoomSensitivity", &I::zoomSensitivity)
+        .Field("sightsUpSnd", &I::sightsUpSnd)
+        .Field("sightsDownSnd", &I::sightsDownSnd)
+        .Field("reloading", &I::reloading)
+        .Field("dzAiming", &I::dzAiming)
+        .Field("nextPosX", &I::nextPosX)
+        .Field("nextPosY", &I::nextPosY)
+        .Field("nextPosZ", &I::nextPosZ)
+        .Field("newPosX", &I::newPosX)
+        .Field("newPosY", &I::newPosY)
+        .Field("newPosZ", &I::newPosZ)
+        .Field("zPosRec", &I::zPosRec)
+        .Field("gunup", &I::gunup)
+        .Field("gunPosSide", &I::gunPosSide)
+        .Field("gunPosUp", &I::gunPosUp)
+        .Field("gunPosBack", &I::gunPosBack)
+        .Field("WalkHorizontalBobAmount", &I::WalkHorizontalBobAmount)
+        .Field("WalkVerticalBobAmount", &I::WalkVerticalBobAmount)
+        .Field("WalkBobPitchAmount", &I::WalkBobPitchAmount)
+        .Field("WalkBobRollAmount", &I::WalkBobRollAmount)
+        .Field("WalkBobYawAmount", &I::WalkBobYawAmount)
+        .Field("WalkBobSpeed", &I::WalkBobSpeed)
+        .Field("CrouchHorizontalBobAmount", &I::CrouchHorizontalBobAmount)
+        .Field("CrouchVerticalBobAmount", &I::CrouchVerticalBobAmount)
+        .Field("CrouchBobPitchAmount", &I::CrouchBobPitchAmount)
+        .Field("CrouchBobRollAmount", &I::CrouchBobRollAmount)
+        .Field("CrouchBobYawAmount", &I::CrouchBobYawAmount)
+        .Field("CrouchBobSpeed", &I::CrouchBobSpeed)
+        .Field("ProneHorizontalBobAmount", &I::ProneHorizontalBobAmount)
+        .Field("ProneVerticalBobAmount", &I::ProneVerticalBobAmount)
+        .Field("ProneBobPitchAmount", &I::ProneBobPitchAmount)
+        .Field("ProneBobRollAmount", &I::ProneBobRollAmount)
+        .Field("ProneBobYawAmount", &I::ProneBobYawAmount)
+        .Field("ProneBobSpeed", &I::ProneBobSpeed)
+        .Field("ZoomHorizontalBobAmount", &I::ZoomHorizontalBobAmount)
+        .Field("ZoomVerticalBobAmount", &I::ZoomVerticalBobAmount)
+        .Field("ZoomBobPitchAmount", &I::ZoomBobPitchAmount)
+        .Field("ZoomBobRollAmount", &I::ZoomBobRollAmount)
+        .Field("ZoomBobYawAmount", &I::ZoomBobYawAmount)
+        .Field("ZoomBobSpeed", &I::ZoomBobSpeed)
+        .Field("SprintHorizontalBobAmount", &I::SprintHorizontalBobAmount)
+        .Field("SprintVerticalBobAmount", &I::SprintVerticalBobAmount)
+        .Field("SprintBobPitchAmount", &I::SprintBobPitchAmount)
+        .Field("SprintBobRollAmount", &I::SprintBobRollAmount)
+        .Field("SprintBobYawAmount", &I::SprintBobYawAmount)
+        .Field("SprintBobSpeed", &I::SprintBobSpeed)
+        .Field("rollReturnSpeed", &I::rollReturnSpeed)
+        .Field("rollReturnSpeedSwim", &I::rollReturnSpeedSwim)
+        .Field("walkStrafeRoll", &I::walkStrafeRoll)
+        .Field("sprintStrafeRoll", &I::sprintStrafeRoll)
+        .Field("lookRoll", &I::lookRoll)
+        .Field("btLookRoll", &I::btLookRoll)
+        .Field("swimLookRoll", &I::swimLookRoll)
+        .Field("idleBobAmt", &I::idleBobAmt)
+        .Field("swimBobAmt", &I::swimBobAmt)
+        .Field("side", &I::side)
+        .Field("raise", &I::raise)
+        .Field("jumpAmt", &I::jumpAmt)
+        .Field("switchMove", &I::switchMove)
+        .Field("climbMove", &I::climbMove)
+        .Field("gun", &I::gun)
+        .Field("gunObj", &I::gunObj)
+        .Field("WeaponBehaviorComponent", &I::WeaponBehaviorComponent);
+}
+
+bool Ironsights::Validate(std::string& error) const {
+    const std::pair<const char*, float> fovs[] = {{"defaultFov", defaultFov}, {"sprintFov", sprintFov}};
+    for (const auto& [name, value] : fovs) {
+        if (!(value > 0.0f && value < 180.0f)) {
+            error = Log::Concat("\"", name, "\" must be between 0 and 180 degrees, got ", value);
+            return false;
+        }
+    }
+    const std::pair<const char*, float> speeds[] = {{"WalkBobSpeed", WalkBobSpeed},
+                                                    {"CrouchBobSpeed", CrouchBobSpeed},
+                                                    {"ProneBobSpeed", ProneBobSpeed},
+                                                    {"ZoomBobSpeed", ZoomBobSpeed},
+                                                    {"SprintBobSpeed", SprintBobSpeed}};
+    for (const auto& [name, value] : speeds) {
+        if (!(value >= 0.0f)) {
+            error = Log::Concat("\"", name, "\" must be 0 or more, got ", value);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+void Ironsights::FindCompanions() {
+    if (!playerObj) playerObj = gameObject();
+    CameraControlComponent = CameraControl::Find(*this);
+    CameraControl* cam = CameraControlComponent.Get();
+    if (cam && !weaponObj) weaponObj = cam->weaponObj;
+    if (cam && !CameraObj && cam->transform()->parent()) CameraObj = cam->transform()->parent()->gameObject();
+    if (engine::GameObject* rig = CameraObj.Get()) MouseLookComponent = rig->GetComponent<SmoothMouseLook>();
+    if (engine::GameObject* root = weaponObj.Get())
+        PlayerWeaponsComponent = root->GetComponent<PlayerWeapons>();
+    if (engine::GameObject* player = playerObj.Get()) {
+        FPSWalkerComponent = player->GetComponent<FPSRigidBodyWalker>();
+        FPSPlayerComponent = player->GetComponent<FPSPlayer>();
+        InputComponent = player->GetComponent<InputControl>();
+    }
+    if (cam) {
+        VerticalBobComponent = cam->GetComponent<VerticalBob>();
+        HorizontalBobComponent = cam->GetComponent<HorizontalBob>();
+        mainCamera = cam->GetComponent<engine::Camera>();
+    }
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) WeaponPivotComponent = vitals->WeaponPivotComponent;
+    if (engine::GameObject* weaponCam = WeapCameraObj.Get())
+        weaponCamera = weaponCam->GetComponent<engine::Camera>();
+}
+
+void Ironsights::Awake() {
+    FindCompanions();
+    if (engine::GameObject* player = playerObj.Get()) {
+        engine::AudioSource* source = player->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->spatialBlend = 0.0f;
+        aSource = source;
+    }
+}
+
+void Ironsights::Start() {
+    // The camera rig of a prefab may wake after the player.
+    if (!CameraControlComponent || !FPSWalkerComponent || !PlayerWeaponsComponent || !MouseLookComponent)
+        FindCompanions();
+    if (!FPSWalkerComponent || !CameraControlComponent)
+        Log::Warning("Ironsights on \"", gameObject()->Path(),
+                     "\" found no locomotion or no main camera; the weapon is not moved");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+float Ironsights::CameraHeight() const {
+    // The height the camera is heading for: its posture height without the bob wave.
+    return FPSWalkerComponent->midPos;
+}
+
+bool Ironsights::IsGun(const WeaponBehavior& w) const {
+    return !w.IsMelee() && !w.unarmed;
+}
+
+void Ironsights::PlaySight(const engine::AssetPath& clip) {
+    engine::AudioSource* source = aSource.Get();
+    if (!source || clip.empty()) return;
+    source->volume = 1.0f;
+    source->pitch = Time::timeScale();
+    source->PlayOneShot(clip, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Ironsights::EaseModel(float dt, float now) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const SmoothMouseLook* look = MouseLookComponent.Get();
+    // Just placed somewhere (a spawn, a teleport) and standing: no easing in from the old place.
+    if (look && now - look->playerMovedTime < 0.1f && !walker.moving) {
+        newPosX = nextPosX;
+        newPosY = nextPosY;
+        newPosZ = nextPosZ;
+        zPosRec = zPosRecNext;
+        velX_ = velY_ = velZ_ = velRec_ = 0.0f;
+        return;
+    }
+    newPosX = SmoothDamp(newPosX, nextPosX, velX_, yDampSpeed, dt);
+    newPosY = SmoothDamp(newPosY, nextPosY, velY_, yDampSpeed, dt);
+    newPosZ = SmoothDamp(newPosZ, nextPosZ, velZ_, zDampSpeed, dt);
+    zPosRec = SmoothDamp(zPosRec, zPosRecNext, velRec_, kPushBackSmooth, dt);
+}
+
+void Ironsights::FieldOfView(float dt) {
+    engine::Camera* cam = mainCamera.Get();
+    if (!cam) return;
+    newFov = SmoothDamp(cam->fieldOfView, nextFov, velFov_, FovSmoothSpeed, dt);
+    if (engine::Camera* weaponCam = weaponCamera.Get())
+        weaponCam->fieldOfView = cam->fieldOfView - weaponCamFovDiff;
+    cam->fieldOfView = newFov;
+}
+
+void Ironsights::PushBack(float now) {
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    if (now - w.shootStartTime < kKickTime)
+        zPosRecNext = zoomed ? w.kickBackAmtZoom : w.kickBackAmtUnzoom;
+    else
+        zPosRecNext = w.pullBackAmt * w.fireHoldMult;
+}
+
+void Ironsights::StandingStep(float now) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    nextFov = defaultFov;
+    horizontalGunPosAmt = w.weaponUnzoomXPosition;
+    if (weaponSprintXPositionAmt > 0.0f)
+        weaponSprintXPositionAmt = std::max(0.0f, weaponSprintXPositionAmt - 0.25f * Time::deltaTime());
+    sprintBob = 96.0f;
+    if (reloading) {
+        bobMove = sideMove = 0.0f;
+    } else if ((walker.crouched || CameraHeight() < 0.85f * walker.standingCamHeight) && !zoomed) {
+        bobMove = -0.005f;
+        sideMove = -0.0125f;
+    } else {
+        bobMove = sideMove = 0.0f;
+    }
+    float k = 0.0012f, a = w.idleSwayAmt;
+    if (zoomed && IsGun(w)) {
+        k = 0.0005f;
+        a = w.zoomIdleSwayAmt;
+    } else if (walker.swimming) {
+        k = 0.003f;
+        a = w.swimIdleSwayAmt;
+    }
+    idleX = std::sin(1.25f * now) * k * a;
+    idleY = std::sin(1.5f * now) * k * a;
+}
+
+void Ironsights::MovingStep(float dt) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    idleX = idleY = 0.0f;
+    const bool standing = CameraHeight() >= walker.standingCamHeight;
+    const bool sprintPose =
+        ((walker.sprintActive && !walker.crouched && !walker.cancelSprint && standing && walker.proneRisen) ||
+         (!reloading && !walker.proneRisen && !walker.crouched && (walker.prone || walker.sprintActive))) &&
+        walker.fallingDistance < 0.75f && !zoomed && !walker.jumping;
+    const float step = kOffsetRate * dt;
+    if (sprintPose) {
+        sprintBob = 128.0f;
+        if (walker.cancelSprint || (reloading && !walker.sprintReload) || walker.falling || walker.jumping) {
+            nextFov = defaultFov;
+            gunRunSide = gunRunUp = 1.0f;
+            bobMove = -0.01f;
+            if (!walker.prone) switchMove = 0.0f;
+        } else {
+            nextFov = !walker.prone && (walker.inputY != 0.0f || !walker.forwardSprintOnly) ? sprintFov
+                                                                                            : defaultFov;
+            if (reloading) {
+                gunRunSide = gunRunUp = 1.0f;
+                sprintBob = 216.0f;
+                bobMove = sideMove = 0.0f;
+                weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
+            } else {
+                weaponSprintXPositionAmt =
+                    MoveTowards(weaponSprintXPositionAmt, w.weaponSprintXPosition, step);
+                gunRunSide = 2.0f;
+                if (gunRunUp < 1.4f) gunRunUp += 0.25f * dt;
+                bobMove = gunup + w.weaponSprintYPosition;
+                sideMove = 0.0f;
+            }
+            horizontalGunPosAmt = weaponSprintXPositionAmt + w.weaponUnzoomXPosition;
+        }
+        return;
+    }
+    weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
+    gunRunSide = gunRunUp = 1.0f;
+    horizontalGunPosAmt = weaponSprintXPositionAmt + w.weaponUnzoomXPosition;
+    nextFov = defaultFov;
+    if (reloading) {
+        bobMove = sideMove = 0.0f;
+        sprintBob = 216.0f;
+    } else if (zoomed && IsGun(w)) {
+        sprintBob = 96.0f;
+        bobMove = 0.0f;
+    } else {
+        sprintBob = 216.0f;
+        if (walker.crouched || CameraHeight() < 0.85f * walker.standingCamHeight) {
+            bobMove = -0.01f;
+            sideMove = -0.0125f;
+        } else {
+            bobMove = -0.008f;
+            sideMove = 0.0f;
+        }
+    }
+}
+
+void Ironsights::BobShares() {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const HorizontalBob* hb = HorizontalBobComponent.Get();
+    bobDir = hb && hb->waveslice != 0.0f ? 1.0f : -1.0f;
+    const float divX = walker.canRun ? w.sprintBobAmountX : w.walkBobAmountX;
+    const float divY = walker.canRun ? w.sprintBobAmountY : w.walkBobAmountY;
+    sprintBobAmtX = sprintBob / divX;
+    sprintBobAmtY = sprintBob / divY;
+    if (walker.allowProne && CameraHeight() <= walker.crouchingCamHeight && walker.prone && walker.moving) {
+        proneSwayX = w.PistolSprintAnim ? 1.5f : 3.5f;
+        proneSwayY = w.PistolSprintAnim ? 2.5f : 4.5f;
+    } else {
+        proneSwayX = proneSwayY = 1.0f;
+    }
+}
+
+void Ironsights::HolderPitch(float dt, float sdt) {
+    // Only a weapon root with a holder of its own pitches about a pivot; a root hung straight under
+    // the camera has none.
+    engine::Transform* pivotPoint = pivot.Get();
+    engine::GameObject* root = weaponObj.Get();
+    engine::Transform* holder = root ? root->transform()->parent() : nullptr;
+    if (!pivotPoint || !holder) return;
+    const float pitch = holder->localEulerAngles().x;
+    rotateAmtNeutral = pitch < 180.0f ? -pitch : 360.0f - pitch;
+    holder->SetLocalPosition(
+        engine::Math::MoveTowards(holder->localPosition(), engine::Vector3(0.0f), 0.005f * dt));
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const WeaponPivot* wp = WeaponPivotComponent.Get();
+    pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.pivotBob;
+    const float offset = wp ? wp->mouseOffsetTarg.x : 0.0f;
+    pivotAmt = engine::Math::SmoothDampAngle(pivotAmt, 0.2f * rotateAmtNeutral - offset * pivotBobAmt,
+                                             velPivot_, sdt, sdt);
+    holder->RotateAround(pivotPoint->position(), holder->right(), pivotAmt);
+}
+
+void Ironsights::JumpStep(float now) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    if (walker.jumping || walker.fallingDistance > 1.25f) {
+        if (zoomed)
+            jumpmove = -0.01f;
+        else
+            jumpmove = now - walker.airTime < 0.175f ? 0.015f : -0.025f;
+    } else {
+        jumpmove = 0.0f;
+    }
+}
+
+bool Ironsights::AimViewAllowed(float now) const {
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const FPSPlayer* vitals = FPSPlayerComponent.Get();
+    const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
+    if (!vitals) return false;
+    const bool wanted = vitals->zoomed || (vitals->canBackstab && !w.shooting);
+    if (!wanted || vitals->hitPoints <= 1.0f || reloading || gunAnimTime >= kRaisedPose) return false;
+    if (inv && (now <= inv->switchTime + w.readyTime || inv->currentWeapon == 0)) return false;
+    if (now <= w.reloadLastStartTime + w.reloadLastTime) return false;
+    // A block right after a swing waits for the swing to end.
+    if (w.zoomIsBlock && !vitals->canBackstab && !w.shootFromBlock && now - w.shootStartTime <= w.fireRate)
+        return false;
+    return true;
+}
+
+void Ironsights::BobToward(const BobRow& row, float sdt, bool swimming) {
+    HBamt = MoveTowards(HBamt, row.horizontal, 0.5f * sdt);
+    GBamt = MoveTowards(GBamt, row.vertical, 0.5f * sdt);
+    HPamt = MoveTowards(HPamt, row.pitch, 0.75f * sdt);
+    HRamt = MoveTowards(HRamt, row.roll, 0.75f * sdt);
+    HYamt = MoveTowards(HYamt, row.yaw, 0.75f * sdt);
+    bobSpeed_ = swimming ? row.speed * 0.5f : row.speed;
+}
+
+void Ironsights::BobTowardZero(float sdt) {
+    HBamt = MoveTowards(HBamt, 0.0f, sdt);
+    GBamt = MoveTowards(GBamt, 0.0f, sdt);
+    HPamt = MoveTowards(HPamt, 0.0f, 2.0f * sdt);
+    HRamt = MoveTowards(HRamt, 0.0f, 2.0f * sdt);
+    HYamt = MoveTowards(HYamt, 0.0f, 2.0f * sdt);
+}
+
+void Ironsights::AimViewStep(float dt, float sdt) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const FPSPlayer& vitals = *FPSPlayerComponent;
+    const HorizontalBob* hb = HorizontalBobComponent.Get();
+    const VerticalBob* vb = VerticalBobComponent.Get();
+    const float hbChange = hb ? hb->translateChange : 0.0f;
+    const float vbChange = vb ? vb->translateChange : 0.0f;
+    const float step = kOffsetRate * dt;
+    if (dzAiming) {
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
+        nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
+                   horizontalGunPosAmt + walker.leanAmt / 60.0f +
+                   bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX) * proneSwayX;
+        nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
+                   w.weaponUnzoomYPosition +
+                   bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY) * proneSwayY;
+        nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
+        nextFov = w.zoomFOVDz;
+    } else {
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideZoom, step);
+        const bool backstab = vitals.canBackstab;
+        const float bX = backstab ? w.weaponBackstabXPosition : w.weaponZoomXPosition;
+        const float bY = backstab ? w.weaponBackstabYPosition : w.weaponZoomYPosition;
+        const float bZ = backstab ? w.weaponBackstabZPosition : w.weaponZoomZPosition;
+        nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.inputX * 0.1f +
+                   bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX);
+        nextPosY = bY + raise / 1.5f + idleY + gunPosUp + switchMove + bobMove + climbMove + jumpAmt +
+                   jumpmove + bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY);
+        nextPosZ = bZ + gunPosBack;
+        nextFov = w.zoomFOV;
+        if (zoomSfxState && IsGun(w)) {
+            PlaySight(sightsUpSnd);
+            zoomSfxState = false;
+        }
+    }
+    FovSmoothSpeed = 0.09f;
+    yDampSpeed = 0.09f;
+    zDampSpeed = 0.15f;
+    if (!vitals.canBackstab) {
+        if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->zoomSpeed = true;
+        if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.zoomIsBlock)
+            look->sensitivityAmt = look->sensitivity * w.zoomSensitivity;
+        BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
+                   ZoomBobYawAmount, ZoomBobSpeed},
+                  sdt, walker.swimming);
+    }
+}
+
+void Ironsights::HipViewStep(float dt, float sdt) {
+    FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
+    const HorizontalBob* hb = HorizontalBobComponent.Get();
+    const VerticalBob* vb = VerticalBobComponent.Get();
+    const float hbChange = hb ? hb->translateChange : 0.0f;
+    const float vbChange = vb ? vb->translateChange : 0.0f;
+    FovSmoothSpeed = 0.18f;
+    yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
+    zDampSpeed = 0.1f;
+    nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
+               horizontalGunPosAmt + walker.leanAmt / 60.0f +
+               bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX) * proneSwayX;
+    nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
+               w.weaponUnzoomYPosition +
+               bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY) * proneSwayY;
+    nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
+    if (!walker.prone) nextPosZ += w.zBobWalk * (kBobScale / sdt) * hbChange * bobDir * 0.003f;
+    walker.zoomSpeed = false;
+    if (!zoomSfxState && IsGun(w)) {
+        PlaySight(sightsDownSnd);
+        zoomSfxState = true;
+    }
+    if (SmoothMouseLook* look = MouseLookComponent.Get()) look->sensitivityAmt = look->sensitivity;
+
+    const InputControl* input = InputComponent.Get();
+    const bool fireHeld = input && input->fireHold;
+    const bool standing = CameraHeight() >= walker.standingCamHeight;
+    const float forward = walker.inputY;
+    const bool driving = walker.forwardSprintOnly
+                             ? forward != 0.0f && (walker.inputX == 0.0f || std::fabs(forward) >= 0.75f)
+                             : walker.moving;
+    const float step = kOffsetRate * dt;
+    if (walker.sprintActive && driving && !walker.cancelSprint && !walker.crouched && !walker.prone &&
+        standing && !zoomed && !fireHeld) {
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideSprint, step);
+        if (walker.grounded)
+            BobToward({SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
+                       SprintBobRollAmount, SprintBobYawAmount, SprintBobSpeed},
+                      sdt, false);
+        else
+            BobTowardZero(sdt);
+        bobSpeed_ = SprintBobSpeed;
+        if (!reloading)
+            nextPosZ = w.weaponSprintZPosition + gunPosBack +
+                       w.zBobSprint * (kBobScale / sdt) * hbChange * bobDir * 0.003f;
+        return;
+    }
+    strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
+    if (!walker.grounded) {
+        BobTowardZero(sdt);
+    } else if (walker.crouched) {
+        BobToward({CrouchHorizontalBobAmount, CrouchVerticalBobAmount, CrouchBobPitchAmount,
+                   CrouchBobRollAmount, CrouchBobYawAmount, CrouchBobSpeed},
+                  sdt, false);
+    } else if (standing && !walker.prone) {
+        const float roll = walker.swimming ? 2.0f * WalkBobRollAmount : WalkBobRollAmount;
+        BobToward({WalkHorizontalBobAmount, WalkVerticalBobAmount, WalkBobPitchAmount, roll, WalkBobYawAmount,
+                   WalkBobSpeed},
+                  sdt, walker.swimming);
+    } else if (walker.prone) {
+        BobToward({ProneHorizontalBobAmount, ProneVerticalBobAmount, ProneBobPitchAmount, ProneBobRollAmount,
+                   ProneBobYawAmount, ProneBobSpeed},
+                  sdt, false);
+    }
+}
+
+void Ironsights::ApplyBob(float sdt, float speed) {
+    if (VerticalBob* vb = VerticalBobComponent.Get()) {
+        vb->bobbingSpeed = speed;
+        vb->bobbingAmount = 100.0f * sdt * GBamt;
+        vb->rollingAmount = 100.0f * sdt * HRamt;
+        vb->yawingAmount = 100.0f * sdt * HYamt;
+        vb->pitchingAmount = 100.0f * sdt * HPamt;
+    }
+    if (HorizontalBob* hb = HorizontalBobComponent.Get()) {
+        hb->bobbingSpeed = speed * 0.5f;
+        hb->bobbingAmount = 100.0f * sdt * HBamt;
+    }
+}
+
+void Ironsights::Update() {
+    const float dt = Time::deltaTime();
+    const float sdt = dt;
+    if (Time::timeScale() <= 0.0f || dt <= 0.0f || sdt <= 0.0f) return;
+    WeaponBehavior* w = WeaponBehaviorComponent.Get();
+    engine::Transform* model = gun.Get();
+    if (!w || !model || !FPSWalkerComponent || !FPSPlayerComponent) return;
+    const float now = Time::time();
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+
+    if (model != trackedGun_.Get()) {
+        // A weapon just drawn rises from where the inventory put it, below its place.
+        trackedGun_ = model;
+        const engine::Vector3 p = model->localPosition();
+        newPosX = p.x;
+        newPosY = p.y;
+        newPosZ = p.z - zPosRec;
+        velX_ = velY_ = velZ_ = 0.0f;
+    }
+
+    EaseModel(dt, now);
+    FieldOfView(dt);
+    PushBack(now);
+    if (!walker.moving)
+        StandingStep(now);
+    else
+        MovingStep(dt);
+    BobShares();
+    model->SetLocalPosition(engine::Vector3(newPosX, newPosY, newPosZ + zPosRec));
+    HolderPitch(dt, sdt);
+    JumpStep(now);
+
+    const bool pistolPose = w->PistolSprintAnim;
+    gunAnimTime = engine::Math::Clamp01(weapon_anim::NormalizedTime(
+        w->AnimationComponent.Get(), pistolPose ? "PistolSprinting" : "RifleSprinting"));
+
+    aimView_ = AimViewAllowed(now);
+    if (aimView_)
+        AimViewStep(dt, sdt);
+    else
+        HipViewStep(dt, sdt);
+    ApplyBob(sdt, bobSpeed_);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/weapons/explosive_object.h"
 #include "game/weapons/fade_out_decals.h"
 #include "game/weapons/grenade_object.h"
+#include "game/weapons/gun_sway.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
@@ -31,6 +32,7 @@ void RegisterWeaponTypes() {
     engine::RegisterType<ExplosiveObject>();
     engine::RegisterType<GrenadeObject>();
     engine::RegisterType<ArrowObject>();
+    engine::RegisterType<GunSway>();
 }
 
 }  // namespace game

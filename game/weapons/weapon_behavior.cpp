@@ -1,6 +1,6 @@
 // WeaponBehavior: its description for the content and scripts, its checks, its creation and drawing,
 // and the frame step of the weapon in hand. Firing lives in weapon_behavior_fire.cpp, reloading in
-// weapon_behavior_reload.cpp.
+// weapon_behavior_reload.cpp, the poses and the roll in weapon_behavior_poses.cpp.
 #include "game/weapons/weapon_behavior.h"
 
 #include <cmath>
@@ -179,6 +179,47 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("sprintState", &WeaponBehavior::sprintState)
         .Field("gunAnglesTarget", &WeaponBehavior::gunAnglesTarget)
         .Field("zoomSensitivity", &WeaponBehavior::zoomSensitivity)
+        .Field("shootFromBlock", &WeaponBehavior::shootFromBlock)
+        .Field("zoomFOV", &WeaponBehavior::zoomFOV)
+        .Field("zoomFOVDz", &WeaponBehavior::zoomFOVDz)
+        .Field("weaponUnzoomXPosition", &WeaponBehavior::weaponUnzoomXPosition)
+        .Field("weaponUnzoomYPosition", &WeaponBehavior::weaponUnzoomYPosition)
+        .Field("weaponUnzoomZPosition", &WeaponBehavior::weaponUnzoomZPosition)
+        .Field("weaponZoomXPosition", &WeaponBehavior::weaponZoomXPosition)
+        .Field("weaponZoomYPosition", &WeaponBehavior::weaponZoomYPosition)
+        .Field("weaponZoomZPosition", &WeaponBehavior::weaponZoomZPosition)
+        .Field("weaponBackstabXPosition", &WeaponBehavior::weaponBackstabXPosition)
+        .Field("weaponBackstabYPosition", &WeaponBehavior::weaponBackstabYPosition)
+        .Field("weaponBackstabZPosition", &WeaponBehavior::weaponBackstabZPosition)
+        .Field("weaponSprintXPosition", &WeaponBehavior::weaponSprintXPosition)
+        .Field("weaponSprintYPosition", &WeaponBehavior::weaponSprintYPosition)
+        .Field("weaponSprintZPosition", &WeaponBehavior::weaponSprintZPosition)
+        .Field("swayAmountUnzoomed", &WeaponBehavior::swayAmountUnzoomed)
+        .Field("swayAmountZoomed", &WeaponBehavior::swayAmountZoomed)
+        .Field("idleSwayAmt", &WeaponBehavior::idleSwayAmt)
+        .Field("swimIdleSwayAmt", &WeaponBehavior::swimIdleSwayAmt)
+        .Field("zoomIdleSwayAmt", &WeaponBehavior::zoomIdleSwayAmt)
+        .Field("sprintBobAmountX", &WeaponBehavior::sprintBobAmountX)
+        .Field("sprintBobAmountY", &WeaponBehavior::sprintBobAmountY)
+        .Field("walkBobAmountX", &WeaponBehavior::walkBobAmountX)
+        .Field("walkBobAmountY", &WeaponBehavior::walkBobAmountY)
+        .Field("zBobWalk", &WeaponBehavior::zBobWalk)
+        .Field("zBobSprint", &WeaponBehavior::zBobSprint)
+        .Field("pivotBob", &WeaponBehavior::pivotBob)
+        .Field("strafeSideUnzoom", &WeaponBehavior::strafeSideUnzoom)
+        .Field("strafeSideZoom", &WeaponBehavior::strafeSideZoom)
+        .Field("strafeSideSprint", &WeaponBehavior::strafeSideSprint)
+        .Field("pullBackAmt", &WeaponBehavior::pullBackAmt)
+        .Field("recoveryTime", &WeaponBehavior::recoveryTime)
+        .Field("doWeaponRoll", &WeaponBehavior::doWeaponRoll)
+        .Field("rollSmoothSpeed", &WeaponBehavior::rollSmoothSpeed)
+        .Field("rollSwayAmt", &WeaponBehavior::rollSwayAmt)
+        .Field("zoomRollBob", &WeaponBehavior::zoomRollBob)
+        .Field("walkRollBob", &WeaponBehavior::walkRollBob)
+        .Field("sprintRollBob", &WeaponBehavior::sprintRollBob)
+        .Field("strafeRoll", &WeaponBehavior::strafeRoll)
+        .Field("blockRoll", &WeaponBehavior::blockRoll)
+        .Field("backstabRoll", &WeaponBehavior::backstabRoll)
         .Field("zoomIsBlock", &WeaponBehavior::zoomIsBlock)
         .Field("blockDefenseAmt", &WeaponBehavior::blockDefenseAmt)
         .Field("blockCoverage", &WeaponBehavior::blockCoverage)
@@ -247,6 +288,23 @@ bool WeaponBehavior::Validate(std::string& error) const {
     if (bulletsToReload < 1) {
         error = Log::Concat("\"bulletsToReload\" must be 1 or more, got ", bulletsToReload);
         return false;
+    }
+    // The bob offsets are divided by these: zero would throw the weapon off the screen.
+    const NonNegative divisors[] = {{"sprintBobAmountX", sprintBobAmountX},
+                                    {"sprintBobAmountY", sprintBobAmountY},
+                                    {"walkBobAmountX", walkBobAmountX},
+                                    {"walkBobAmountY", walkBobAmountY}};
+    for (const NonNegative& c : divisors) {
+        if (!(c.value > 0.0f)) {
+            error = Log::Concat("\"", c.name, "\" must be above 0, got ", c.value);
+            return false;
+        }
+    }
+    for (const NonNegative& c : {NonNegative{"zoomFOV", zoomFOV}, NonNegative{"zoomFOVDz", zoomFOVDz}}) {
+        if (!(c.value > 0.0f && c.value < 180.0f)) {
+            error = Log::Concat("\"", c.name, "\" must be between 0 and 180 degrees, got ", c.value);
+            return false;
+        }
     }
     if (burstFire && burstShots < 1) {
         error = Log::Concat("\"burstShots\" must be 1 or more for a burst weapon, got ", burstShots);
@@ -338,6 +396,7 @@ void WeaponBehavior::Awake() {
     if (engine::GameObject* mesh = weaponMesh.Get()) {
         meshLocalPos_ = mesh->transform()->localPosition();
         meshLocalScale_ = mesh->transform()->localScale();
+        initialRollAngle = mesh->transform()->localEulerAngles().z;
     }
     if (FPSPlayer* vitals = FPSPlayerComponent.Get(); vitals && !vitals->showAmmo) {
         if (engine::Text* t1 = AmmoText1.Get()) t1->SetEnabled(false);
@@ -606,7 +665,10 @@ void WeaponBehavior::Update() {
 
     if (!unarmed) {
         const float hp = HitPoints();
-        if (hp >= 1.0f) FrameReloadHandling();
+        if (hp >= 1.0f) {
+            FrameReloadHandling();
+            PoseStep();
+        }
         DryTriggerStep();
         FireModeStep();
         if (Time::time() - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;

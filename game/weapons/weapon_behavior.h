@@ -8,8 +8,9 @@
 //
 // Only the weapon in hand is active. It finds its companions (player, inventory, camera, look
 // smoothing, aiming, effects) through the main camera's CameraControl when created and again each time
-// it is drawn, and keeps them as handles. The sprint and hide poses that set `canShoot` and the
-// wind-up of thrown weapons join it with the aiming and throwing work; their fields live here already.
+// it is drawn, and keeps them as handles. The hidden, ready and sprint poses that set `canShoot` and
+// the model's roll after all other motion live in weapon_behavior_poses.cpp; the wind-up of thrown
+// weapons joins it with the throwing work, and its fields live here already.
 #pragma once
 
 #include <string>
@@ -258,12 +259,47 @@ public:
     float horizontal = 0.0f;
     float vertical = 0.0f;
 
-    // ---- Poses and aiming (driven by the weapon-motion work; read here).
+    // ---- Poses and aiming. The aiming component places the weapon from these designer values; the
+    // pose step below decides whether the weapon is up (`canShoot`) or lowered for sprinting.
     bool canZoom = true;
     bool canJumpZoom = false;
+    // A block weapon right after a swing keeps its block pose.
+    bool shootFromBlock = false;
+    float zoomFOV = 55.0f;
+    float zoomFOVDz = 53.0f;
     bool PistolSprintAnim = false;
     bool verticalWeapon = false;
-    bool sprintState = false;
+    // Local positions of the weapon object: at the hip, aiming, ready to backstab, and the sprint
+    // pose's offsets.
+    float weaponUnzoomXPosition = -0.02f, weaponUnzoomYPosition = 0.0127f, weaponUnzoomZPosition = 0.0f;
+    float weaponZoomXPosition = -0.07f, weaponZoomYPosition = 0.032f, weaponZoomZPosition = 0.0f;
+    float weaponBackstabXPosition = -0.07f, weaponBackstabYPosition = 0.032f, weaponBackstabZPosition = 0.0f;
+    float weaponSprintXPosition = 0.075f, weaponSprintYPosition = 0.0075f, weaponSprintZPosition = 0.0f;
+    // Strength of the lag behind the view's turning and of the idle sway.
+    float swayAmountUnzoomed = 1.0f, swayAmountZoomed = 1.0f;
+    float idleSwayAmt = 1.0f, swimIdleSwayAmt = 1.0f, zoomIdleSwayAmt = 1.0f;
+    // Divisors of the bob offsets (larger bobs less), sprinting and walking.
+    float sprintBobAmountX = 1.0f, sprintBobAmountY = 1.0f, walkBobAmountX = 1.0f, walkBobAmountY = 1.0f;
+    float zBobWalk = 0.5f, zBobSprint = 0.5f;
+    float pivotBob = 2.0f;
+    // Sideways lean of the weapon while strafing: at the hip, aiming, sprinting.
+    float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
+    // How far a throw's wind-up draws the weapon back at full strength.
+    float pullBackAmt = 0.0f;
+    // The model's roll, applied after all other motion: it leans with the side sway, strafing and the
+    // step, tilts for a block or a backstab, and returns toward its neutral angle.
+    bool doWeaponRoll = true;
+    float rollSmoothSpeed = 0.15f;
+    float rollSwayAmt = 30.0f;
+    float zoomRollBob = 6.0f, walkRollBob = 1.5f, sprintRollBob = 3.5f;
+    float strafeRoll = 0.5f;
+    float blockRoll = 30.0f, backstabRoll = 30.0f;
+    float initialRollAngle = 0.0f;
+    float rollRot = 0.0f, rollNeutralAngle = 0.0f, rollBobAmt = 0.0f, rollSmoothSpeedAmt = 0.15f;
+    float weapRollAmt = 0.0f, strafeSmoothed = 0.0f;
+    // The weapon was up (ready) the last frame; a weapon that was never lowered is up, so only a
+    // return from the lowered pose starts the recovery wait.
+    bool sprintState = true;
     bool sprintAnimState = false;
     bool hideAnimState = false;
     engine::Vector3 gunAngles{0.0f};
@@ -292,6 +328,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
     // Called by the inventory each time the weapon is drawn.
     void InitializeWeapon();
@@ -326,6 +363,10 @@ public:
 private:
     void CacheLinks();
     void FrameReloadHandling();
+    // The hidden, ready and lowered poses: `canShoot`, `recoveryTime` and the sprint pose clip.
+    void PoseStep();
+    void EnterLoweredPose(bool lowered);
+    void WeaponRoll();
     void ReloadCommand();
     void CancelReload();
     void FillMagazine();
@@ -356,6 +397,7 @@ private:
 
     engine::Vector3 meshLocalPos_{0.0f};
     engine::Vector3 gunAngleVel_{0.0f};
+    float rollVel_ = 0.0f;
     // The colours the shading multiplies, one per entry of materialList, as the content gave them.
     std::vector<engine::Color> materialBaseColors_;
     float awakeTime_ = 0.0f;

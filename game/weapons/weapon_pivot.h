@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/math/math.h"
 
 namespace game {
 
@@ -17,6 +18,9 @@ public:
     // Free aiming also while aiming down the sights.
     bool deadzoneZooming = false;
     bool swayLeadingMode = false;
+    // Offset of the weapon inside the window (degrees; zero while free aiming is off). The aiming
+    // component pitches the weapon's holder by its x.
+    engine::Vector3 mouseOffsetTarg{0.0f};
 
     // One step of the walk: the head bob calls it at the end of every bob cycle. The step motion of
     // the pivot joins it with the weapons work; until then a step only counts.

@@ -21,6 +21,7 @@
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/vertical_bob.h"
 #include "game/register_types.h"
+#include "game/weapons/ironsights.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace test {
@@ -153,7 +154,8 @@ TEST(ViewFeel, AFootstepSoundsOncePerFullBobCycleAndFasterWithASpeedierBob) {
         const int before = StepsOf(run).stepsPlayed();
         cycles = 0;
         for (int frame = 0; frame < 120; ++frame) {
-            bob.bobbingSpeed = bobbingSpeed;  // the aiming component's place, while it does not write it
+            // The aiming component drives the bob speed from its sprint row (full forward sprints).
+            run.player().IronsightsComponent->SprintBobSpeed = bobbingSpeed;
             const float last = bob.timer;
             run.h().Step(1);
             if (bob.timer < last && bob.timer > 0.0f) ++cycles;

@@ -29,7 +29,7 @@ TEST(MagazineReload, FillsFromTheReserveAfterReloadTime) {
     WeaponBehavior& gun = run.gun();
     run.run().Press("Reload");
     EXPECT_TRUE(Reloading(run));
-    EXPECT_TRUE(gun.sprintReloadState);
+    EXPECT_FALSE(gun.sprintReloadState) << "standing, the weapon's ready pose clears the sprint mark";
     run.h().Simulate(0.8f);
     EXPECT_EQ(gun.bulletsLeft, 5) << "nothing goes in before the time";
     EXPECT_EQ(gun.ammo, 20);
@@ -109,10 +109,10 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
          },
          false},
         {"still drawing", [](WeaponRun& r) { r.gun().startTime = engine::Time::time(); }, false},
-        {"lowered", [](WeaponRun& r) { r.gun().canShoot = false; }, false},
+        {"lowered", [](WeaponRun& r) { r.run().Stick(0.0f, 1.0f); }, false},
         {"lowered, reloading while sprinting allowed",
          [](WeaponRun& r) {
-             r.gun().canShoot = false;
+             r.run().Stick(0.0f, 1.0f);
              r.run().walker().sprintReload = true;
          },
          true},
