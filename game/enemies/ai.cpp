@@ -663,6 +663,11 @@ engine::Routine AI::AttackTarget() {
             heardTarget = false;
             timeout = 0.0f;
             TargetAIComponent = nullptr;
+            // The dead NPC stops being the target too: kept with its AI reference gone, the sight
+            // check could no longer tell it died, the last sighting would stand, and the next tick
+            // would attack the body again until it is put away, instead of following or searching.
+            target = nullptr;
+            targetVisible = false;
             co_return;
         }
         const float now = Now();

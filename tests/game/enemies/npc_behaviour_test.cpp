@@ -1,6 +1,7 @@
 // NPC behaviour: the spawn chance, an NPC off the navigation mesh, the player's detection ranges
 // while crouching and prone, sneaking up from behind, hearing gunfire, the widened sight after a
-// hit, patrol routes, and factions 2 and 3 fighting while allies leave the player alone.
+// hit, patrol routes, factions 2 and 3 fighting while allies leave the player alone, and an ally
+// that turns back to following once its target is dead.
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
@@ -268,6 +269,47 @@ TEST(NpcBehaviour, FactionsTwoAndThreeFightEachOtherAndAlliesLeaveThePlayerAlone
     EXPECT_LT(run.Damage("Red").hitPoints, 100.0f);
     EXPECT_LT(run.Damage("Blue").hitPoints, 100.0f);
     EXPECT_EQ(run.vitals().hitPoints, playerHp);
+}
+
+TEST(NpcBehaviour, AnAllyWhoseTargetDiesLeavesTheBodyAndFollowsThePlayerAgain) {
+    NpcRun run;
+    // The enemy takes the ally's shots without dying of them and does not fight back.
+    ASSERT_TRUE(
+        run.Load({.npcs = {Npc({.name = "Buddy",
+                                .position = {2, 0, 1},
+                                .yaw = 0.0f,
+                                .faction = 1,
+                                .ai = {{"followPlayer", true}, {"pickNextDestDist", 3.0}, {"runSpeed", 5.0}},
+                                .agent = {{"stoppingDistance", 2.0}, {"speed", 5.0}}}),
+                           Npc({.name = "Alien",
+                                .position = {0, 0, 12},
+                                .faction = 2,
+                                .ai = {{"attackRange", 0}, {"listenRange", 0}},
+                                .damage = {{"hitPoints", 100000}},
+                                .attack = {{"damage", 0}}})}}));
+    run.gm().levelTarget = 5;  // one kill does not end the mission
+    game::AI& ally = run.Ai("Buddy");
+    game::NPCAttack& gun = run.Attack("Buddy");
+    ASSERT_TRUE(run.h().StepUntil([&] { return gun.shootStartTime > 0.0f; }, 60 * 6))
+        << "it fires at the enemy";
+
+    run.Damage("Alien").ApplyDamage(1.0e6f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, false, false,
+                                    nullptr, 0.0f);
+    ASSERT_FALSE(run.Ai("Alien").enabled());
+    const float killed = engine::Time::time();
+    run.PlacePlayer({-6, 1, -6});
+    // All within the 5 s before the body is put away: the attack under way may finish, no other
+    // shot follows, and the ally comes after the player.
+    run.h().Simulate(2.0f);
+    const float lastShot = gun.shootStartTime;
+    run.h().Simulate(2.5f);
+    EXPECT_EQ(gun.shootStartTime, lastShot) << "no shots at the body";
+    EXPECT_LT(lastShot, killed + 2.0f);
+    EXPECT_FALSE(ally.target);
+    Vector3 gap = ally.transform()->position() - run.vitals().transform()->position();
+    gap.y = 0.0f;
+    EXPECT_LT(glm::length(gap), 3.0f) << "it came after the player";
+    EXPECT_GT(glm::length(gap), 1.5f) << "and stopped short of the player, as its agent says";
 }
 
 }  // namespace

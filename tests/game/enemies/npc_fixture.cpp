@@ -33,7 +33,11 @@ json Npc(const NpcSpec& spec) {
     json attack = {{"type", "NPCAttack"}};
     Merge(attack, spec.attack);
     json components = json::array();
-    if (spec.withAgent) components.push_back({{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}});
+    if (spec.withAgent) {
+        json agent = {{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}};
+        Merge(agent, spec.agent);
+        components.push_back(agent);
+    }
     components.push_back(ai);
     components.push_back(damage);
     components.push_back(attack);

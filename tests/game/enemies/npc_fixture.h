@@ -34,7 +34,8 @@ struct NpcSpec {
     nlohmann::json ai = nlohmann::json::object();
     nlohmann::json damage = nlohmann::json::object();
     nlohmann::json attack = nlohmann::json::object();
-    nlohmann::json head = nlohmann::json::object();  // the head part's LocationDamage
+    nlohmann::json agent = nlohmann::json::object();  // the NavMeshAgent's
+    nlohmann::json head = nlohmann::json::object();   // the head part's LocationDamage
 };
 
 // An NPC object as content describes it: NAME with AI, NavMeshAgent, CharacterDamage, NPCAttack and
