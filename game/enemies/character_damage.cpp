@@ -171,7 +171,7 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
 
     if (hitPoints > 0.0f) return;
     GameManager* gm = GameManager::instance.Get();
-    if (gm) ++gm->EnemiesKilled;
+    if (gm && IsEnemy()) ++gm->EnemiesKilled;
     if (ai && ai->vocalFx) ai->vocalFx->Stop();
     if (isPlayer && engine::Random::value() < sloMoDeathChance) StartBulletTime(sloMoDeathTime);
     // A corpse still takes hits, but it dies (and is counted) once.
@@ -183,6 +183,11 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     } else {
         Die();
     }
+}
+
+bool CharacterDamage::IsEnemy() const {
+    const AI* ai = AIComponent.Get();
+    return !ai || ai->factionNum != 1;
 }
 
 void CharacterDamage::Unregister() {
@@ -218,7 +223,8 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
     deathHandled_ = true;
     Log::Info("RagDollDie");
     Log::Info("increment count");
-    if (GameManager* gm = GameManager::instance.Get()) {
+    // The player's allies die too; only an enemy's death counts towards the mission.
+    if (GameManager* gm = GameManager::instance.Get(); gm && IsEnemy()) {
         ++gm->enemiesKilled;
         gm->UpdateTargetText();
         gm->CheckTarget();
@@ -339,7 +345,7 @@ void CharacterDamage::ApplyAnimated() {
 void CharacterDamage::Die() {
     deathHandled_ = true;
     GameManager* gm = GameManager::instance.Get();
-    if (gm) ++gm->EnemiesKilled;
+    if (gm && IsEnemy()) ++gm->EnemiesKilled;
     Log::Info("EnemyKilled", gm ? gm->EnemiesKilled : 0);
     AI* ai = AIComponent.Get();
     engine::NavMeshAgent* agent = ai ? ai->agent.Get() : nullptr;

@@ -87,6 +87,8 @@ private:
     engine::Routine BodyPush(engine::Ref<engine::Rigidbody> hitBody);
     void ApplyRagdoll();
     void ApplyAnimated();
+    // Not of the player's faction: its death is a kill for the mission.
+    bool IsEnemy() const;
     void Unregister();
     void IgnorePlayerCapsule(engine::GameObject* root) const;
     void SetUpRemoveBody(RemoveBody* remover) const;

@@ -20,8 +20,8 @@ using engine::Vector3;
 using test::Npc;
 using test::NpcRun;
 
-// An NPC far enough from the player (at the origin) not to take notice of it during a test.
-nlohmann::json Bystander(const std::string& name, Vector3 at, int faction = 1) {
+// An alien far enough from the player (at the origin) not to take notice of it during a test.
+nlohmann::json Bystander(const std::string& name, Vector3 at, int faction = 2) {
     return Npc({.name = name, .position = at, .faction = faction});
 }
 
@@ -229,6 +229,18 @@ TEST(NpcDamage, KillsReachingTheTargetCompleteTheMission) {
     EXPECT_TRUE(run.gm().MissionCompleteObj->activeSelf()) << "the banner 1.5 s after the last kill";
 }
 
+TEST(NpcDamage, AnAllysDeathIsNoKillForTheMission) {
+    NpcRun run;
+    ASSERT_TRUE(run.Load({.npcs = {Bystander("Ally", {0, 0, 10}, 1)}}));
+    run.gm().levelTarget = 1;
+    Shoot(run, "Ally", "Body", 500.0f);
+    EXPECT_EQ(run.Count("RagDollDie"), 1) << "the ally dies as a rag doll all the same";
+    EXPECT_EQ(run.gm().enemiesKilled, 0);
+    EXPECT_EQ(run.gm().EnemiesKilled, 0);
+    run.h().Simulate(1.6f);
+    EXPECT_FALSE(run.gm().MissionCompleteObj->activeSelf());
+}
+
 TEST(NpcDamage, ABodyPartWithoutItsAiTakesNoDamageAndSaysWhy) {
     NpcRun run;
     ASSERT_TRUE(run.Load({.npcs = {Bystander("Alien", {0, 0, 10})}}));
@@ -249,7 +261,7 @@ engine::Routine Forever() {
 TEST(NpcDamage, WithoutRagDollOrDeathAnimationTheDeathIsLoggedButNotCountedForTheMission) {
     NpcRun run;
     ASSERT_TRUE(
-        run.Load({.npcs = {Npc({.name = "Stiff", .position = {0, 0, 10}, .faction = 1, .ragdoll = false})}}));
+        run.Load({.npcs = {Npc({.name = "Stiff", .position = {0, 0, 10}, .faction = 2, .ragdoll = false})}}));
     run.Part("Stiff", "Body").ApplyDamage(500.0f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, true, false);
     // The general counter rises for the lethal hit and again for this kind of death.
     EXPECT_EQ(run.gm().EnemiesKilled, 2);
