@@ -23,19 +23,19 @@ void Merge(json& component, const json& overrides) {
 
 }  // namespace
 
-json Npc(const NpcSpec& spec) {
-    const std::string& n = spec.name;
+json Npc(const NpcDesc& desc) {
+    const std::string& n = desc.name;
     json ai = {
-        {"type", "AI"}, {"objectWithAnims", n + "/Model"}, {"factionNum", spec.faction}, {"eyeHeight", 1.6}};
-    Merge(ai, spec.ai);
+        {"type", "AI"}, {"objectWithAnims", n + "/Model"}, {"factionNum", desc.faction}, {"eyeHeight", 1.6}};
+    Merge(ai, desc.ai);
     json damage = {{"type", "CharacterDamage"}};
-    Merge(damage, spec.damage);
+    Merge(damage, desc.damage);
     json attack = {{"type", "NPCAttack"}};
-    Merge(attack, spec.attack);
+    Merge(attack, desc.attack);
     json components = json::array();
-    if (spec.withAgent) {
+    if (desc.withAgent) {
         json agent = {{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}};
-        Merge(agent, spec.agent);
+        Merge(agent, desc.agent);
         components.push_back(agent);
     }
     components.push_back(ai);
@@ -45,23 +45,23 @@ json Npc(const NpcSpec& spec) {
 
     auto part = [&](const std::string& name, json collider, engine::Vector3 at, json location) {
         json comps = json::array({collider, location});
-        if (spec.ragdoll) comps.push_back({{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 5}});
+        if (desc.ragdoll) comps.push_back({{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 5}});
         return json{
             {"name", name}, {"layer", 13}, {"transform", {{"position", Vec(at)}}}, {"components", comps}};
     };
     json body = part("Body", {{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.4}}, {0, 0.8f, 0},
                      {{"type", "LocationDamage"}, {"AIComponent", n}});
     json headPart = {{"type", "LocationDamage"}, {"AIComponent", n}, {"damageMultiplier", 3}};
-    Merge(headPart, spec.head);
+    Merge(headPart, desc.head);
     json head = part("Head", {{"type", "SphereCollider"}, {"radius", 0.22}}, {0, 1.72f, 0}, headPart);
     head["tag"] = "Head";
-    if (spec.ragdoll)
+    if (desc.ragdoll)
         head["components"].push_back(
             {{"type", "CharacterJoint"}, {"connectedBody", n + "/Model/Body"}, {"anchor", {0, -0.2, 0}}});
     json model = {
         {"name", "Model"}, {"children", {body, head}}, {"components", {{{"type", "MinimapMarker"}}}}};
     return {{"name", n},
-            {"transform", {{"position", Vec(spec.position)}, {"rotation", {0, spec.yaw, 0}}}},
+            {"transform", {{"position", Vec(desc.position)}, {"rotation", {0, desc.yaw, 0}}}},
             {"components", components},
             {"children", {model}}};
 }

@@ -23,7 +23,7 @@
 
 namespace test {
 
-struct NpcSpec {
+struct NpcDesc {
     std::string name = "NPC";
     engine::Vector3 position{0.0f, 0.0f, 10.0f};
     float yaw = 180.0f;  // facing -Z: towards a player at the origin from +Z
@@ -41,7 +41,7 @@ struct NpcSpec {
 // An NPC object as content describes it: NAME with AI, NavMeshAgent, CharacterDamage, NPCAttack and
 // an audio source; NAME/Model (objectWithAnims) with NAME/Model/Body (capsule) and NAME/Model/Head
 // (sphere, tag "Head", LocationDamage with multiplier 3).
-nlohmann::json Npc(const NpcSpec& spec);
+nlohmann::json Npc(const NpcDesc& desc);
 
 struct NpcScene {
     std::vector<nlohmann::json> npcs;
