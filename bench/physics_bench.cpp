@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/prop_level.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -23,51 +24,9 @@ namespace Physics = engine::Physics;
 constexpr int kPlayerLayer = 11;
 constexpr int kClipMask = ~(1 << kPlayerLayer);
 
-// A seeded sequence, so every run builds the same level.
-struct Lcg {
-    uint32_t state = 12345;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
+using bench::Lcg;
 
-// A 100 × 100 level: a ground slab and 499 crates, walls and pillars on a jittered grid.
-void BuildLevel() {
-    engine::GameObject* ground = engine::GameObject::Create("Ground");
-    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
-    ground->AddComponent<engine::BoxCollider>()->SetSize(Vector3(100, 1, 100));
-    Lcg r;
-    for (int i = 0; i < 499; ++i) {
-        const float x = -48.0f + static_cast<float>(i % 23) * 4.3f + r.Range(-1, 1);
-        const float z = -48.0f + static_cast<float>(i / 23) * 4.3f + r.Range(-1, 1);
-        engine::GameObject* o = engine::GameObject::Create("Prop");
-        o->transform()->SetPosition(Vector3(x, 0, z));
-        o->transform()->SetRotation(engine::Math::Euler(0, r.Range(0, 90), 0));
-        switch (i % 3) {
-            case 0: {
-                const Vector3 size(r.Range(0.5f, 2), r.Range(0.5f, 3), r.Range(0.5f, 2));
-                o->transform()->SetPosition(Vector3(x, size.y * 0.5f, z));
-                o->AddComponent<engine::BoxCollider>()->SetSize(size);
-                break;
-            }
-            case 1: {
-                auto* c = o->AddComponent<engine::CapsuleCollider>();
-                c->SetRadius(r.Range(0.2f, 0.6f));
-                c->SetHeight(r.Range(2, 4));
-                o->transform()->SetPosition(Vector3(x, c->height() * 0.5f, z));
-                break;
-            }
-            default: {
-                auto* c = o->AddComponent<engine::SphereCollider>();
-                c->SetRadius(r.Range(0.3f, 1.0f));
-                o->transform()->SetPosition(Vector3(x, c->radius(), z));
-                break;
-            }
-        }
-    }
-}
+void BuildLevel() { bench::BuildPropLevel(); }
 
 // Rays and casts the game makes: eye-height rays in all directions, at most 100 units long.
 std::vector<std::pair<Vector3, Vector3>> Rays(int count) {
