@@ -1,7 +1,6 @@
 // By-name access to other subsystems' components: see by_name.h.
 #include "game/enemies/by_name.h"
 
-#include <nlohmann/json.hpp>
 
 #include "engine/core/registry.h"
 
@@ -20,13 +19,6 @@ bool Call(engine::Component* component, std::string_view method, const engine::M
     if (!component) return false;
     const engine::MethodInfo* m = component->Type().FindMethod(method);
     return m && m->invoke(component, arg, nullptr);
-}
-
-bool SetBool(engine::Component* component, std::string_view field, bool value) {
-    if (!component) return false;
-    const engine::FieldInfo* f = component->Type().FindField(field);
-    std::string error;
-    return f && f->set(component, nlohmann::json(value), nullptr, &error);
 }
 
 }  // namespace game::byname

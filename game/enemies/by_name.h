@@ -1,6 +1,6 @@
-// Reaching components of other subsystems by their registered type name: the world's damageable
-// objects, the weapons' arrows and pickups and the models' upper-body aim are content the enemies
-// act on without building against their headers.
+// Reaching components that come with later work by their registered type name: the dropped gun's
+// pickup and the models' upper-body aim. Until their types are registered the calls find nothing
+// and the enemies go on without them.
 #pragma once
 
 #include <string_view>
@@ -18,7 +18,5 @@ engine::Component* Find(const engine::GameObject* object, std::string_view typeN
 // Calls the method `method` of `component` by name with `arg`; false when it has no such method or
 // the argument does not fit.
 bool Call(engine::Component* component, std::string_view method, const engine::MethodArg& arg = {});
-// Sets the field `field` of `component` from a bool; false when there is no such field.
-bool SetBool(engine::Component* component, std::string_view field, bool value);
 
 }  // namespace game::byname

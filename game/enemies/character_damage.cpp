@@ -19,6 +19,7 @@
 #include "game/enemies/remove_body.h"
 #include "game/mission/enemy_ai.h"
 #include "game/mission/game_manager.h"
+#include "game/weapons/arrow_object.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/template_copy.h"
@@ -372,7 +373,7 @@ void CharacterDamage::Die() {
     }
     if (deadReplacement.empty()) return;
 
-    ReleaseStuckArrows(gameObject());
+    ArrowObject::ReleaseStuckIn(gameObject());
     engine::GameObject* replacement = CopyTemplate(deadReplacement);
     if (replacement) {
         replacement->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());

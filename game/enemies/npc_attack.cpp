@@ -7,7 +7,6 @@
 #include "engine/core/time.h"
 #include "engine/render/render.h"
 #include "game/enemies/ai.h"
-#include "game/enemies/by_name.h"
 #include "game/enemies/character_damage.h"
 #include "game/enemies/location_damage.h"
 #include "game/player/camera_control.h"
@@ -15,14 +14,9 @@
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/weapons/weapon_effects.h"
+#include "game/world/world_damage.h"
 
 namespace game {
-
-namespace {
-// World objects that take NPC shots; the first present of the second group takes the hit.
-constexpr const char* kFallingFruit = "AppleFall";
-constexpr const char* kDestructibles[] = {"BreakableObject", "ExplosiveObject", "MineExplosion"};
-}  // namespace
 
 CS_DEFINE_TYPE(NPCAttack, engine::Behaviour)
 void NPCAttack::Reflect(engine::TypeBuilder<NPCAttack>& t) {
@@ -201,13 +195,7 @@ void NPCAttack::HitCollider(engine::Collider* collider, const engine::RaycastHit
                 part->ApplyDamage(damageAmt, engine::Vector3(0.0f), self->position(), self, false, false);
             break;
         case kWorldLayer: {
-            byname::Call(byname::Find(go, kFallingFruit), "ApplyDamage", damageAmt);
-            for (const char* typeName : kDestructibles) {
-                if (engine::Component* c = byname::Find(go, typeName)) {
-                    byname::Call(c, "ApplyDamage", damageAmt);
-                    break;
-                }
-            }
+            DamageWorldObject(go, damageAmt);
             break;
         }
         default:

@@ -7,7 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
-#include "game/enemies/by_name.h"
+#include "game/weapons/arrow_object.h"
 
 namespace game {
 
@@ -31,30 +31,9 @@ void RemoveBody::FixedUpdate() {
     if (IsDestroying() || gameObject()->IsDestroying()) return;
     if (engine::Time::time() < startTime + bodyStayTime) return;
     if (engine::GameObject* gun = GunPickup.Get()) gun->transform()->SetParent(nullptr);
-    ReleaseStuckArrows(gameObject());
+    ArrowObject::ReleaseStuckIn(gameObject());
     engine::Destroy(gameObject());
     engine::Log::Info("############destroyed");
-}
-
-void ReleaseStuckArrows(engine::GameObject* root) {
-    const engine::TypeInfo* arrowType = byname::Type("ArrowObject");
-    if (!root || !arrowType) return;
-    std::vector<engine::Transform*> stack{root->transform()};
-    std::vector<engine::Component*> arrows;
-    while (!stack.empty()) {
-        engine::Transform* t = stack.back();
-        stack.pop_back();
-        if (engine::Component* c = t->gameObject()->GetComponent(*arrowType)) arrows.push_back(c);
-        for (engine::Transform* child : t->children()) stack.push_back(child);
-    }
-    for (engine::Component* arrow : arrows) {
-        engine::GameObject* go = arrow->gameObject();
-        go->transform()->SetParent(nullptr);
-        if (auto* body = go->GetComponent<engine::Rigidbody>()) body->SetIsKinematic(false);
-        if (auto* box = go->GetComponent<engine::BoxCollider>()) box->SetIsTrigger(false);
-        go->SetTag("Usable");
-        byname::SetBool(arrow, "falling", true);
-    }
 }
 
 }  // namespace game

@@ -20,8 +20,4 @@ public:
     void FixedUpdate() override;
 };
 
-// Lets go of every arrow stuck under `root` (inactive ones included): detached, falling freely, solid
-// and usable again.
-void ReleaseStuckArrows(engine::GameObject* root);
-
 }  // namespace game

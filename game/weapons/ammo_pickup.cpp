@@ -81,16 +81,7 @@ void AmmoPickup::PlayAtPickup(const engine::AssetPath& clip) const {
 
 void AmmoPickup::FreePooledObjects() {
     FadeOutDecals::ReleaseMarksUnder(transform());
-    std::vector<ArrowObject*> arrows;
-    gameObject()->GetComponentsInChildren(arrows, true);
-    for (ArrowObject* arrow : arrows) {
-        engine::GameObject* go = arrow->gameObject();
-        go->transform()->SetParent(nullptr, true);
-        if (auto* body = go->GetComponent<engine::Rigidbody>()) body->SetIsKinematic(false);
-        if (auto* col = go->GetComponent<engine::Collider>()) col->SetIsTrigger(false);
-        go->SetTag("Usable");
-        arrow->falling = true;
-    }
+    ArrowObject::ReleaseStuckIn(gameObject());
 }
 
 void AmmoPickup::PickUpItem() {

@@ -34,6 +34,10 @@ public:
 
     // A fresh flight: not stuck, not falling, launched now.
     void InitializeProjectile();
+
+    // Lets every arrow stuck in `root`'s hierarchy (inactive ones too) fall freely as a usable
+    // pickup: detached, physical again, its box collider solid. Called when what holds them goes.
+    static void ReleaseStuckIn(engine::GameObject* root);
 };
 
 }  // namespace game

@@ -36,9 +36,8 @@
 #include "game/weapons/weapon_behavior_anim.h"
 #include "game/weapons/weapon_effects.h"
 #include "game/weapons/weapon_pivot.h"
-#include "game/world/apple_fall.h"
 #include "game/world/breakable_object.h"
-#include "game/world/mine_explosion.h"
+#include "game/world/world_damage.h"
 
 namespace game {
 
@@ -498,21 +497,6 @@ Vector3 WeaponBehavior::SprayDirection() {
 // ---------------------------------------------------------------------------------------------
 // Hits
 
-namespace {
-// The first of these damageable world components found on `go` (null when none).
-template <class First, class... Rest>
-bool DamageFirstOf(engine::GameObject* go, float amount) {
-    if (First* c = go->GetComponent<First>()) {
-        c->ApplyDamage(amount);
-        return true;
-    }
-    if constexpr (sizeof...(Rest) > 0)
-        return DamageFirstOf<Rest...>(go, amount);
-    else
-        return false;
-}
-}  // namespace
-
 void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionArg, bool isSecondCast) {
     engine::GameObject* go = hit.gameObject();
     if (!go) return;
@@ -552,11 +536,7 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
             }
             break;
         case kWorldLayer:
-            if (AppleFall* fruit = go->GetComponent<AppleFall>()) {
-                fruit->ApplyDamage(damageAmt);
-                hitMarker();
-            }
-            if (DamageFirstOf<BreakableObject, ExplosiveObject, MineExplosion>(go, damageAmt)) hitMarker();
+            if (DamageWorldObject(go, damageAmt)) hitMarker();
             break;
         default:
             break;

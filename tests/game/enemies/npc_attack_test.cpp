@@ -8,8 +8,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/time.h"
 #include "engine/render/render.h"
-#include "game/enemies/by_name.h"
 #include "game/mission/game_manager.h"
+#include "game/world/breakable_object.h"
 #include "tests/game/enemies/npc_fixture.h"
 
 namespace {
@@ -78,15 +78,12 @@ TEST(NpcAttack, AShotIntoAWallHurtsNobodyButIsHeardUnlessTheSourceIsSilent) {
     EXPECT_TRUE(gun.aSource->isPlaying());
 
     // A damageable world object in the way takes the hit.
-    run.Find("Wall")->AddComponent(*game::byname::Type("BreakableObject"));
-    auto* crate = game::byname::Find(run.Find("Wall"), "BreakableObject");
-    ASSERT_NE(crate, nullptr);
+    auto* crate = run.Find("Wall")->AddComponent<game::BreakableObject>();
+    const float full = crate->hitPoints;
     run.h().Simulate(0.2f);
     gun.Fire();
-    nlohmann::json hp;
-    crate->Type().FindField("hitPoints")->get(crate, hp);
-    EXPECT_GE(hp.get<float>(), 150.0f - 20.0f);
-    EXPECT_LE(hp.get<float>(), 150.0f - 10.0f);
+    EXPECT_GE(crate->hitPoints, full - 20.0f);
+    EXPECT_LE(crate->hitPoints, full - 10.0f);
 
     gun.aSource->Stop();
     gun.aSource->volume = 0.0f;
