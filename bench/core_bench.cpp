@@ -2,8 +2,6 @@
 // traffic of a steady frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "bench/alloc_counter.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"

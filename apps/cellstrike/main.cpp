@@ -185,14 +185,15 @@ int Run(const app::Options& opt) {
             engine::Log::Info("timedemo: ", r.frames, " frames, ", r.seconds, " s, ", r.fps, " fps, ",
                               r.averageDrawCalls, " draw calls a frame");
         } else {
+            // Seconds of play in whole fixed frames.
+            const auto framesIn = [&](double seconds) {
+                return static_cast<int64_t>(std::ceil(seconds / settings.fixedFrameTime - 1e-6));
+            };
             int64_t frameLimit = -1;
             if (opt.frames) frameLimit = *opt.frames;
-            if (opt.seconds) frameLimit = static_cast<int64_t>(std::ceil(*opt.seconds / settings.fixedFrameTime - 1e-6));
+            if (opt.seconds) frameLimit = framesIn(*opt.seconds);
             int64_t shotFrame = -1;
-            if (!opt.screenshot.empty())
-                shotFrame = opt.screenshotAt
-                                ? static_cast<int64_t>(std::ceil(*opt.screenshotAt / settings.fixedFrameTime - 1e-6))
-                                : frameLimit;
+            if (!opt.screenshot.empty()) shotFrame = opt.screenshotAt ? framesIn(*opt.screenshotAt) : frameLimit;
             bool shotTaken = false;
             auto takeShot = [&] {
                 shotTaken = true;

@@ -274,23 +274,21 @@ void Animation::OnEnable() {
 
 void Animation::OnDisable() { std::erase(gAnimations, this); }
 
-bool Animation::Play(std::string_view name) {
+bool Animation::HasClip(std::string_view name) {
     LoadClips();
-    if (!player_.Find(name)) {
-        Log::Warning("Animation on \"", gameObject()->Path(), "\" has no clip \"", name, "\"");
-        return false;
-    }
+    if (player_.Find(name)) return true;
+    Log::Warning("Animation on \"", gameObject()->Path(), "\" has no clip \"", name, "\"");
+    return false;
+}
+
+bool Animation::Play(std::string_view name) {
+    if (!HasClip(name)) return false;
     player_.Play(name);
     return true;
 }
 
 void Animation::CrossFade(std::string_view name, float fadeLength) {
-    LoadClips();
-    if (!player_.Find(name)) {
-        Log::Warning("Animation on \"", gameObject()->Path(), "\" has no clip \"", name, "\"");
-        return;
-    }
-    player_.CrossFade(name, fadeLength);
+    if (HasClip(name)) player_.CrossFade(name, fadeLength);
 }
 
 // ---------------------------------------------------------------------------------------------

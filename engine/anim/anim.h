@@ -107,6 +107,7 @@ class Animation : public Behaviour {
 
 private:
     void LoadClips();
+    bool HasClip(std::string_view name);  // warns when it has not
     AnimationPlayer player_;
     bool loaded_ = false;
 };

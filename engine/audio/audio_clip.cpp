@@ -50,6 +50,16 @@ const AssetSource* CurrentSource() {
     return nullptr;
 }
 
+// The cache for `source`, emptied first if another content was bound: what it held came from the old one.
+ClipCache& CacheFor(const AssetSource* source) {
+    ClipCache& c = Cache();
+    if (source != c.loadedFrom) {
+        c.clips.clear();
+        c.loadedFrom = source;
+    }
+    return c;
+}
+
 }  // namespace
 
 namespace AudioClips {
@@ -63,13 +73,8 @@ void SetSource(std::shared_ptr<const AssetSource> assets) {
 
 std::shared_ptr<const AudioClip> Get(const AssetPath& path) {
     if (path.empty()) return nullptr;
-    ClipCache& c = Cache();
     const AssetSource* source = CurrentSource();
-    if (source != c.loadedFrom) {
-        // Another content was bound: what was cached came from the old one.
-        c.clips.clear();
-        c.loadedFrom = source;
-    }
+    ClipCache& c = CacheFor(source);
     if (auto it = c.clips.find(path.path); it != c.clips.end()) return it->second;
 
     std::shared_ptr<const AudioClip> clip;
@@ -87,13 +92,7 @@ std::shared_ptr<const AudioClip> Get(const AssetPath& path) {
 }
 
 void Add(const AssetPath& path, std::shared_ptr<const AudioClip> clip) {
-    ClipCache& c = Cache();
-    const AssetSource* source = CurrentSource();
-    if (source != c.loadedFrom) {
-        c.clips.clear();
-        c.loadedFrom = source;
-    }
-    c.clips[path.path] = std::move(clip);
+    CacheFor(CurrentSource()).clips[path.path] = std::move(clip);
 }
 
 void Clear() {

@@ -30,13 +30,19 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
 
 namespace {
 
-void PlayAt(AudioSource& self, double startTime) {
+// The running mixer, if `self` may start a sound: a disabled source warns and gets none.
+detail::Mixer* MixerToPlay(AudioSource& self) {
     detail::Mixer* mixer = detail::Mixer::Current();
-    if (!mixer) return;
-    if (!self.isActiveAndEnabled()) {
+    if (mixer && !self.isActiveAndEnabled()) {
         Log::Warning("AudioSource on \"", self.gameObject()->Path(), "\" cannot play while it is disabled");
-        return;
+        return nullptr;
     }
+    return mixer;
+}
+
+void PlayAt(AudioSource& self, double startTime) {
+    detail::Mixer* mixer = MixerToPlay(self);
+    if (!mixer) return;
     std::shared_ptr<const AudioClip> clip = AudioClips::Get(self.clip);
     if (mixer->Resume(self, clip.get())) return;
     mixer->Play(self, std::move(clip), startTime);
@@ -66,12 +72,8 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::PlayOneShot(const AssetPath& oneShot, float volumeScale) {
-    detail::Mixer* mixer = detail::Mixer::Current();
+    detail::Mixer* mixer = MixerToPlay(*this);
     if (!mixer) return;
-    if (!isActiveAndEnabled()) {
-        Log::Warning("AudioSource on \"", gameObject()->Path(), "\" cannot play while it is disabled");
-        return;
-    }
     mixer->PlayOneShot(*this, AudioClips::Get(oneShot), volumeScale);
 }
 

@@ -665,9 +665,15 @@ void CopyFields(const TypeInfo* type, const Component* from, Component* to, Clon
 GameObject* Instantiate(GameObject* original, Transform* parent) {
     if (!original) return nullptr;
     World& world = World::Current();
+    // The tree breadth first, so every parent comes before its children; each keeps its parent's index.
     std::vector<GameObject*> originals{original};
-    for (size_t i = 0; i < originals.size(); ++i)
-        for (Transform* c : originals[i]->transform()->children()) originals.push_back(c->gameObject());
+    std::vector<size_t> parentIndex{0};
+    for (size_t i = 0; i < originals.size(); ++i) {
+        for (Transform* c : originals[i]->transform()->children()) {
+            originals.push_back(c->gameObject());
+            parentIndex.push_back(i);
+        }
+    }
     CloneResolver resolver;
     std::vector<GameObject*> copies;
     for (size_t i = 0; i < originals.size(); ++i) {
@@ -680,10 +686,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
         c->transform()->SetLocalPosition(ot->localPosition());
         c->transform()->SetLocalRotation(ot->localRotation());
         c->transform()->SetLocalScale(ot->localScale());
-        if (i > 0) {
-            const auto it = std::find(originals.begin(), originals.end(), ot->parent()->gameObject());
-            c->transform()->SetParent(copies[static_cast<size_t>(it - originals.begin())]->transform(), false);
-        }
+        if (i > 0) c->transform()->SetParent(copies[parentIndex[i]]->transform(), false);
         copies.push_back(c);
         resolver.copies.emplace_back(o->Path(), c);
     }

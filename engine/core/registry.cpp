@@ -3,8 +3,8 @@
 
 #include <cassert>
 #include <cstddef>
-#include <memory>
 
+#include "engine/core/detail/block_pool.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -69,63 +69,12 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
 namespace detail {
 
 namespace {
-// Size classes of 16 bytes up to 1 KiB, each a free list carved out of 64 KiB slabs. Freed objects
-// go back to their list; slabs live as long as the process.
-constexpr std::size_t kObjectGranule = 16;
-constexpr std::size_t kObjectClasses = 64;
-constexpr std::size_t kSlabBytes = 64 * 1024;
-struct FreeObjectBlock {
-    FreeObjectBlock* next;
-};
-struct ObjectPools {
-    FreeObjectBlock* free[kObjectClasses] = {};
-    std::vector<std::unique_ptr<std::byte[]>> slabs;
-};
-ObjectPools& Pools() {
-    static ObjectPools pools;
-    return pools;
-}
+// Size classes of 16 bytes up to 1 KiB, carved out of 64 KiB slabs.
+constinit BlockPool<16, 64, 64 * 1024> gObjectPool;
 }  // namespace
 
-// Under AddressSanitizer every object comes from the heap, so a use after destruction is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-
-void* AllocateObject(std::size_t size) {
-    const std::size_t cls = (size + kObjectGranule - 1) / kObjectGranule;
-    if (!kPooled || cls == 0 || cls > kObjectClasses) return ::operator new(size);
-    ObjectPools& p = Pools();
-    if (!p.free[cls - 1]) {
-        const std::size_t block = cls * kObjectGranule;
-        auto slab = std::make_unique<std::byte[]>(kSlabBytes);
-        std::byte* base = slab.get();
-        const std::size_t count = kSlabBytes / block;
-        // Thread the new blocks in address order, so consecutive objects are neighbours.
-        for (std::size_t i = count; i-- > 0;) {
-            auto* b = reinterpret_cast<FreeObjectBlock*>(base + i * block);
-            b->next = p.free[cls - 1];
-            p.free[cls - 1] = b;
-        }
-        p.slabs.push_back(std::move(slab));
-    }
-    FreeObjectBlock* b = p.free[cls - 1];
-    p.free[cls - 1] = b->next;
-    return b;
-}
-
-void FreeObject(void* ptr, std::size_t size) {
-    const std::size_t cls = (size + kObjectGranule - 1) / kObjectGranule;
-    if (!kPooled || cls == 0 || cls > kObjectClasses) {
-        ::operator delete(ptr);
-        return;
-    }
-    auto* b = static_cast<FreeObjectBlock*>(ptr);
-    b->next = Pools().free[cls - 1];
-    Pools().free[cls - 1] = b;
-}
+void* AllocateObject(std::size_t size) { return gObjectPool.Allocate(size); }
+void FreeObject(void* ptr, std::size_t size) { gObjectPool.Free(ptr, size); }
 
 }  // namespace detail
 

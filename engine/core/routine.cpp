@@ -2,10 +2,9 @@
 // hands control back to an awaiting parent, and frames come from size-classed free lists.
 #include "engine/core/routine.h"
 
-#include <array>
 #include <cassert>
-#include <new>
 
+#include "engine/core/detail/block_pool.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -13,40 +12,12 @@ namespace engine {
 namespace detail {
 
 namespace {
-constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
-struct FreeBlock {
-    FreeBlock* next;
-};
-std::array<FreeBlock*, kClasses> gFreeLists{};
+// Frames up to 2 KiB are pooled, in 64-byte steps; routines are fewer than objects, so slabs are smaller.
+constinit BlockPool<64, 32, 16 * 1024> gFramePool;
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // the sanitizer sees every frame's lifetime
-#else
-constexpr bool kPooled = true;
-#endif
-
-void* AllocateRoutineFrame(std::size_t size) {
-    const std::size_t cls = (size + kGranule - 1) / kGranule;
-    if (!kPooled || cls == 0 || cls > kClasses) return ::operator new(size);
-    if (FreeBlock* b = gFreeLists[cls - 1]) {
-        gFreeLists[cls - 1] = b->next;
-        return b;
-    }
-    return ::operator new(cls * kGranule);
-}
-
-void FreeRoutineFrame(void* p, std::size_t size) {
-    const std::size_t cls = (size + kGranule - 1) / kGranule;
-    if (!kPooled || cls == 0 || cls > kClasses) {
-        ::operator delete(p);
-        return;
-    }
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = gFreeLists[cls - 1];
-    gFreeLists[cls - 1] = b;
-}
+void* AllocateRoutineFrame(std::size_t size) { return gFramePool.Allocate(size); }
+void FreeRoutineFrame(void* p, std::size_t size) { gFramePool.Free(p, size); }
 
 }  // namespace detail
 

@@ -97,11 +97,13 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
         for (const char* list : {"keys", "pad"}) {
             if (!b.contains(list)) continue;
             if (!b[list].is_array()) return error = where + " (\"" + button.name + "\"): \"" + list + "\" must be a list", false;
+            const std::string prefix = std::string(list) == "keys" ? "" : "pad:";
             for (const json& k : b[list]) {
                 if (!k.is_string()) return error = where + " (\"" + button.name + "\"): names must be strings", false;
-                (std::string(list) == "keys" ? button.keys : button.pad).push_back(k.get<std::string>());
+                button.sources.push_back(prefix + k.get<std::string>());
             }
         }
+        button.sources.push_back("named:" + button.name);
         buttons.push_back(std::move(button));
     }
     axes_ = std::move(axes);
@@ -180,15 +182,11 @@ void InputSystem::ApplyTouch(const Event& e) {
         return;
     }
     if (it == touches_.end()) return;  // a move or end for a touch that never began
-    if (e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary) {
-        it->deltaPosition += px - it->position;
-        it->position = px;
-        if (it->phase != TouchPhase::Began) it->phase = e.phase;
-    } else {
-        it->deltaPosition += px - it->position;
-        it->position = px;
-        it->phase = e.phase;
-    }
+    it->deltaPosition += px - it->position;
+    it->position = px;
+    // A touch that began this frame reports Began until the frame ends, whatever moves follow.
+    const bool moving = e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary;
+    if (!moving || it->phase != TouchPhase::Began) it->phase = e.phase;
 }
 
 void InputSystem::BeginFrame(float dt) {
@@ -252,14 +250,13 @@ void InputSystem::BeginFrame(float dt) {
     for (Button& b : buttons_) {
         const bool prev = b.held;
         bool held = false, anyDown = false, anyUp = false;
-        auto visit = [&](const std::string& source) {
-            held |= SourceHeld(source);
-            anyDown |= SourceDown(source);
-            anyUp |= SourceUp(source);
-        };
-        for (const auto& k : b.keys) visit(k);
-        for (const auto& p : b.pad) visit("pad:" + p);
-        visit("named:" + b.name);
+        for (const std::string& source : b.sources) {
+            const KeyState* k = source.empty() ? nullptr : FindKey(source);
+            if (!k) continue;
+            held |= k->held;
+            anyDown |= k->down;
+            anyUp |= k->up;
+        }
         b.held = held;
         b.down = anyDown && !prev;
         b.up = !held && (prev || anyDown);  // released, or tapped within the frame
@@ -308,17 +305,7 @@ void InputSystem::BeginFrame(float dt) {
 }
 
 bool InputSystem::SourceHeld(const std::string& name) const {
-    if (name.empty()) return false;
-    const KeyState* k = FindKey(name);
-    return k && k->held;
-}
-bool InputSystem::SourceDown(const std::string& name) const {
-    const KeyState* k = name.empty() ? nullptr : FindKey(name);
-    return k && k->down;
-}
-bool InputSystem::SourceUp(const std::string& name) const {
-    const KeyState* k = name.empty() ? nullptr : FindKey(name);
-    return k && k->up;
+    return !name.empty() && GetKey(name);
 }
 
 void InputSystem::ReportMissing(std::string_view name) const {
@@ -326,30 +313,36 @@ void InputSystem::ReportMissing(std::string_view name) const {
         Log::Error("Input: \"", name, "\" is not in the input table (content/input.json); add it there");
 }
 
-bool InputSystem::GetButton(std::string_view name) const {
+const InputSystem::Button* InputSystem::FindButton(std::string_view name) const {
     auto it = buttonIndex_.find(std::string(name));
-    if (it == buttonIndex_.end()) return ReportMissing(name), false;
-    return buttons_[it->second].held;
+    if (it == buttonIndex_.end()) return ReportMissing(name), nullptr;
+    return &buttons_[it->second];
+}
+const InputSystem::Axis* InputSystem::FindAxis(std::string_view name) const {
+    auto it = axisIndex_.find(std::string(name));
+    if (it == axisIndex_.end()) return ReportMissing(name), nullptr;
+    return &axes_[it->second];
+}
+
+bool InputSystem::GetButton(std::string_view name) const {
+    const Button* b = FindButton(name);
+    return b && b->held;
 }
 bool InputSystem::GetButtonDown(std::string_view name) const {
-    auto it = buttonIndex_.find(std::string(name));
-    if (it == buttonIndex_.end()) return ReportMissing(name), false;
-    return buttons_[it->second].down;
+    const Button* b = FindButton(name);
+    return b && b->down;
 }
 bool InputSystem::GetButtonUp(std::string_view name) const {
-    auto it = buttonIndex_.find(std::string(name));
-    if (it == buttonIndex_.end()) return ReportMissing(name), false;
-    return buttons_[it->second].up;
+    const Button* b = FindButton(name);
+    return b && b->up;
 }
 float InputSystem::GetAxis(std::string_view name) const {
-    auto it = axisIndex_.find(std::string(name));
-    if (it == axisIndex_.end()) return ReportMissing(name), 0.0f;
-    return axes_[it->second].value;
+    const Axis* a = FindAxis(name);
+    return a ? a->value : 0.0f;
 }
 float InputSystem::GetAxisRaw(std::string_view name) const {
-    auto it = axisIndex_.find(std::string(name));
-    if (it == axisIndex_.end()) return ReportMissing(name), 0.0f;
-    return axes_[it->second].raw;
+    const Axis* a = FindAxis(name);
+    return a ? a->raw : 0.0f;
 }
 bool InputSystem::GetKey(std::string_view keyName) const {
     const KeyState* k = FindKey(keyName);

@@ -93,8 +93,6 @@ public:
 private:
     struct KeyState {
         bool held = false, down = false, up = false;
-        bool nextHeld = false;
-        bool pressedSinceLast = false;  // a press and release inside one frame still counts
     };
     struct Axis {
         std::string name;
@@ -107,8 +105,9 @@ private:
     };
     struct Button {
         std::string name;
-        std::vector<std::string> keys;
-        std::vector<std::string> pad;
+        // Its keys, then "pad:NAME" and "named:NAME" as keys_ holds them, spelled out once at load
+        // time rather than every frame.
+        std::vector<std::string> sources;
         bool held = false, down = false, up = false;
     };
     struct Event {
@@ -124,8 +123,9 @@ private:
     KeyState& Key(const std::string& name);
     const KeyState* FindKey(std::string_view name) const;
     bool SourceHeld(const std::string& name) const;
-    bool SourceDown(const std::string& name) const;
-    bool SourceUp(const std::string& name) const;
+    // The button or axis of the table, or null after reporting the name missing.
+    const Button* FindButton(std::string_view name) const;
+    const Axis* FindAxis(std::string_view name) const;
     void ReportMissing(std::string_view name) const;
     void ApplyTouch(const Event& e);
 
@@ -136,11 +136,11 @@ private:
     std::unordered_map<std::string, float> padAxes_;
     std::vector<Event> events_;
     std::vector<Touch> touches_;
-    Vector2 mousePosition_{0.0f}, mouseDelta_{0.0f}, pendingMouseDelta_{0.0f};
-    float wheel_ = 0.0f, pendingWheel_ = 0.0f;
+    Vector2 mousePosition_{0.0f}, mouseDelta_{0.0f};
+    float wheel_ = 0.0f;
     int width_ = 1280, height_ = 720;
     bool mouseAsTouch_ = false;
-    bool backDown_ = false, pendingBack_ = false;
+    bool backDown_ = false;
     mutable std::unordered_set<std::string> reported_;
 };
 

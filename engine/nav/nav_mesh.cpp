@@ -21,14 +21,9 @@ namespace {
 // Bumped whenever the bake would turn the same input into a different mesh, so old cache files
 // stop matching.
 constexpr uint32_t kBakeVersion = 1;
-constexpr int kMaxCorners = 256;
-
-const float* F(const Vector3& v) {
-    return &v.x;
-}
-Vector3 V(const float* f) {
-    return {f[0], f[1], f[2]};
-}
+using detail::F;
+using detail::kMaxCorners;
+using detail::V;
 
 size_t Align4(size_t n) {
     return (n + 3) & ~size_t{3};
@@ -228,9 +223,7 @@ bool NavMeshData::CalculatePath(const Vector3& from, const Vector3& to, NavMeshP
                                                   kMaxCorners)) ||
         corners == 0)
         return false;
-    path.corners.resize(static_cast<size_t>(corners));
-    for (int i = 0; i < corners; ++i)
-        path.corners[static_cast<size_t>(i)] = V(&st.cornerScratch[3 * static_cast<size_t>(i)]);
+    st.CopyCorners(corners, path.corners);
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }

@@ -217,13 +217,7 @@ bool NavModule::Place(NavMeshAgent& a, const Vector3& objectPosition) {
 void NavModule::Unplace(NavMeshAgent& a) {
     if (a.crowdIndex_ >= 0 && crowd_) crowd_->Remove(a.crowdIndex_);
     a.crowdIndex_ = -1;
-    a.hasDestination_ = false;
-    a.arrived_ = false;
-    a.truncated_ = false;
-    a.remaining_ = 0.0f;
-    a.remainingExact_ = true;
-    a.pathStatus_ = NavMeshPathStatus::PathInvalid;
-    a.pathCacheValid_ = a.fullRemainingValid_ = false;
+    ClearPath(a);  // out of the crowd now, so this only forgets the path
 }
 
 bool NavModule::PlanPath(NavMeshAgent& a, const Vector3& target) {

@@ -12,16 +12,13 @@
 #include <map>
 #include <tuple>
 
+#include "engine/render/detail/color_bytes.h"
 #include "engine/render/detail/gpu_hooks.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
 namespace {
-
-uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(Math::Clamp01(v) * 255.0f));
-}
 
 std::atomic<uint64_t> gNextResourceId{1};
 
@@ -66,14 +63,14 @@ void Texture::SetPixel(int x, int y, const Color& c) {
     if (renderTarget_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     if (format_ == TextureFormat::Alpha8) {
-        pixels_[i] = ToByte(c.a);
+        pixels_[i] = detail::ChannelByte(c.a);
         return;
     }
     uint8_t* p = &pixels_[i * 4];
-    p[0] = ToByte(c.r);
-    p[1] = ToByte(c.g);
-    p[2] = ToByte(c.b);
-    p[3] = ToByte(c.a);
+    p[0] = detail::ChannelByte(c.r);
+    p[1] = detail::ChannelByte(c.g);
+    p[2] = detail::ChannelByte(c.b);
+    p[3] = detail::ChannelByte(c.a);
 }
 
 Color Texture::GetPixel(int x, int y) const {

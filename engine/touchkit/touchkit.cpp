@@ -112,8 +112,6 @@ void Joystick::OnFingerMove(const Vector2& pixels, const Vector2&, float) {
     vertical = d.y;
 }
 
-void Joystick::OnFingerUp() { horizontal = vertical = 0.0f; }
-
 void Joystick::OnNoFinger(float) {
     if (!keyboardAxes) {
         horizontal = vertical = 0.0f;
@@ -133,8 +131,6 @@ void Touchpad::OnFingerMove(const Vector2&, const Vector2& delta, float) {
     horizontal = delta.x * scale;
     vertical = delta.y * scale;
 }
-
-void Touchpad::OnFingerUp() { horizontal = vertical = 0.0f; }
 
 void Touchpad::OnNoFinger(float) {
     if (mouseLook && TouchKit::MouseCaptured()) {

@@ -39,7 +39,8 @@ public:
 protected:
     virtual void OnFingerDown(const Vector2& /*pixels*/) {}
     virtual void OnFingerMove(const Vector2& /*pixels*/, const Vector2& /*deltaPixels*/, float /*dt*/) {}
-    virtual void OnFingerUp() {}
+    // A lifted finger leaves both axes at rest.
+    virtual void OnFingerUp() { horizontal = vertical = 0.0f; }
     virtual void OnNoFinger(float /*dt*/) {}
     bool InZone(const Vector2& pixels) const;
     int finger_ = -1;
@@ -64,7 +65,6 @@ public:
 protected:
     void OnFingerDown(const Vector2& pixels) override;
     void OnFingerMove(const Vector2& pixels, const Vector2& deltaPixels, float dt) override;
-    void OnFingerUp() override;
     void OnNoFinger(float dt) override;
 
 private:
@@ -85,7 +85,6 @@ public:
 
 protected:
     void OnFingerMove(const Vector2& pixels, const Vector2& deltaPixels, float dt) override;
-    void OnFingerUp() override;
     void OnNoFinger(float dt) override;
 };
 

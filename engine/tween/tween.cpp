@@ -64,15 +64,15 @@ void Apply(Running& r, float e) {
     switch (r.kind) {
         case Running::Kind::Move: {
             Vector3 p = Position(o, r.options.isLocal);
-            if (r.to.x) p.x = *r.from.x + (*r.to.x - *r.from.x) * e;
-            if (r.to.y) p.y = *r.from.y + (*r.to.y - *r.from.y) * e;
-            if (r.to.z) p.z = *r.from.z + (*r.to.z - *r.from.z) * e;
+            if (r.to.x) p.x = Math::LerpUnclamped(*r.from.x, *r.to.x, e);
+            if (r.to.y) p.y = Math::LerpUnclamped(*r.from.y, *r.to.y, e);
+            if (r.to.z) p.z = Math::LerpUnclamped(*r.from.z, *r.to.z, e);
             SetPosition(o, r.options.isLocal, p);
             break;
         }
         case Running::Kind::Scale: o->transform()->SetLocalScale(r.fromVec + (r.toVec - r.fromVec) * e); break;
         case Running::Kind::Value:
-            if (!r.options.onUpdate.empty()) o->SendMessage(r.options.onUpdate, r.fromValue + (r.toValue - r.fromValue) * e);
+            if (!r.options.onUpdate.empty()) o->SendMessage(r.options.onUpdate, Math::LerpUnclamped(r.fromValue, r.toValue, e));
             break;
     }
 }

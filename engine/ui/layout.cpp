@@ -285,14 +285,13 @@ Graphic* Raycast(const Vector2& point) {
         // Later nodes draw over earlier ones: the last hit in drawing order is the topmost.
         VisitCanvas(**canvas, screen, [&](GameObject& object, const NodeFrame& frame) {
             if (!frame.blocksRaycasts) return;
+            Affine2 inverse;
+            if (!frame.toScreen.Inverse(inverse)) return;  // squashed flat: nothing here can be hit
+            if (!frame.rect.Contains(inverse.Apply(point))) return;
             graphics.clear();
             object.GetComponents(graphics);
-            for (Graphic* g : graphics) {
-                if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-                Affine2 inverse;
-                if (!frame.toScreen.Inverse(inverse)) continue;
-                if (frame.rect.Contains(inverse.Apply(point))) top = g;
-            }
+            for (Graphic* g : graphics)
+                if (g->raycastTarget && g->isActiveAndEnabled()) top = g;
         });
         if (top) return top;
     }

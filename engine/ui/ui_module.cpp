@@ -26,11 +26,9 @@ struct UiModule::Press {
 namespace {
 
 // "mouse 0" .. "mouse 2" name a mouse button; anything else is a key.
-int MouseButtonOf(const std::string& shortcut) {
-    if (shortcut.size() == 7 && shortcut.compare(0, 6, "mouse ") == 0 && shortcut[6] >= '0' &&
-        shortcut[6] <= '2')
-        return shortcut[6] - '0';
-    return -1;
+bool IsMouseButton(const std::string& shortcut) {
+    return shortcut.size() == 7 && shortcut.compare(0, 6, "mouse ") == 0 && shortcut[6] >= '0' &&
+           shortcut[6] <= '2';
 }
 
 bool StillPressable(const GameObject* target, const Selectable* s, bool hadSelectable) {
@@ -144,11 +142,12 @@ void UiModule::PollInput() {
     for (const Ref<Selectable>& ref : controls) {
         Selectable* s = ref.Get();
         if (!s) continue;
-        const int mouse = MouseButtonOf(s->shortcut);
-        bool down = mouse >= 0 ? input->GetMouseButtonDown(mouse) : input->GetKeyDown(s->shortcut);
-        const bool up = mouse >= 0 ? input->GetMouseButtonUp(mouse) : input->GetKeyUp(s->shortcut);
+        // The input system keeps a mouse button under its shortcut's own name ("mouse 0").
+        bool down = input->GetKeyDown(s->shortcut);
+        const bool up = input->GetKeyUp(s->shortcut);
         // A click on a widget is that widget's; a mouse shortcut takes the clicks on open screen.
-        if (down && mouse >= 0 && !TouchKit::MouseCaptured() && UI::IsPointerOverUI(input->mousePosition()))
+        if (down && IsMouseButton(s->shortcut) && !TouchKit::MouseCaptured() &&
+            UI::IsPointerOverUI(input->mousePosition()))
             down = false;
         auto held = std::find_if(presses_.begin(), presses_.end(),
                                  [&](const Press& p) { return p.finger < 0 && p.selectable.Get() == s; });

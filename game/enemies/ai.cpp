@@ -51,6 +51,10 @@ void ConfigureVoice(engine::AudioSource* s, float volume) {
     s->volume = volume;
 }
 
+const engine::AssetPath& RandomClip(const std::vector<engine::AssetPath>& clips) {
+    return clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
+}
+
 bool HasClip(engine::Animation* anim, const char* name) {
     return anim && anim->player().Find(name);
 }
@@ -248,8 +252,7 @@ bool AI::ResolveScene(std::string* missing) {
             cc->weaponObj ? cc->weaponObj->GetComponentInChildren<PlayerWeapons>(true) : nullptr;
         PlayerWeaponsComponent = weapons ? weapons : PlayerWeapons::instance.Get();
     }
-    NPCMgrObj = engine::GameObject::Find("NPC Manager");
-    NPCRegistryComponent = NPCMgrObj ? NPCMgrObj->GetComponent<NPCRegistry>() : nullptr;
+    FindRegistry();
 
     if (!objectWithAnims)
         *missing = "objectWithAnims";
@@ -264,11 +267,13 @@ bool AI::ResolveScene(std::string* missing) {
     return false;
 }
 
+void AI::FindRegistry() {
+    NPCMgrObj = engine::GameObject::Find("NPC Manager");
+    NPCRegistryComponent = NPCMgrObj ? NPCMgrObj->GetComponent<NPCRegistry>() : nullptr;
+}
+
 void AI::Start() {
-    if (!NPCRegistryComponent) {
-        NPCMgrObj = engine::GameObject::Find("NPC Manager");
-        NPCRegistryComponent = NPCMgrObj ? NPCMgrObj->GetComponent<NPCRegistry>() : nullptr;
-    }
+    if (!NPCRegistryComponent) FindRegistry();
     if (NPCRegistry* registry = NPCRegistryComponent.Get()) {
         registry->Npcs.emplace_back(this);
         registry->RegisterIndicator();
@@ -333,7 +338,7 @@ engine::Routine AI::CommonTick() {
     attackedThisTick_ = false;
     attackRangeAmt = attackedTime + 6.0f > Now() ? attackRange * 6.0f : attackRange;
     if (!collisionState && playerObj && playerObj->activeInHierarchy()) {
-        if (engine::CapsuleCollider* capsule = FPSWalker ? FPSWalker->capsule.Get() : nullptr) {
+        if (engine::CapsuleCollider* capsule = PlayerCapsule()) {
             for (const auto& ref : colliders)
                 if (engine::Collider* c = ref.Get()) engine::Physics::IgnoreCollision(c, capsule, true);
             collisionState = true;
@@ -472,9 +477,13 @@ engine::Transform* AI::LeanTransform() const {
     return walker && walker->leanObj ? walker->leanObj->transform() : nullptr;
 }
 
-float AI::PlayerCapsuleHeight() const {
+engine::CapsuleCollider* AI::PlayerCapsule() const {
     const FPSRigidBodyWalker* walker = FPSWalker.Get();
-    const engine::CapsuleCollider* capsule = walker ? walker->capsule.Get() : nullptr;
+    return walker ? walker->capsule.Get() : nullptr;
+}
+
+float AI::PlayerCapsuleHeight() const {
+    const engine::CapsuleCollider* capsule = PlayerCapsule();
     return capsule ? capsule->height() : 0.0f;
 }
 
@@ -491,6 +500,10 @@ bool AI::TargetIsLean() const {
 bool AI::TargetIsLiveNpc() const {
     const AI* other = TargetAIComponent.Get();
     return other && other->enabled() && target;
+}
+
+bool AI::TargetIsAttackable() const {
+    return TargetIsPlayer() || TargetIsLean() || TargetIsLiveNpc();
 }
 
 bool AI::TargetNpcDead() const {
@@ -543,7 +556,7 @@ void AI::CanSeeTarget() {
     const Vector3 pos = myTransform->position();
     const Vector3 eye = pos + upVec * eyeHeight;
     const FPSRigidBodyWalker* walker = FPSWalker.Get();
-    const engine::CapsuleCollider* capsule = walker ? walker->capsule.Get() : nullptr;
+    const engine::CapsuleCollider* capsule = PlayerCapsule();
     engine::Transform* player = playerTransform.Get();
     if ((factionNum != 1 || playerAttacked) && capsule && player) {
         const float aimHeight = capsule->height() * 0.25f;
@@ -646,7 +659,7 @@ void AI::CanSeeTarget() {
 
 void AI::SearchTarget(Vector3) {
     engine::Transform* t = target.Get();
-    if (t && (TargetIsPlayer() || TargetIsLean() || TargetIsLiveNpc())) {
+    if (t && TargetIsAttackable()) {
         if (attackFinished) TravelToPoint(t->position());
     } else {
         timeout = 0.0f;
@@ -914,8 +927,7 @@ engine::Routine AI::PlayFootSteps() {
     while (true) {
         if (!footSteps.empty() && stepInterval > 0.0f)
             if (engine::AudioSource* source = footstepsFx.Get()) {
-                const auto& clip = footSteps[static_cast<size_t>(
-                    engine::Random::Range(0, static_cast<int>(footSteps.size())))];
+                const engine::AssetPath& clip = RandomClip(footSteps);
                 source->volume = footStepVol;
                 source->pitch = 1.0f;
                 source->PlayOneShot(clip, 1.0f);
@@ -967,7 +979,7 @@ void AI::Say(const engine::AssetPath& clip, float volume, float spatialBlend) {
 
 void AI::SayRandom(const std::vector<engine::AssetPath>& clips, float volume) {
     if (clips.empty()) return;
-    Say(clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))], volume, 1.0f);
+    Say(RandomClip(clips), volume, 1.0f);
 }
 
 void AI::CommandNPC() {

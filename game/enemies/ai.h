@@ -191,9 +191,13 @@ public:
     bool TargetIsPlayer() const;
     bool TargetIsLean() const;
     bool TargetIsLiveNpc() const;
+    // The target is one an attack goes on against: the player, the player's lean or a live NPC.
+    bool TargetIsAttackable() const;
     // The target was an NPC and that NPC died (its AI is disabled) or is gone.
     bool TargetNpcDead() const;
     engine::Transform* LeanTransform() const;
+    // The player's body capsule, null without a player.
+    engine::CapsuleCollider* PlayerCapsule() const;
     // The player capsule's height, 0 without a player.
     float PlayerCapsuleHeight() const;
 
@@ -203,6 +207,8 @@ public:
 
 private:
     bool ResolveScene(std::string* missing);
+    // The registry on the scene object named "NPC Manager".
+    void FindRegistry();
     void SetUpModel();
     void ShowIdlePose(bool whenStopping);
     void StopMoving();

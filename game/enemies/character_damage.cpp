@@ -19,10 +19,9 @@
 #include "game/enemies/remove_body.h"
 #include "game/mission/enemy_ai.h"
 #include "game/mission/game_manager.h"
-#include "game/weapons/arrow_object.h"
 #include "game/player/fps_player.h"
-#include "game/player/fps_rigid_body_walker.h"
 #include "game/player/template_copy.h"
+#include "game/weapons/arrow_object.h"
 #include "game/weapons/play_audio_at_pos.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
@@ -34,11 +33,6 @@ using engine::Vector3;
 
 namespace {
 
-engine::CapsuleCollider* PlayerCapsule(const AI* ai) {
-    const FPSRigidBodyWalker* walker = ai ? ai->FPSWalker.Get() : nullptr;
-    return walker ? walker->capsule.Get() : nullptr;
-}
-
 // Copies the pose of `from`'s hierarchy onto the children of `to` with the same names.
 void CopyPose(const engine::Transform* from, engine::Transform* to) {
     for (engine::Transform* child : to->children()) {
@@ -49,6 +43,27 @@ void CopyPose(const engine::Transform* from, engine::Transform* to) {
             break;
         }
     }
+}
+
+// A dead NPC's behaviour stops: its weapon (with the flash, when `hideFlash`), its routines, its
+// agent and its AI.
+void SwitchOffNpc(AI* ai, bool hideFlash) {
+    if (!ai) return;
+    if (NPCAttack* weapon = ai->NPCAttackComponent.Get()) {
+        if (hideFlash)
+            if (engine::MeshRenderer* flash = weapon->muzzleFlash.Get()) flash->SetEnabled(false);
+        weapon->SetEnabled(false);
+    }
+    ai->StopAllRoutines();
+    if (engine::NavMeshAgent* agent = ai->agent.Get()) agent->SetEnabled(false);
+    ai->SetEnabled(false);
+}
+
+// The legacy animation's "die" clip, played once, when the model has one.
+void PlayDieClip(engine::Animation* legacy) {
+    if (!legacy || !(*legacy)["die"]) return;
+    (*legacy)["die"]->wrapMode = engine::WrapMode::Once;
+    legacy->Play("die");
 }
 
 // The push of a blast: away from a point 2.5 units below it, by a random factor in [lo, hi].
@@ -202,7 +217,8 @@ void CharacterDamage::Unregister() {
 }
 
 void CharacterDamage::IgnorePlayerCapsule(engine::GameObject* root) const {
-    engine::CapsuleCollider* capsule = PlayerCapsule(AIComponent.Get());
+    const AI* ai = AIComponent.Get();
+    engine::CapsuleCollider* capsule = ai ? ai->PlayerCapsule() : nullptr;
     if (!capsule || !root) return;
     std::vector<engine::Collider*> cols;
     root->GetComponentsInChildren(cols, true);
@@ -249,22 +265,12 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
         else if (legacy)
             legacy->SetEnabled(false);
     }
-    if (anim && legacy && (*legacy)["die"]) {
-        (*legacy)["die"]->wrapMode = engine::WrapMode::Once;
-        legacy->Play("die");
-    } else if (!anim) {
+    if (anim)
+        PlayDieClip(legacy);
+    else
         ragdollActive = true;
-    }
 
-    if (ai) {
-        if (NPCAttack* weapon = ai->NPCAttackComponent.Get()) {
-            if (engine::MeshRenderer* flash = weapon->muzzleFlash.Get()) flash->SetEnabled(false);
-            weapon->SetEnabled(false);
-        }
-        ai->StopAllRoutines();
-        if (engine::NavMeshAgent* agent = ai->agent.Get()) agent->SetEnabled(false);
-        ai->SetEnabled(false);
-    }
+    SwitchOffNpc(ai, true);
     if (!hasDieAnim) StartRoutine(BodyPush(hitBody));
     SetUpRemoveBody(RemoveBodyComponent.Get());
     IgnorePlayerCapsule(gameObject());
@@ -292,7 +298,7 @@ void CharacterDamage::ApplyRagdoll() {
         legacy->Stop();
         legacy->SetEnabled(false);
     }
-    engine::CapsuleCollider* capsule = PlayerCapsule(ai);
+    engine::CapsuleCollider* capsule = ai ? ai->PlayerCapsule() : nullptr;
     const bool playerActive = capsule && capsule->gameObject()->activeInHierarchy();
     if (ai) {
         const auto& cols = ai->colliders;
@@ -351,17 +357,8 @@ void CharacterDamage::Die() {
     AI* ai = AIComponent.Get();
     engine::NavMeshAgent* agent = ai ? ai->agent.Get() : nullptr;
     if (hasDieAnim) {
-        if (ai) {
-            if (NPCAttack* weapon = ai->NPCAttackComponent.Get()) weapon->SetEnabled(false);
-            ai->StopAllRoutines();
-            if (agent) agent->SetEnabled(false);
-            ai->SetEnabled(false);
-        }
-        if (engine::Animation* legacy = ai ? ai->AnimationComponent.Get() : nullptr;
-            legacy && (*legacy)["die"]) {
-            (*legacy)["die"]->wrapMode = engine::WrapMode::Once;
-            legacy->Play("die");
-        }
+        SwitchOffNpc(ai, false);
+        PlayDieClip(ai ? ai->AnimationComponent.Get() : nullptr);
         Log::Info("Die Anim");
     }
     if (!dieSound.empty())

@@ -48,14 +48,10 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
             "please set reference in inspector.");
         return;
     }
-    engine::Rigidbody* part = thisRigidBody.Get();
-    if (!isPlayer) {
-        body->ApplyDamage(damage, attackDir, attackerPos, attacker, false, isExplosion, part, damageForce);
-        return;
-    }
-    body->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, true, isExplosion, part,
-                      damageForce);
-    if (headShot.empty()) return;
+    // Only the player's hits count the part's multiplier and its headshot.
+    body->ApplyDamage(isPlayer ? damage * damageMultiplier : damage, attackDir, attackerPos, attacker,
+                      isPlayer, isExplosion, thisRigidBody.Get(), damageForce);
+    if (!isPlayer || headShot.empty()) return;
     engine::Log::Info("only headshot detected");
     if (GameManager* gm = GameManager::instance.Get()) gm->ShowHeadShot();
     const engine::Vector3 partPos = transform()->position();

@@ -64,7 +64,7 @@ void NPCAttack::FindPlayer() {
 
 bool NPCAttack::BurstTargetValid() const {
     const AI* ai = AIComponent.Get();
-    return ai && (ai->TargetIsPlayer() || ai->TargetIsLean() || ai->TargetIsLiveNpc());
+    return ai && ai->TargetIsAttackable();
 }
 
 void NPCAttack::Update() {

@@ -97,9 +97,8 @@ void NPCRegistry::Update() {
 
 float NPCRegistry::LookAtAngle(engine::Vector3 fromPosition, engine::Vector3 fromForward,
                                engine::Vector3 toPosition) {
-    const engine::Vector3 dir = engine::Math::Normalized(toPosition - fromPosition);
-    const float angle = engine::Math::Angle(fromForward, dir);
-    return glm::cross(fromForward, dir).y < 0.0f ? -angle : angle;
+    return engine::Math::SignedAngle(fromForward, engine::Math::Normalized(toPosition - fromPosition),
+                                     engine::Vector3(0.0f, 1.0f, 0.0f));
 }
 
 void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine::Vector3 position,

@@ -575,8 +575,7 @@ void GameManager::ShowLevelHelp(bool show) {
 }
 
 void GameManager::DelayedLevelHelp() {
-    SetShown(Level1Help.Get(), true);
-    PauseForAction(true);
+    ShowLevelHelp(true);
 }
 
 engine::Routine GameManager::TextPop(std::string text, float time) {

@@ -1,8 +1,6 @@
 // CameraControl: the first-person camera placement and feel (see camera_control.h).
 #include "game/player/camera_control.h"
 
-#include <cmath>
-
 #include "engine/anim/anim.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -61,10 +59,6 @@ void CameraControl::Reflect(engine::TypeBuilder<CameraControl>& t) {
         .Field("tpModeSwitchZoomDist", &C::tpModeSwitchZoomDist)
         .Field("viewUnderwater", &C::viewUnderwater)
         .Field("clipMask", &C::clipMask);
-}
-
-float CameraControl::ClampAngle(float angle, float min, float max) {
-    return engine::Math::Clamp(std::fmod(angle, 360.0f), min, max);
 }
 
 CameraControl* CameraControl::Find(const engine::Component& from) {

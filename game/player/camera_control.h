@@ -119,8 +119,6 @@ public:
     void Start() override;
     void Update() override;
 
-    // The angle's remainder after division by 360 (sign kept), clamped to [min, max].
-    static float ClampAngle(float angle, float min, float max);
     // The camera control beside `from`, else the main camera's; null when there is none. The view
     // feel behaviours find the camera and, through its `playerObj`, the player with it.
     static CameraControl* Find(const engine::Component& from);

@@ -65,6 +65,26 @@ const Color kMeterYellow(1.0f, 0.92f, 0.016f, 1.0f);
 constexpr std::pair<int, int> kIgnoredLayerPairs[] = {{11, 12}, {12, 12}, {8, 2}, {8, 13},
                                                       {8, 12},  {8, 11},  {8, 10}};
 
+// A copy of the level fade template, fading in from black (mission start) or out to it (restart).
+void StartLevelFade(const engine::AssetPath& templ, bool fadeIn) {
+    if (engine::GameObject* fade = CopyTemplate(templ))
+        if (auto* f = fade->GetComponent<LevelLoadFade>())
+            f->FadeAndLoadLevel(Color::Black(), kFadeSeconds, fadeIn);
+}
+
+// The body stops: no input carries on and a sprint ends.
+void StopWalker(FPSRigidBodyWalker* walker) {
+    if (!walker) return;
+    walker->inputX = 0.0f;
+    walker->inputY = 0.0f;
+    walker->cancelSprint = true;
+}
+
+// A meter's shown figure; halves go to the even neighbour.
+std::string MeterFigure(float points) {
+    return std::to_string(static_cast<long>(std::nearbyint(points)));
+}
+
 // A kick angle of 1 to 49 degrees either way becomes 50: the view jolts noticeably or not at all.
 int KickAngle(int drawn) {
     if (drawn > 0 && drawn < kMinKick) return kMinKick;
@@ -293,7 +313,7 @@ void FPSPlayer::MakeMeterReadout(const Meter& m) {
     copy->GetComponentsInChildren(texts, true);
     (this->*m.texts).assign(texts.begin(), texts.end());
     // The readout and its shadow.
-    const std::string shown = std::to_string(static_cast<long>(std::nearbyint(this->*m.points)));
+    const std::string shown = MeterFigure(this->*m.points);
     for (size_t i = 0; i < texts.size() && i < 2; ++i) texts[i]->text = shown;
     this->*m.guiText = this->*m.text;
     if (engine::Text* text = (this->*m.text).Get()) meterColours_[m.colourSlot] = text->color;
@@ -321,9 +341,7 @@ void FPSPlayer::Awake() {
     if (engine::PhysicsModule::Current())
         for (const auto& [a, b] : kIgnoredLayerPairs) engine::Physics::IgnoreLayerCollision(a, b, true);
 
-    if (engine::GameObject* fade = CopyTemplate(levelLoadFadeObj))
-        if (auto* f = fade->GetComponent<LevelLoadFade>())
-            f->FadeAndLoadLevel(Color::Black(), kFadeSeconds, true);
+    StartLevelFade(levelLoadFadeObj, true);
 
     if ((healthGuiObjInstance = CopyTemplate(healthGuiObj)))
         healthGuiObjInstance->transform()->SetPositionAndRotation(Vector3(0.0f), transform()->rotation());
@@ -463,8 +481,7 @@ void FPSPlayer::UpdateMeter(const Meter& m, float amount) {
     if (hitPoints < 1.0f) return;
     float& points = this->*m.points;
     points = std::max(std::min(points + amount, this->*m.maxPoints), 0.0f);
-    // Halves go to the even neighbour.
-    const std::string shown = std::to_string(static_cast<long>(std::nearbyint(points)));
+    const std::string shown = MeterFigure(points);
     const auto& texts = this->*m.texts;
     for (size_t i = 0; i < texts.size() && i < 2; ++i)
         if (engine::Text* text = texts[i].Get()) text->text = shown;
@@ -581,11 +598,7 @@ void FPSPlayer::Die() {
     bulletTimeActive = false;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     PlayOnce(otherfx.Get(), walker && walker->drowning ? dieDrown : die);
-    if (walker) {
-        walker->inputX = 0.0f;
-        walker->inputY = 0.0f;
-        walker->cancelSprint = true;
-    }
+    StopWalker(walker);
     dead = true;
     Log::Info("die ");
 }
@@ -593,15 +606,9 @@ void FPSPlayer::Die() {
 void FPSPlayer::RestartMap() {
     Log::Info("Restart Map");
     Time::SetTimeScale(1.0f);
-    if (engine::GameObject* fade = CopyTemplate(levelLoadFadeObj))
-        if (auto* f = fade->GetComponent<LevelLoadFade>())
-            f->FadeAndLoadLevel(Color::Black(), kFadeSeconds, false);
+    StartLevelFade(levelLoadFadeObj, false);
     restarting = true;
-    if (FPSRigidBodyWalker* walker = FPSWalkerComponent.Get()) {
-        walker->inputX = 0.0f;
-        walker->inputY = 0.0f;
-        walker->cancelSprint = true;
-    }
+    StopWalker(FPSWalkerComponent.Get());
     if (WeaponBehavior* weapon = CurrentWeapon()) weapon->shooting = false;
 }
 

@@ -342,9 +342,12 @@ bool FPSRigidBodyWalker::Room(const Vector3& a, const Vector3& b, float radius) 
     return !engine::PhysicsModule::Current() || !Physics::CheckCapsule(a, b, radius, clipMask, kSolidOnly);
 }
 
-bool FPSRigidBodyWalker::HasRoomToStand() const {
-    const Checks c = PostureChecks();
+bool FPSRigidBodyWalker::RoomToStand(const Checks& c) const {
     return Room(transform()->position() + upVec * 0.75f, c.standTop, 0.9f * c.r);
+}
+
+bool FPSRigidBodyWalker::HasRoomToStand() const {
+    return RoomToStand(PostureChecks());
 }
 
 bool FPSRigidBodyWalker::MovingPlatform(const engine::GameObject* object) const {
@@ -369,6 +372,15 @@ void FPSRigidBodyWalker::PlayCameraAnimation(const char* name) {
     animation->CrossFade(name, kCameraFade);
 }
 
+void FPSRigidBodyWalker::LandFeedback() {
+    // One landing sound until the body has been airborne again; none into water.
+    if (!inWater && !landState) {
+        PlayAtCamera(landfx, 1.0f);
+        landState = true;
+    }
+    PlayCameraAnimation("CameraLand");
+}
+
 void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
     if (fallDamageMultiplier > 0.0f && FPSPlayerComponent)
         FPSPlayerComponent->ApplyDamage(fallDistance * fallDamageMultiplier, nullptr, false);
@@ -379,12 +391,11 @@ void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
 
 void FPSRigidBodyWalker::CrouchStep(const Checks& c) {
     if (!allowCrouch || !InputComponent) return;
-    const Vector3 position = transform()->position();
     if (InputComponent->crouchHold && !swimming && !climbing) {
         Log::Info("crouchState ", TrueFalse(crouchState));
         if (!crouchState) {
             if (crouched) {
-                if (Room(position + upVec * 0.75f, c.standTop, 0.9f * c.r)) {
+                if (RoomToStand(c)) {
                     crouched = false;
                     camDampSpeed = 0.2f;
                     Log::Info("stand");
@@ -408,8 +419,7 @@ void FPSRigidBodyWalker::CrouchStep(const Checks& c) {
         }
     } else {
         crouchState = false;
-        if ((sprintActive || climbing || swimming) && crouched &&
-            Room(position + upVec * 0.75f, c.standTop, 0.9f * c.r)) {
+        if ((sprintActive || climbing || swimming) && crouched && RoomToStand(c)) {
             crouched = false;
             camDampSpeed = 0.2f;
         }
@@ -473,11 +483,7 @@ void FPSRigidBodyWalker::JumpStep() {
     const float now = Now();
     if (jumping) {
         if (now - jumpTimer > kLandingAfterJump) {
-            if (!inWater && !landState) {
-                PlayAtCamera(landfx, 1.0f);
-                landState = true;
-            }
-            PlayCameraAnimation("CameraLand");
+            LandFeedback();
             jumpBtn = false;
             jumpfxstate = true;
             jumping = false;
@@ -747,13 +753,7 @@ void FPSRigidBodyWalker::GroundedStep() {
         const float depth = fallStartLevel - height;
         fallingDistance = 0.0f;
         landStartTime = now;
-        if (depth > kAudibleFall) {
-            if (!inWater && !landState) {
-                PlayAtCamera(landfx, 1.0f);
-                landState = true;
-            }
-            PlayCameraAnimation("CameraLand");
-        }
+        if (depth > kAudibleFall) LandFeedback();
         // Falls that end in water never hurt.
         if (height < fallStartLevel - fallDamageThreshold && !inWater) CalculateFallingDamage(depth);
         falling = false;

@@ -283,6 +283,8 @@ private:
     };
     Checks PostureChecks() const;
     bool Room(const engine::Vector3& a, const engine::Vector3& b, float radius) const;
+    // Room for the standing capsule above the feet of this frame's checks.
+    bool RoomToStand(const Checks& c) const;
     float CapsuleBottom() const;
     float Now() const;
     float SceneAge() const;
@@ -311,6 +313,8 @@ private:
     bool MovingPlatform(const engine::GameObject* object) const;
     void PlayAtCamera(const engine::AssetPath& clip, float volume) const;
     void PlayCameraAnimation(const char* name);
+    // The sound and camera dip of touching down.
+    void LandFeedback();
 
     float createdTime_ = 0.0f;
     bool warnedNoPhysics_ = false;

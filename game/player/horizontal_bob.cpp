@@ -8,11 +8,11 @@
 #include "engine/core/time.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_rigid_body_walker.h"
+#include "game/player/head_bob.h"
 
 namespace game {
 
 namespace {
-constexpr float kTwoPi = 2.0f * engine::Math::PI;
 constexpr float kSmoothTime = 0.1f;
 }  // namespace
 
@@ -46,15 +46,13 @@ void HorizontalBob::Update() {
     vertical = walker->inputY;
     if (walker->moving && walker->grounded) {
         waveslice = std::sin(timer);
-        inputSpeed =
-            std::fabs(vertical) > std::fabs(horizontal) ? std::fabs(vertical) : std::fabs(horizontal);
-        timer += inputSpeed * bobbingSpeed * sdt;
-        if (timer > kTwoPi) timer -= kTwoPi;
+        inputSpeed = head_bob::InputSpeed(horizontal, vertical);
+        head_bob::Advance(timer, inputSpeed * bobbingSpeed * sdt);
     } else {
         timer = 0.0f;
     }
 
-    totalAxes = engine::Math::Clamp(std::fabs(horizontal) + std::fabs(vertical), 0.0f, 1.0f);
+    totalAxes = head_bob::TotalAxes(horizontal, vertical);
     translateChange = waveslice * bobbingAmount * totalAxes;
     dampTo = waveslice != 0.0f ? translateChange / sdt * 0.01f : 0.0f;
     dampOrg = engine::Math::SmoothDamp(dampOrg, dampTo, dampVelocity, kSmoothTime, sdt);

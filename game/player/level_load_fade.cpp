@@ -3,16 +3,14 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
-#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/player/screen_overlay.h"
 
 namespace game {
 
 namespace {
-constexpr int kOverlayLayer = 14;
-const engine::Vector3 kScreenCentre(0.5f, 0.5f, 1000.0f);
 // How long the covered screen stays up after the reload, while the new scene settles.
 constexpr float kLingerSeconds = 1.0f;
 // Frame times summed in float fall a hair short of the length they add up to; without this slack a
@@ -42,13 +40,7 @@ void LevelLoadFade::Show(float alpha) {
 
 void LevelLoadFade::FadeAndLoadLevel(engine::Color color, float fadeLength, bool fadeIn) {
     texture_ = engine::Texture::Create(1, 1);
-    texture_->SetPixel(0, 0, engine::Color(color.r, color.g, color.b, 1.0f));
-    texture_->Apply();
-    gameObject()->SetLayer(kOverlayLayer);
-    transform()->SetPosition(kScreenCentre);
-    auto* screen = GetComponent<engine::ScreenTexture>();
-    if (!screen) screen = gameObject()->AddComponent<engine::ScreenTexture>();
-    screen->runtimeTexture = texture_;
+    CoverScreen(*this, color, texture_);
     engine::DontDestroyOnLoad(gameObject());
     fadeLength_ = fadeLength;
     elapsed_ = 0.0f;

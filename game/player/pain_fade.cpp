@@ -2,20 +2,13 @@
 #include "game/player/pain_fade.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/player/screen_overlay.h"
 
 namespace game {
-
-namespace {
-// Screen overlays live on their own layer, in front of everything at the middle of the screen.
-constexpr int kOverlayLayer = 14;
-const engine::Vector3 kScreenCentre(0.5f, 0.5f, 1000.0f);
-}  // namespace
 
 CS_DEFINE_TYPE(PainFade, engine::Behaviour)
 void PainFade::Reflect(engine::TypeBuilder<PainFade>& t) {
@@ -32,14 +25,7 @@ void PainFade::FadeIn(engine::Color color, const engine::AssetPath& /*fadeTextur
 
 void PainFade::FadeIn(engine::Color color, std::shared_ptr<engine::Texture> fadeTexture, float fadeLength) {
     if (!fadeTexture) fadeTexture = engine::Texture::Create(1, 1);
-    // Opaque: the shown alpha is the element's tint alone, not the tint times the pixel.
-    fadeTexture->SetPixel(0, 0, engine::Color(color.r, color.g, color.b, 1.0f));
-    fadeTexture->Apply();
-    gameObject()->SetLayer(kOverlayLayer);
-    transform()->SetPosition(kScreenCentre);
-    auto* screen = GetComponent<engine::ScreenTexture>();
-    if (!screen) screen = gameObject()->AddComponent<engine::ScreenTexture>();
-    screen->runtimeTexture = std::move(fadeTexture);
+    CoverScreen(*this, color, std::move(fadeTexture));
     color_ = color;
     fadeLength_ = fadeLength;
     elapsed_ = 0.0f;

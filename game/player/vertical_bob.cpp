@@ -10,13 +10,13 @@
 #include "game/player/footsteps.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
+#include "game/player/head_bob.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/weapon_pivot.h"
 
 namespace game {
 
 namespace {
-constexpr float kTwoPi = 2.0f * engine::Math::PI;
 // The bob angles follow their target this slowly, so the sway has no corners.
 constexpr float kAngleSmoothTime = 0.1f;
 }  // namespace
@@ -61,12 +61,9 @@ void VerticalBob::Update() {
     if (walker->moving && walker->grounded) {
         waveslice = std::sin(timer);
         wavesliceRoll = std::sin(timerRoll);
-        inputSpeed =
-            std::fabs(vertical) > std::fabs(horizontal) ? std::fabs(vertical) : std::fabs(horizontal);
-        timer += inputSpeed * bobbingSpeed * sdt;
-        timerRoll += bobbingSpeed * 0.5f * sdt;
-        if (timer > kTwoPi) {
-            timer -= kTwoPi;
+        inputSpeed = head_bob::InputSpeed(horizontal, vertical);
+        head_bob::Advance(timerRoll, bobbingSpeed * 0.5f * sdt);
+        if (head_bob::Advance(timer, inputSpeed * bobbingSpeed * sdt)) {
             // One full cycle is one step.
             if (!walker->noClimbingSfx)
                 if (Footsteps* steps = footsteps_.Get()) steps->FootstepSfx();
@@ -74,10 +71,6 @@ void VerticalBob::Update() {
                 if (WeaponPivot* pivot = player->WeaponPivotComponent.Get();
                     pivot && pivot->gameObject()->activeInHierarchy())
                     pivot->PlayAnim();
-        }
-        if (timerRoll > kTwoPi) {
-            timerRoll -= kTwoPi;
-            if (!walker->grounded) timerRoll = 0.0f;
         }
     } else {
         timer = 0.0f;
@@ -91,7 +84,7 @@ void VerticalBob::Update() {
         translateChangePitch = waveslice * pitchingAmount;
         translateChangeYaw = wavesliceRoll * yawingAmount;
         // Half a stick bobs half as much; the yaw sway keeps its size.
-        totalAxes = engine::Math::Clamp(std::fabs(horizontal) + std::fabs(vertical), 0.0f, 1.0f);
+        totalAxes = head_bob::TotalAxes(horizontal, vertical);
         translateChange *= totalAxes;
         translateChangePitch *= totalAxes;
         translateChangeRoll *= totalAxes;

@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -24,7 +23,6 @@
 #include "game/player/vertical_bob.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
-#include "game/weapons/weapon_behavior_anim.h"
 #include "game/weapons/weapon_pivot.h"
 
 namespace game {
@@ -41,8 +39,6 @@ constexpr float kOffsetRate = 16.0f;
 constexpr float kPushBackSmooth = 0.25f;
 // How long a shot pushes the weapon back.
 constexpr float kKickTime = 0.1f;
-// The sprint pose must be less than this far through for the sights to come up.
-constexpr float kRaisedPose = 0.35f;
 // The bob offsets are scaled as if at this frame time, so that they do not depend on the frame rate.
 constexpr float kBobScale = 0.12f;
 }  // namespace
@@ -359,7 +355,7 @@ void Ironsights::BobShares() {
     }
 }
 
-void Ironsights::HolderPitch(float dt, float sdt) {
+void Ironsights::HolderPitch(float dt) {
     // Only a weapon root with a holder of its own pitches about a pivot; a root hung straight under
     // the camera has none.
     engine::Transform* pivotPoint = pivot.Get();
@@ -376,7 +372,7 @@ void Ironsights::HolderPitch(float dt, float sdt) {
     pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.pivotBob;
     const float offset = wp ? wp->mouseOffsetTarg.x : 0.0f;
     pivotAmt = engine::Math::SmoothDampAngle(pivotAmt, 0.2f * rotateAmtNeutral - offset * pivotBobAmt,
-                                             velPivot_, sdt, sdt);
+                                             velPivot_, dt, dt);
     holder->RotateAround(pivotPoint->position(), holder->right(), pivotAmt);
 }
 
@@ -399,7 +395,8 @@ bool Ironsights::AimViewAllowed(float now) const {
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!vitals) return false;
     const bool wanted = vitals->zoomed || (vitals->canBackstab && !w.shooting);
-    if (!wanted || vitals->hitPoints <= 1.0f || reloading || gunAnimTime >= kRaisedPose) return false;
+    if (!wanted || vitals->hitPoints <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
+        return false;
     if (inv && (now <= inv->switchTime + w.readyTime || inv->currentWeapon == 0)) return false;
     if (now <= w.reloadLastStartTime + w.reloadLastTime) return false;
     // A block right after a swing waits for the swing to end.
@@ -408,24 +405,36 @@ bool Ironsights::AimViewAllowed(float now) const {
     return true;
 }
 
-void Ironsights::BobToward(const BobRow& row, float sdt, bool swimming) {
-    HBamt = MoveTowards(HBamt, row.horizontal, 0.5f * sdt);
-    GBamt = MoveTowards(GBamt, row.vertical, 0.5f * sdt);
-    HPamt = MoveTowards(HPamt, row.pitch, 0.75f * sdt);
-    HRamt = MoveTowards(HRamt, row.roll, 0.75f * sdt);
-    HYamt = MoveTowards(HYamt, row.yaw, 0.75f * sdt);
+void Ironsights::BobToward(const BobRow& row, float dt, bool swimming) {
+    HBamt = MoveTowards(HBamt, row.horizontal, 0.5f * dt);
+    GBamt = MoveTowards(GBamt, row.vertical, 0.5f * dt);
+    HPamt = MoveTowards(HPamt, row.pitch, 0.75f * dt);
+    HRamt = MoveTowards(HRamt, row.roll, 0.75f * dt);
+    HYamt = MoveTowards(HYamt, row.yaw, 0.75f * dt);
     bobSpeed_ = swimming ? row.speed * 0.5f : row.speed;
 }
 
-void Ironsights::BobTowardZero(float sdt) {
-    HBamt = MoveTowards(HBamt, 0.0f, sdt);
-    GBamt = MoveTowards(GBamt, 0.0f, sdt);
-    HPamt = MoveTowards(HPamt, 0.0f, 2.0f * sdt);
-    HRamt = MoveTowards(HRamt, 0.0f, 2.0f * sdt);
-    HYamt = MoveTowards(HYamt, 0.0f, 2.0f * sdt);
+void Ironsights::BobTowardZero(float dt) {
+    HBamt = MoveTowards(HBamt, 0.0f, dt);
+    GBamt = MoveTowards(GBamt, 0.0f, dt);
+    HPamt = MoveTowards(HPamt, 0.0f, 2.0f * dt);
+    HRamt = MoveTowards(HRamt, 0.0f, 2.0f * dt);
+    HYamt = MoveTowards(HYamt, 0.0f, 2.0f * dt);
 }
 
-void Ironsights::AimViewStep(float dt, float sdt) {
+void Ironsights::HipTarget(float dt, float hbChange, float vbChange) {
+    const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
+    const WeaponBehavior& w = *WeaponBehaviorComponent;
+    nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
+               horizontalGunPosAmt + walker.leanAmt / 60.0f +
+               bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX) * proneSwayX;
+    nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
+               w.weaponUnzoomYPosition +
+               bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY) * proneSwayY;
+    nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
+}
+
+void Ironsights::AimViewStep(float dt) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const FPSPlayer& vitals = *FPSPlayerComponent;
@@ -436,13 +445,7 @@ void Ironsights::AimViewStep(float dt, float sdt) {
     const float step = kOffsetRate * dt;
     if (dzAiming) {
         strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
-        nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
-                   horizontalGunPosAmt + walker.leanAmt / 60.0f +
-                   bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX) * proneSwayX;
-        nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
-                   w.weaponUnzoomYPosition +
-                   bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY) * proneSwayY;
-        nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
+        HipTarget(dt, hbChange, vbChange);
         nextFov = w.zoomFOVDz;
     } else {
         strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideZoom, step);
@@ -451,9 +454,9 @@ void Ironsights::AimViewStep(float dt, float sdt) {
         const float bY = backstab ? w.weaponBackstabYPosition : w.weaponZoomYPosition;
         const float bZ = backstab ? w.weaponBackstabZPosition : w.weaponZoomZPosition;
         nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.inputX * 0.1f +
-                   bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX);
+                   bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX);
         nextPosY = bY + raise / 1.5f + idleY + gunPosUp + switchMove + bobMove + climbMove + jumpAmt +
-                   jumpmove + bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY);
+                   jumpmove + bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY);
         nextPosZ = bZ + gunPosBack;
         nextFov = w.zoomFOV;
         if (zoomSfxState && IsGun(w)) {
@@ -470,11 +473,11 @@ void Ironsights::AimViewStep(float dt, float sdt) {
             look->sensitivityAmt = look->sensitivity * w.zoomSensitivity;
         BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
                    ZoomBobYawAmount, ZoomBobSpeed},
-                  sdt, walker.swimming);
+                  dt, walker.swimming);
     }
 }
 
-void Ironsights::HipViewStep(float dt, float sdt) {
+void Ironsights::HipViewStep(float dt) {
     FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
@@ -486,14 +489,8 @@ void Ironsights::HipViewStep(float dt, float sdt) {
     FovSmoothSpeed = 0.18f;
     yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
     zDampSpeed = 0.1f;
-    nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
-               horizontalGunPosAmt + walker.leanAmt / 60.0f +
-               bobDir * gunRunSide * (kBobScale / sdt) * (hbChange / sprintBobAmtX) * proneSwayX;
-    nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
-               w.weaponUnzoomYPosition +
-               bobDir * gunRunUp * (kBobScale / sdt) * (vbChange / sprintBobAmtY) * proneSwayY;
-    nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
-    if (!walker.prone) nextPosZ += w.zBobWalk * (kBobScale / sdt) * hbChange * bobDir * 0.003f;
+    HipTarget(dt, hbChange, vbChange);
+    if (!walker.prone) nextPosZ += w.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
     walker.zoomSpeed = false;
     if (!zoomSfxState && IsGun(w)) {
         PlaySight(sightsDownSnd);
@@ -515,52 +512,51 @@ void Ironsights::HipViewStep(float dt, float sdt) {
         if (walker.grounded)
             BobToward({SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
                        SprintBobRollAmount, SprintBobYawAmount, SprintBobSpeed},
-                      sdt, false);
+                      dt, false);
         else
-            BobTowardZero(sdt);
+            BobTowardZero(dt);
         bobSpeed_ = SprintBobSpeed;
         if (!reloading)
             nextPosZ = w.weaponSprintZPosition + gunPosBack +
-                       w.zBobSprint * (kBobScale / sdt) * hbChange * bobDir * 0.003f;
+                       w.zBobSprint * (kBobScale / dt) * hbChange * bobDir * 0.003f;
         return;
     }
     strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
     if (!walker.grounded) {
-        BobTowardZero(sdt);
+        BobTowardZero(dt);
     } else if (walker.crouched) {
         BobToward({CrouchHorizontalBobAmount, CrouchVerticalBobAmount, CrouchBobPitchAmount,
                    CrouchBobRollAmount, CrouchBobYawAmount, CrouchBobSpeed},
-                  sdt, false);
+                  dt, false);
     } else if (standing && !walker.prone) {
         const float roll = walker.swimming ? 2.0f * WalkBobRollAmount : WalkBobRollAmount;
         BobToward({WalkHorizontalBobAmount, WalkVerticalBobAmount, WalkBobPitchAmount, roll, WalkBobYawAmount,
                    WalkBobSpeed},
-                  sdt, walker.swimming);
+                  dt, walker.swimming);
     } else if (walker.prone) {
         BobToward({ProneHorizontalBobAmount, ProneVerticalBobAmount, ProneBobPitchAmount, ProneBobRollAmount,
                    ProneBobYawAmount, ProneBobSpeed},
-                  sdt, false);
+                  dt, false);
     }
 }
 
-void Ironsights::ApplyBob(float sdt, float speed) {
+void Ironsights::ApplyBob(float dt, float speed) {
     if (VerticalBob* vb = VerticalBobComponent.Get()) {
         vb->bobbingSpeed = speed;
-        vb->bobbingAmount = 100.0f * sdt * GBamt;
-        vb->rollingAmount = 100.0f * sdt * HRamt;
-        vb->yawingAmount = 100.0f * sdt * HYamt;
-        vb->pitchingAmount = 100.0f * sdt * HPamt;
+        vb->bobbingAmount = 100.0f * dt * GBamt;
+        vb->rollingAmount = 100.0f * dt * HRamt;
+        vb->yawingAmount = 100.0f * dt * HYamt;
+        vb->pitchingAmount = 100.0f * dt * HPamt;
     }
     if (HorizontalBob* hb = HorizontalBobComponent.Get()) {
         hb->bobbingSpeed = speed * 0.5f;
-        hb->bobbingAmount = 100.0f * sdt * HBamt;
+        hb->bobbingAmount = 100.0f * dt * HBamt;
     }
 }
 
 void Ironsights::Update() {
     const float dt = Time::deltaTime();
-    const float sdt = dt;
-    if (Time::timeScale() <= 0.0f || dt <= 0.0f || sdt <= 0.0f) return;
+    if (Time::timeScale() <= 0.0f || dt <= 0.0f) return;
     WeaponBehavior* w = WeaponBehaviorComponent.Get();
     engine::Transform* model = gun.Get();
     if (!w || !model || !FPSWalkerComponent || !FPSPlayerComponent) return;
@@ -586,19 +582,17 @@ void Ironsights::Update() {
         MovingStep(dt);
     BobShares();
     model->SetLocalPosition(engine::Vector3(newPosX, newPosY, newPosZ + zPosRec));
-    HolderPitch(dt, sdt);
+    HolderPitch(dt);
     JumpStep(now);
 
-    const bool pistolPose = w->PistolSprintAnim;
-    gunAnimTime = engine::Math::Clamp01(weapon_anim::NormalizedTime(
-        w->AnimationComponent.Get(), pistolPose ? "PistolSprinting" : "RifleSprinting"));
+    gunAnimTime = engine::Math::Clamp01(w->SprintPoseTime());
 
     aimView_ = AimViewAllowed(now);
     if (aimView_)
-        AimViewStep(dt, sdt);
+        AimViewStep(dt);
     else
-        HipViewStep(dt, sdt);
-    ApplyBob(sdt, bobSpeed_);
+        HipViewStep(dt);
+    ApplyBob(dt, bobSpeed_);
 }
 
 }  // namespace game

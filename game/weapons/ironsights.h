@@ -177,18 +177,20 @@ private:
     void StandingStep(float now);
     void MovingStep(float dt);
     void BobShares();
-    void HolderPitch(float dt, float sdt);
+    void HolderPitch(float dt);
     void JumpStep(float now);
     bool AimViewAllowed(float now) const;
-    void AimViewStep(float dt, float sdt);
-    void HipViewStep(float dt, float sdt);
+    // The target of the weapon at the hip (also free aiming's), with this frame's bob wave.
+    void HipTarget(float dt, float hbChange, float vbChange);
+    void AimViewStep(float dt);
+    void HipViewStep(float dt);
     void PlaySight(const engine::AssetPath& clip);
     struct BobRow {
         float horizontal, vertical, pitch, roll, yaw, speed;
     };
-    void BobToward(const BobRow& row, float sdt, bool swimming);
-    void BobTowardZero(float sdt);
-    void ApplyBob(float sdt, float speed);
+    void BobToward(const BobRow& row, float dt, bool swimming);
+    void BobTowardZero(float dt);
+    void ApplyBob(float dt, float speed);
 
     float CameraHeight() const;
     bool IsGun(const WeaponBehavior& w) const;

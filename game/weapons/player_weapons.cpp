@@ -20,6 +20,7 @@
 #include "game/shell/prefs_keys.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/weapon_behavior.h"
+#include "game/weapons/weapon_behavior_anim.h"
 
 namespace game {
 
@@ -76,7 +77,6 @@ constexpr float kSwitchBlockTime = 0.87f;
 constexpr float kLowerTime = 0.2f;
 // Early in a level the start-up selections happen at once and silently.
 constexpr float kQuietStartTime = 1.0f;
-constexpr float kSettleTime = 2.0f;
 constexpr float kGrenadeDisplayTime = 2.0f;
 constexpr float kGrenadeReturnDelay = 1.0f;
 constexpr float kSprintSwitchTime = 0.44f;
@@ -98,10 +98,6 @@ std::string CheckWeaponList(const char* field, const std::vector<engine::Ref<eng
 WeaponBehavior* BehaviorOf(const engine::Ref<engine::GameObject>& object) {
     engine::GameObject* go = object.Get();
     return go ? go->GetComponent<WeaponBehavior>() : nullptr;
-}
-
-const char* SprintPoseOf(const WeaponBehavior& weapon) {
-    return weapon.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting";
 }
 
 void SetNormalizedTime(engine::AnimationState& state, float t) {
@@ -491,11 +487,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         Ironsights* aim = IronsightsComponent.Get();
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
         if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
-        if (outgoing && outgoing->useLight) {
-            if (engine::MeshRenderer* cone = outgoing->lightConeMesh.Get()) cone->SetEnabled(false);
-            if (engine::Light* spot = outgoing->spot.Get()) spot->SetEnabled(false);
-            if (engine::Light* point = outgoing->point.Get()) point->SetEnabled(false);
-        }
+        if (outgoing && outgoing->useLight) outgoing->ShowAttachedLight(false);
         // A shell-by-shell reload cut short returns the weapon to its neutral pose.
         if (engine::Animation* meshAnim = WeaponMeshAnimationComponent.Get();
             outgoing && meshAnim && outgoing->IsShellByShell() && aim && aim->reloading) {
@@ -512,18 +504,12 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         if (TimeSinceLevelLoad() > kQuietStartTime) {
             if (!offhandThrowActive && !displayingGrenade && !changesnd.empty())
                 if (engine::AudioSource* source = aSource.Get()) source->PlayOneShot(changesnd, 1.0f);
-            if (engine::Animation* cameraAnim = CameraAnimationComponent.Get()) {
-                if (engine::AnimationState* clip = (*cameraAnim)["CameraSwitch"]) {
-                    clip->speed = 1.0f;
-                    clip->time = 0.0f;
-                    cameraAnim->CrossFade("CameraSwitch", 0.1f);
-                }
-            }
+            weapon_anim::Restart(CameraAnimationComponent.Get(), "CameraSwitch", 1.0f, 0.1f);
         }
 
         // Lower the outgoing weapon; a sprinting player already holds it low.
         if (engine::Animation* objAnim = WeaponObjAnimationComponent.Get(); outgoing && objAnim) {
-            if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*outgoing)]) {
+            if (engine::AnimationState* pose = (*objAnim)[outgoing->SprintPoseClip()]) {
                 if (walker && (walker->canRun || walker->proneMove)) {
                     SetNormalizedTime(*pose, 1.0f);
                 } else {
@@ -549,7 +535,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         if (static_cast<int>(i) != index) {
             go->transform()->SetPosition(transform()->position());
             if (objAnim)
-                if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)])
+                if (engine::AnimationState* pose = (*objAnim)[weapon->SprintPoseClip()])
                     SetNormalizedTime(*pose, 1.0f);
             weapon->sprintState = true;
             go->SetActive(false);
@@ -580,7 +566,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             if (Ironsights* aim = IronsightsComponent.Get()) aim->switchMove = 0.0f;
         CurWeaponObjAnimationComponent = objAnim;
         if (objAnim) {
-            if (engine::AnimationState* pose = (*objAnim)[SprintPoseOf(*weapon)]) {
+            if (engine::AnimationState* pose = (*objAnim)[weapon->SprintPoseClip()]) {
                 const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
                 SetNormalizedTime(*pose, 1.0f);
                 pose->speed = walker && (walker->canRun || walker->proneMove) ? 1.5f : -1.5f;

@@ -40,6 +40,10 @@ class PlayerWeapons : public engine::Behaviour {
     CS_TYPE(PlayerWeapons)
 public:
     static inline engine::Ref<PlayerWeapons> instance;
+    // The first seconds of a level, while the weapons are handed out: the frame loop starts no
+    // selection, a switch does not wait for the lowering, and a drawn weapon neither animates nor
+    // reloads.
+    static constexpr float kSettleTime = 2.0f;
 
     // The player object (designer) and the camera (designer; the main camera when unset).
     engine::Ref<engine::GameObject> playerObj;

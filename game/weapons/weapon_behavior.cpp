@@ -34,9 +34,7 @@ namespace anim = weapon_anim;
 
 namespace {
 // Layers a ray continued under a water surface ignores: ignore-raycast, water and its volumes.
-constexpr int kLiquidExcluded = (1 << 2) | (1 << 18) | (1 << 22);
-// The first seconds of a level, in which drawing a weapon neither animates nor resets it.
-constexpr float kSettleTime = 2.0f;
+constexpr int kLiquidExcluded = (1 << engine::Physics::kIgnoreRaycastLayer) | (1 << 18) | (1 << 22);
 }  // namespace
 
 CS_DEFINE_TYPE(WeaponBehavior, engine::Behaviour)
@@ -490,7 +488,7 @@ void WeaponBehavior::InitializeWeapon() {
 
     if (unarmed) return;
     if (ammo < 1 && !doReload && !IsMelee()) return;
-    if (LevelTime() < kSettleTime) return;
+    if (LevelTime() < PlayerWeapons::kSettleTime) return;
     if (!Switching()) return;
 
     StopRoutine("Reload");
@@ -545,6 +543,10 @@ void WeaponBehavior::SetReloading(bool value) {
 bool WeaponBehavior::Switching() const {
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     return inv && inv->switching;
+}
+
+float WeaponBehavior::SprintPoseTime() const {
+    return anim::NormalizedTime(AnimationComponent.Get(), SprintPoseClip());
 }
 
 float WeaponBehavior::HitPoints() const {
@@ -687,11 +689,10 @@ void WeaponBehavior::Update() {
         }
 
         // The weapon's own angles ease toward their target (the poses of the weapon motion).
-        const float sdt = dt;
-        if (sdt > 0.0f && myTransform) {
+        if (myTransform) {
             for (int i = 0; i < 3; ++i)
                 gunAngles[i] = engine::Math::SmoothDampAngle(gunAngles[i], gunAnglesTarget[i],
-                                                             gunAngleVel_[i], 0.14f, sdt);
+                                                             gunAngleVel_[i], 0.14f, dt);
             myTransform->SetLocalEulerAngles(gunAngles);
         }
     }

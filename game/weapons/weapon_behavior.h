@@ -357,6 +357,14 @@ public:
     // A shell-by-shell weapon inserts fewer bullets per step than its magazine holds.
     bool IsShellByShell() const { return bulletsToReload != bulletsPerClip; }
     bool IsMelee() const { return meleeSwingDelay != 0.0f; }
+    // The sprint pose clip of this weapon's object, and how far it is through (0 up, 1 lowered). The
+    // weapon fires, changes fire mode and comes up to the sights only while it is less than
+    // kRaisedPose through.
+    static constexpr float kRaisedPose = 0.35f;
+    const char* SprintPoseClip() const { return PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"; }
+    float SprintPoseTime() const;
+    // Switches the attached light's cone and lamps on or off.
+    void ShowAttachedLight(bool on);
     // The next shell step of a shell-by-shell reload is due (firing may interrupt the reload then).
     bool ShellStepDue(float now) const;
 
@@ -369,6 +377,8 @@ private:
     void WeaponRoll();
     void ReloadCommand();
     void CancelReload();
+    // A shell-by-shell weapon forgets the steps of its reload (fired, or the reload was cut short).
+    void ResetShellSteps();
     void FillMagazine();
     void TriggerStep();
     void OffhandStrikeStep();
@@ -379,7 +389,6 @@ private:
     void AttachedLightStep();
     void RefreshOrigin();
     void UpdateWeaponLookDirection();
-    void ShowAttachedLight(bool on);
     void PlayOtherfx(const engine::AssetPath& clip);
     bool ThirdPerson() const;
     bool Zoomed() const;

@@ -51,14 +51,8 @@ namespace {
 constexpr int kCharacterLayer = 13;
 constexpr int kBreakableLayer = 1;
 constexpr int kWorldLayer = 0;
-// The sprint pose must be less than this far through before the weapon fires or changes mode.
-constexpr float kRaisedPose = 0.35f;
 // How long `shooting` stays set after a shot.
 constexpr float kShootingHold = 0.2f;
-
-const char* SprintClip(bool pistol) {
-    return pistol ? "PistolSprinting" : "RifleSprinting";
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,7 +62,7 @@ void WeaponBehavior::DryTriggerStep() {
     InputControl* input = InputComponent.Get();
     if (!input) return;
     if (input->fireHold) {
-        const float pose = anim::NormalizedTime(AnimationComponent.Get(), SprintClip(PistolSprintAnim));
+        const float pose = SprintPoseTime();
         if (cantFireState && doReload && canShoot && bulletsLeft <= 0 && ammo <= 0 && !meleeIfNoAmmo &&
             pose < kRaisedPose) {
             PlayOtherfx(noammoSnd);
@@ -90,7 +84,7 @@ void WeaponBehavior::FireModeStep() {
         return;
     }
     if (!fireModeState) return;
-    const float pose = anim::NormalizedTime(AnimationComponent.Get(), SprintClip(PistolSprintAnim));
+    const float pose = SprintPoseTime();
     if (!canShoot || Reloading() || pose >= kRaisedPose) return;
     burstState = false;
     burstShotsFired = 0;
@@ -186,7 +180,7 @@ void WeaponBehavior::TriggerStep() {
         burstHold = false;
     }
     if (burstState) {
-        const float pose = anim::NormalizedTime(AnimationComponent.Get(), SprintClip(PistolSprintAnim));
+        const float pose = SprintPoseTime();
         const bool ready = now > startTime + readyTimeAmt;
         if (!(canShoot && !Reloading() && !Switching() && pose <= kRaisedPose && ready)) {
             burstState = false;
@@ -235,14 +229,9 @@ void WeaponBehavior::Fire() {
             return;
         }
     }
-    // 4. Reloading.
-    if ((Reloading() || IsShellByShell()) && !strike) {
-        if (Reloading()) {
-            if (!IsShellByShell()) return;
-            if (!(bulletsLeft >= 2 * bulletsToReload && ShellStepDue(now))) return;
-        } else if (doReload ? bulletsLeft <= 0 : ammo <= 0) {
-            return;
-        }
+    // 4. Reloading: only a shell-by-shell reload may be fired through, with enough in, at a step.
+    if (Reloading() && !strike) {
+        if (!IsShellByShell() || bulletsLeft < 2 * bulletsToReload || !ShellStepDue(now)) return;
     }
     const bool pending = doReleaseFire || strike;
     // 5. Lowered, or a switch under way.
@@ -279,10 +268,7 @@ void WeaponBehavior::Fire() {
     }
     lastFireTime = nextFireTime;
     nextFireTime += fireRate;
-    if (IsShellByShell()) {
-        bulletsReloaded = 0;
-        reloadStartTime = reloadEndTime = reloadLastStartTime = -16.0f;
-    }
+    if (IsShellByShell()) ResetShellSteps();
     if (semiAuto && !strike) semiState = true;
 
     StopRoutine("FireOneShot");

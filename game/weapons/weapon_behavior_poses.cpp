@@ -113,7 +113,7 @@ void WeaponBehavior::PoseStep() {
 
     // The sprint pose clip follows the lowered pose while the player is on the move.
     engine::Animation* poses = AnimationComponent.Get();
-    const char* clip = PistolSprintAnim ? "PistolSprinting" : "RifleSprinting";
+    const char* clip = SprintPoseClip();
     const float speed = PistolSprintAnim ? 4.0f : 2.0f;
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     const bool showLowered = walker->moving && !canShoot && !walker->hideWeapon && !walker->crouched &&
@@ -140,7 +140,6 @@ namespace game {
 
 void WeaponBehavior::WeaponRoll() {
     const float dt = Time::deltaTime();
-    const float sdt = dt;
     if (!doWeaponRoll || Time::timeScale() <= 0.0f || dt <= 0.0f) return;
     engine::GameObject* meshObj = weaponMesh.Get();
     engine::Transform* axis = muzzleFlash ? muzzleFlash.Get() : shotOrigin.Get();
@@ -168,12 +167,12 @@ void WeaponBehavior::WeaponRoll() {
         else if (zoomIsBlock && zoomed)
             weapRollAmt = blockRoll;
     }
-    strafeSmoothed = engine::Math::Lerp(strafeSmoothed, walker->inputX, 7.0f * sdt);
+    strafeSmoothed = engine::Math::Lerp(strafeSmoothed, walker->inputX, 7.0f * dt);
     // How far the model must turn to reach its neutral roll; the roll is driven by it, so the model
     // settles where the return balances the lean terms.
     rollNeutralAngle = engine::Math::DeltaAngle(mesh->localEulerAngles().z, initialRollAngle + weapRollAmt);
 
-    const float f = 60.0f * sdt;
+    const float f = 60.0f * dt;
     float target;
     if (!zoomed || zoomIsBlock) {
         const Ironsights* aim = IronsightsComponent.Get();
@@ -185,9 +184,9 @@ void WeaponBehavior::WeaponRoll() {
                       strafeSmoothed * strafeRoll - 2.5f * dampOrg * rollBobAmt);
     } else {
         target = f * rollNeutralAngle * rollSmoothSpeedAmt;
-        mesh->SetLocalPosition(engine::Math::MoveTowards(mesh->localPosition(), meshLocalPos_, 0.05f * sdt));
+        mesh->SetLocalPosition(engine::Math::MoveTowards(mesh->localPosition(), meshLocalPos_, 0.05f * dt));
     }
-    rollRot = engine::Math::SmoothDampAngle(rollRot, target, rollVel_, sdt, sdt);
+    rollRot = engine::Math::SmoothDampAngle(rollRot, target, rollVel_, dt, dt);
     mesh->RotateAround(axis->position(), axis->forward(), rollRot);
 }
 

@@ -4,6 +4,7 @@
 // off, hiding the weapon, firing a shell-by-shell weapon once enough is in).
 //
 // Other code sees a reload only through the aiming component's `reloading` flag.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/anim.h"
@@ -14,6 +15,7 @@
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/weapons/ironsights.h"
+#include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_behavior_anim.h"
 
@@ -23,8 +25,6 @@ namespace Time = engine::Time;
 namespace anim = weapon_anim;
 
 namespace {
-// No reload in the first seconds of a level (the weapons are still being handed out).
-constexpr float kSettleTime = 2.0f;
 // Movement input beyond this while sprinting keeps a reload from starting.
 constexpr float kSprintInput = 0.75f;
 constexpr float kReloadFade = 0.35f;
@@ -51,6 +51,11 @@ bool WeaponBehavior::CheckForReload() {
     return false;
 }
 
+void WeaponBehavior::ResetShellSteps() {
+    bulletsReloaded = 0;
+    reloadStartTime = reloadEndTime = reloadLastStartTime = -16.0f;
+}
+
 void WeaponBehavior::FillMagazine() {
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (ammo >= bulletsNeeded) {
@@ -67,8 +72,8 @@ engine::Routine WeaponBehavior::Reload() {
     const bool sprintBlocked = walker && walker->sprintActive &&
                                (std::fabs(horizontal) > kSprintInput || std::fabs(vertical) > kSprintInput) &&
                                !(walker->cancelSprint || walker->sprintReload);
-    if (meleeActive || LevelTime() <= kSettleTime || sprintBlocked || (walker && walker->hideWeapon) ||
-        ammo < 1)
+    if (meleeActive || LevelTime() <= PlayerWeapons::kSettleTime || sprintBlocked ||
+        (walker && walker->hideWeapon) || ammo < 1)
         co_return;
 
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
@@ -108,24 +113,15 @@ engine::Routine WeaponBehavior::Reload() {
 
     const int needed = bulletsNeeded;
     const int n = bulletsToReload;
-    if (needed >= n) {
-        if (ammo >= n) {
-            ammo -= n;
-            bulletsLeft += n;
-            bulletsReloaded += n;
-        } else {
-            bulletsLeft += ammo;
-            ammo = 0;
-        }
+    // One step inserts a step's worth, or what the magazine still lacks; a short reserve goes in whole.
+    const int take = std::min(needed, n);
+    if (ammo >= take) {
+        ammo -= take;
+        bulletsLeft += take;
+        bulletsReloaded += n;
     } else {
-        if (ammo >= needed) {
-            ammo -= needed;
-            bulletsLeft = bulletsPerClip;
-            bulletsReloaded += n;
-        } else {
-            bulletsLeft += ammo;
-            ammo = 0;
-        }
+        bulletsLeft += ammo;
+        ammo = 0;
     }
     if (needed < 1) {
         SetReloading(false);
@@ -164,8 +160,7 @@ void WeaponBehavior::CancelReload() {
     StopRoutine("Reload");
     engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
     if (IsShellByShell()) {
-        bulletsReloaded = 0;
-        reloadStartTime = reloadEndTime = reloadLastStartTime = -16.0f;
+        ResetShellSteps();
         anim::SetSpeed(weaponAnim, "Neutral", 1.5f);
         anim::Play(weaponAnim, "Neutral");
     }
@@ -218,12 +213,7 @@ void WeaponBehavior::FrameReloadHandling() {
 
 void WeaponBehavior::ReloadCommand() {
     InputControl* input = InputComponent.Get();
-    if (!input || !input->reloadPress || Reloading()) return;
-    if (ammo >= 1 && doReload && bulletsLeft < bulletsPerClip && Time::time() - shootStartTime > fireRate &&
-        !input->fireHold) {
-        sprintReloadState = true;
-        StartRoutine("Reload", Reload());
-    }
+    if (input && input->reloadPress) CheckForReload();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // WeaponEffects: impacts and marks by surface (see weapon_effects.h).
 #include "game/weapons/weapon_effects.h"
 
+#include <span>
 #include <string_view>
 
 #include "engine/core/game_object.h"
@@ -189,14 +190,11 @@ void WeaponEffects::BulletMarks(const engine::RaycastHit& hit, bool meleeAttack)
                                     {"Wood", &WeaponEffects::woodMarksID},
                                     {"Glass", &WeaponEffects::glassMarksID},
                                     {"Stone", &WeaponEffects::stoneMarksID}};
-    const std::vector<int>* ids = meleeAttack ? &dirtMarksMeleeID : &dirtMarksID;
-    if (meleeAttack) {
-        for (const Marks& m : kMelee)
-            if (target->CompareTag(m.tag)) ids = &(this->*m.ids);
-    } else {
-        for (const Marks& m : kBullet)
-            if (target->CompareTag(m.tag)) ids = &(this->*m.ids);
-    }
+    const std::span<const Marks> table = meleeAttack ? std::span<const Marks>(kMelee) : kBullet;
+    // The first row, dirt, also marks a surface without a tag of the table.
+    const std::vector<int>* ids = &(this->*table.front().ids);
+    for (const Marks& m : table)
+        if (target->CompareTag(m.tag)) ids = &(this->*m.ids);
     if (const int* id = PickRandom(*ids))
         markObjID = *id;
     else

@@ -47,6 +47,12 @@ uint32_t gGeneration = 0;
 constexpr float kTeleportSpeed = 200.0f;  // faster than this between frames is a jump, not motion
 constexpr float kMaxGain = 4.0f;          // a one-shot may be scaled above the source's volume
 
+// How fast something moved since the frame before; a jump faster than kTeleportSpeed is no motion.
+Vector3 Motion(const Vector3& now, const Vector3& before, float deltaSeconds) {
+    const Vector3 velocity = (now - before) / deltaSeconds;
+    return glm::length(velocity) < kTeleportSpeed ? velocity : Vector3(0.0f);
+}
+
 std::unique_ptr<Device> OpenDevice(int maxVoices) {
     auto d = std::make_unique<Device>();
     d->device = alcOpenDevice(nullptr);
@@ -442,10 +448,8 @@ ListenerPose Mixer::Listen(float deltaSeconds) {
         const Transform* t = listener->transform();
         pose.position = t->position();
         pose.rotation = t->rotation();
-        if (lastListener_.Get() == listener && deltaSeconds > 0.0f) {
-            const Vector3 velocity = (pose.position - listener_.position) / deltaSeconds;
-            if (glm::length(velocity) < kTeleportSpeed) pose.velocity = velocity;
-        }
+        if (lastListener_.Get() == listener && deltaSeconds > 0.0f)
+            pose.velocity = Motion(pose.position, listener_.position, deltaSeconds);
     }
     lastListener_ = listener;
     listener_ = pose;
@@ -455,10 +459,7 @@ ListenerPose Mixer::Listen(float deltaSeconds) {
 void Mixer::Apply(Voice& v, const AudioSource& owner, float deltaSeconds) {
     SourcePose s;
     s.position = owner.transform()->position();
-    if (v.placed && deltaSeconds > 0.0f) {
-        const Vector3 velocity = (s.position - v.lastPosition) / deltaSeconds;
-        if (glm::length(velocity) < kTeleportSpeed) s.velocity = velocity;
-    }
+    if (v.placed && deltaSeconds > 0.0f) s.velocity = Motion(s.position, v.lastPosition, deltaSeconds);
     v.lastPosition = s.position;
     v.placed = true;
     s.volume = Math::Clamp01(owner.volume) * v.volumeScale;

@@ -18,14 +18,6 @@ namespace {
 // dtCrowd gives every corridor room for this many polygons, and setCorridor needs one to spare.
 constexpr int kCorridorPolys = 256 - 1;
 constexpr int kCorners = 8;
-constexpr int kMaxFullCorners = 256;
-
-const float* F(const Vector3& v) {
-    return &v.x;
-}
-Vector3 V(const float* f) {
-    return {f[0], f[1], f[2]};
-}
 
 struct AvoidanceLevel {
     unsigned char divs, rings, depth;
@@ -59,6 +51,15 @@ float PolylineLength(const float* start, const float* points, int count) {
         prev = points + 3 * i;
     }
     return total;
+}
+
+// The agent's whole corridor as corners, left in the mesh's cornerScratch; returns their count.
+int StraightPath(NavMeshState& st, const dtCrowdAgent* ag) {
+    int n = 0;
+    st.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                               ag->corridor.getPathCount(), st.cornerScratch.data(), nullptr, nullptr, &n,
+                               std::min(kMaxCorners, static_cast<int>(st.cornerScratch.size() / 3)));
+    return n;
 }
 
 }  // namespace
@@ -192,23 +193,13 @@ float Crowd::Remaining(int slot, bool& exact) {
 float Crowd::FullRemaining(int slot) const {
     NavMeshState& st = mesh_->state();
     const dtCrowdAgent* ag = crowd_->getAgent(slot);
-    int n = 0;
-    st.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                               ag->corridor.getPathCount(), st.cornerScratch.data(), nullptr, nullptr, &n,
-                               std::min(kMaxFullCorners, static_cast<int>(st.cornerScratch.size() / 3)));
+    const int n = StraightPath(st, ag);
     return n > 0 ? PolylineLength(ag->npos, st.cornerScratch.data() + 3, n - 1) : 0.0f;
 }
 
 void Crowd::Corners(int slot, std::vector<Vector3>& out) const {
     NavMeshState& st = mesh_->state();
-    const dtCrowdAgent* ag = crowd_->getAgent(slot);
-    int n = 0;
-    st.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                               ag->corridor.getPathCount(), st.cornerScratch.data(), nullptr, nullptr, &n,
-                               std::min(kMaxFullCorners, static_cast<int>(st.cornerScratch.size() / 3)));
-    out.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out[static_cast<size_t>(i)] = V(&st.cornerScratch[3 * static_cast<size_t>(i)]);
+    st.CopyCorners(StraightPath(st, crowd_->getAgent(slot)), out);
 }
 
 void Crowd::SnapToEnd(int slot) {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "engine/math/math.h"
+
 namespace engine::detail {
 
 // Every polygon the bake makes carries this flag; the shared filter walks those.
@@ -15,6 +17,16 @@ constexpr unsigned short kWalkablePolyFlag = 1;
 constexpr int kQueryNodes = 4096;
 // Longest path, in polygons, that a query returns.
 constexpr int kMaxPathPolys = 1024;
+// Longest straight path, in corners, that a query returns.
+constexpr int kMaxCorners = 256;
+
+// Detour takes and gives points as float[3].
+inline const float* F(const Vector3& v) {
+    return &v.x;
+}
+inline Vector3 V(const float* f) {
+    return {f[0], f[1], f[2]};
+}
 
 struct NavMeshState {
     dtNavMesh* mesh = nullptr;
@@ -37,6 +49,12 @@ struct NavMeshState {
         if (dtStatusFailed(query->findNearestPoly(pos, extents, &filter, &ref, nearest, &overPoly))) return 0;
         if (over) *over = overPoly;
         return ref;
+    }
+    // The first `count` corners a straight-path query left in cornerScratch.
+    void CopyCorners(int count, std::vector<Vector3>& out) const {
+        out.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out[static_cast<size_t>(i)] = V(&cornerScratch[3 * static_cast<size_t>(i)]);
     }
 };
 

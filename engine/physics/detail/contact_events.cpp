@@ -2,6 +2,7 @@
 // become enter, stay and exit calls on the behaviours of both sides (on each collider's object and on
 // its rigidbody's object). A collider switched off, deactivated or destroyed ends its pairs at once.
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -19,6 +20,17 @@ uint64_t PairKey(uint32_t low, uint32_t high) {
 }
 bool Involves(uint64_t key, uint32_t id) {
     return (key >> 32) == id || (key & 0xffffffffu) == id;
+}
+
+// Calls `hook` on the receivers in [start, end) that are still there and active; an earlier call
+// may have destroyed or switched off a later one.
+template <class Arg>
+void Notify(const std::vector<Ref<Behaviour>>& receivers, size_t start, size_t end,
+            void (Behaviour::*hook)(Arg), std::type_identity_t<Arg> arg) {
+    for (size_t r = start; r < end; ++r) {
+        Behaviour* receiver = receivers[r].Get();
+        if (receiver && receiver->isActiveAndEnabled()) (receiver->*hook)(arg);
+    }
 }
 
 }  // namespace
@@ -174,21 +186,9 @@ void PhysicsWorld::Deliver(size_t eventIndex) {
         const size_t end = receivers_.size();
         if (start == end) continue;
         if (e.trigger) {
-            for (size_t r = start; r < end; ++r) {
-                Behaviour* receiver = receivers_[r].Get();
-                if (!receiver || !receiver->isActiveAndEnabled()) continue;
-                switch (e.kind) {
-                    case EventKind::Enter:
-                        receiver->OnTriggerEnter(other);
-                        break;
-                    case EventKind::Stay:
-                        receiver->OnTriggerStay(other);
-                        break;
-                    case EventKind::Exit:
-                        receiver->OnTriggerExit(other);
-                        break;
-                }
-            }
+            constexpr void (Behaviour::*kHooks[])(Collider*) = {
+                &Behaviour::OnTriggerEnter, &Behaviour::OnTriggerStay, &Behaviour::OnTriggerExit};
+            Notify(receivers_, start, end, kHooks[static_cast<size_t>(e.kind)], other);
         } else {
             Collision& collision = collisionScratch_;
             collision.collider = other;
@@ -209,21 +209,9 @@ void PhysicsWorld::Deliver(size_t eventIndex) {
                 collision.impulse += cp.normal * t.impulse;
             }
             collision.relativeVelocity = side == 0 ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
-            for (size_t r = start; r < end; ++r) {
-                Behaviour* receiver = receivers_[r].Get();
-                if (!receiver || !receiver->isActiveAndEnabled()) continue;
-                switch (e.kind) {
-                    case EventKind::Enter:
-                        receiver->OnCollisionEnter(collision);
-                        break;
-                    case EventKind::Stay:
-                        receiver->OnCollisionStay(collision);
-                        break;
-                    case EventKind::Exit:
-                        receiver->OnCollisionExit(collision);
-                        break;
-                }
-            }
+            constexpr void (Behaviour::*kHooks[])(const Collision&) = {
+                &Behaviour::OnCollisionEnter, &Behaviour::OnCollisionStay, &Behaviour::OnCollisionExit};
+            Notify(receivers_, start, end, kHooks[static_cast<size_t>(e.kind)], collision);
         }
         receivers_.resize(start);
     }

@@ -3,7 +3,6 @@
 // back where they last were good.
 #include <algorithm>
 #include <cassert>
-#include <concepts>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -12,31 +11,6 @@
 namespace engine::detail {
 
 namespace {
-
-// A world-wide count of transform changes lets a sync skip its scan when nothing moved since the
-// last one. The core does not offer one yet (a static Transform::GlobalVersion(), bumped whenever
-// any Version() is, has been asked for); until it does, every sync scans. Templates, so that the
-// missing member is never named outside a discarded branch.
-template <class T>
-concept HasGlobalVersion = requires {
-    { T::GlobalVersion() } -> std::convertible_to<uint64_t>;
-};
-
-template <class T>
-bool NothingMovedSince(uint64_t seen) {
-    if constexpr (HasGlobalVersion<T>)
-        return T::GlobalVersion() == seen;
-    else
-        return false;
-}
-
-template <class T>
-uint64_t TransformVersionNow() {
-    if constexpr (HasGlobalVersion<T>)
-        return T::GlobalVersion();
-    else
-        return 0;
-}
 
 // Static colliders added together that make it worth rebuilding the broadphase trees.
 constexpr int kStaticsPerTreeRebuild = 32;
@@ -195,10 +169,10 @@ void PhysicsWorld::Sync(bool transforms, bool layers) {
     if (!transforms) return;
     // Layers are read in the step only; between steps the scan can be skipped while no transform
     // anywhere has changed since the last one.
-    if (!layers && NothingMovedSince<Transform>(scannedTransformVersion_)) return;
+    if (!layers && Transform::GlobalVersion() == scannedTransformVersion_) return;
     ScanTransforms(layers);
     if (structureDirty_) ProcessStructure();
-    scannedTransformVersion_ = TransformVersionNow<Transform>();
+    scannedTransformVersion_ = Transform::GlobalVersion();
 }
 
 void PhysicsWorld::BodyPose(const BodyState& b, Vector3& position, Quaternion& rotation) const {

@@ -18,6 +18,23 @@ namespace engine::detail {
 
 namespace {
 
+// A fresh state in a freed slot if there is one, else in a new slot; its id is the slot index.
+template <class State>
+State& TakeSlot(std::deque<State>& slots, std::vector<uint32_t>& freeSlots) {
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    State& s = slots[slot];
+    s = State{};
+    s.id = slot;
+    return s;
+}
+
 // Bodies slower than this (per second) for two seconds fall asleep.
 constexpr float kSleepLinear = 0.08f;
 constexpr float kSleepAngular = 0.1f;
@@ -191,17 +208,7 @@ void PhysicsWorld::QueueJoint(JointState* j) {
 
 void PhysicsWorld::AddCollider(Collider* collider) {
     if (collider->state_) return;
-    uint32_t slot;
-    if (!freeColliderSlots_.empty()) {
-        slot = freeColliderSlots_.back();
-        freeColliderSlots_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(colliderSlots_.size());
-        colliderSlots_.emplace_back();
-    }
-    ColliderState& c = colliderSlots_[slot];
-    c = ColliderState{};
-    c.id = slot;
+    ColliderState& c = TakeSlot(colliderSlots_, freeColliderSlots_);
     c.collider = collider;
     c.transform = collider->transform();
     c.layer = collider->gameObject()->layer();
@@ -258,17 +265,7 @@ void PhysicsWorld::ForgetCollider(Collider* collider) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     if (rb->state_) return;
-    uint32_t slot;
-    if (!freeBodySlots_.empty()) {
-        slot = freeBodySlots_.back();
-        freeBodySlots_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(bodySlots_.size());
-        bodySlots_.emplace_back();
-    }
-    BodyState& b = bodySlots_[slot];
-    b = BodyState{};
-    b.id = slot;
+    BodyState& b = TakeSlot(bodySlots_, freeBodySlots_);
     b.rb = rb;
     b.transform = rb->transform();
     b.dense = static_cast<int32_t>(bodies_.size());
@@ -343,17 +340,7 @@ btRigidBody* PhysicsWorld::Realize(Rigidbody* rb) {
 
 void PhysicsWorld::AddJoint(Joint* joint) {
     if (joint->state_) return;
-    uint32_t slot;
-    if (!freeJointSlots_.empty()) {
-        slot = freeJointSlots_.back();
-        freeJointSlots_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(jointSlots_.size());
-        jointSlots_.emplace_back();
-    }
-    JointState& j = jointSlots_[slot];
-    j = JointState{};
-    j.id = slot;
+    JointState& j = TakeSlot(jointSlots_, freeJointSlots_);
     j.joint = joint;
     j.dense = static_cast<int32_t>(joints_.size());
     joints_.push_back(&j);

@@ -286,7 +286,7 @@ public:
         bool trigger;
         uint32_t firstPoint, pointCount;
     };
-    enum class EventKind : uint8_t { Enter, Stay, Exit };
+    enum class EventKind : uint8_t { Enter, Stay, Exit };  // indexes the hook tables in Deliver
     struct Event {
         EventKind kind;
         bool trigger;
@@ -333,9 +333,9 @@ private:
 
     std::vector<btScalar> massScratch_;
     std::vector<std::pair<int, BodyState*>> depthScratch_;
+    uint64_t scannedTransformVersion_ = UINT64_MAX;  // Transform::GlobalVersion() at the last scan
     // Static colliders added since the broadphase trees were last rebuilt, and the steps since the
     // last one came (Bullet moves an unmoving object into its static tree after two steps).
-    uint64_t scannedTransformVersion_ = UINT64_MAX;
     int staticsAdded_ = 0;
     int stepsSinceStaticAdded_ = 0;
     uint32_t queryStamp_ = 0;

@@ -82,6 +82,12 @@ bool IsFileProblem(sqlite3* db, int rc) {
     }
 }
 
+// A text column as a string; text before bytes, the order SQLite asks for.
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
 // Runs a statement that yields one row and reads its first column.
 int QueryFirst(sqlite3* db, const char* sql, long long* intOut, std::string* textOut) {
     sqlite3_stmt* stmt = nullptr;
@@ -90,10 +96,7 @@ int QueryFirst(sqlite3* db, const char* sql, long long* intOut, std::string* tex
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             if (intOut) *intOut = sqlite3_column_int64(stmt, 0);
-            if (textOut) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-                textOut->assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-            }
+            if (textOut) *textOut = ColumnText(stmt, 0);
             rc = SQLITE_OK;
         } else if (rc == SQLITE_DONE) {
             rc = SQLITE_OK;
@@ -222,8 +225,7 @@ std::vector<StoredRow> StoreFile::LoadAll(std::vector<std::string>& skipped) {
     int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
         rc = SQLITE_OK;
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        std::string key = ColumnText(select, 0);
         switch (sqlite3_column_type(select, 1)) {
             case SQLITE_INTEGER: {
                 const long long value = sqlite3_column_int64(select, 1);
@@ -238,13 +240,9 @@ std::vector<StoredRow> StoreFile::LoadAll(std::vector<std::string>& skipped) {
             case SQLITE_FLOAT:
                 rows.push_back({std::move(key), static_cast<float>(sqlite3_column_double(select, 1))});
                 break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-                rows.push_back(
-                    {std::move(key),
-                     std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)))});
+            case SQLITE_TEXT:
+                rows.push_back({std::move(key), ColumnText(select, 1)});
                 break;
-            }
             default:
                 skipped.push_back("key \"" + key + "\" holds a value of no supported type");
                 break;

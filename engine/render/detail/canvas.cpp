@@ -5,15 +5,10 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/render/detail/color_bytes.h"
 #include "engine/render/detail/gpu_cache.h"
 
 namespace engine::detail {
-
-namespace {
-uint8_t Byte(float v) {
-    return static_cast<uint8_t>(std::lround(Math::Clamp01(v) * 255.0f));
-}
-}  // namespace
 
 CanvasBatch::CanvasBatch() {
     glGenVertexArrays(1, &vao_);
@@ -69,7 +64,8 @@ void CanvasBatch::StartRun(const Texture* texture) {
 }
 
 void CanvasBatch::Push(float x, float y, float u, float v, const Color& c) {
-    vertices_.push_back({x, y, u, v, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}});
+    vertices_.push_back(
+        {x, y, u, v, {ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b), ChannelByte(c.a)}});
 }
 
 void CanvasBatch::DrawRect(const Rect& rect, const Color& color) {

@@ -16,6 +16,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
+#include "engine/render/detail/color_bytes.h"
 #include "engine/render/detail/frustum.h"
 #include "engine/render/detail/scene_lists.h"
 
@@ -32,12 +33,17 @@ Vector3 ToLinear(const Color& c) {
 float Luminance(const Vector3& c) {
     return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
 }
-uint8_t Byte(float v) {
-    return static_cast<uint8_t>(std::lround(Math::Clamp01(v) * 255.0f));
-}
 
 bool LayerVisible(uint32_t mask, int layer) {
     return layer >= 0 && layer < 32 && (mask >> layer) & 1u;
+}
+
+// Added light keeps the target's alpha; alpha blending composes it.
+void SetBlendFunc(bool additive) {
+    if (additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace
@@ -238,10 +244,14 @@ int Renderer::AddOverlay(RenderModule::OverlayPass pass, int order) {
         overlaysAdded_.push_back(std::move(o));
         return id;
     }
-    const auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
+    InsertOverlay(std::move(o));
+    return id;
+}
+
+void Renderer::InsertOverlay(Overlay o) {
+    const auto at = std::upper_bound(overlays_.begin(), overlays_.end(), o.order,
                                      [](int ord, const Overlay& x) { return ord < x.order; });
     overlays_.insert(at, std::move(o));
-    return id;
 }
 
 void Renderer::RemoveOverlay(int id) {
@@ -269,8 +279,7 @@ const Texture* Renderer::TextureFor(const Material& m) {
 }
 
 void Renderer::GatherLights() {
-    haveSun_ = false;
-    sunColor_ = Vector3(0.0f);
+    sunColor_ = Vector3(0.0f);  // black: no sun this frame
     float brightest = -1.0f;
     locals_.clear();
     for (const Light* light : Light::allLights()) {
@@ -281,7 +290,6 @@ void Renderer::GatherLights() {
         if (light->type == LightType::Directional) {
             if (strength > brightest) {
                 brightest = strength;
-                haveSun_ = true;
                 sunDirection_ = -Math::Normalized(t->forward());
                 sunColor_ = color;
             }
@@ -388,15 +396,10 @@ void Renderer::RunOverlays() {
     overlaysRemoved_.clear();
     std::vector<Overlay> added;
     added.swap(overlaysAdded_);
-    for (Overlay& o : added) {
-        const auto at = std::upper_bound(overlays_.begin(), overlays_.end(), o.order,
-                                         [](int ord, const Overlay& x) { return ord < x.order; });
-        overlays_.insert(at, std::move(o));
-    }
+    for (Overlay& o : added) InsertOverlay(std::move(o));
 }
 
 void Renderer::SetFrameUniforms(const CameraView& view, const RenderSettings& env) {
-    const Vector3 sun = haveSun_ ? sunColor_ : Vector3(0.0f);
     const Vector3 ambient = ToLinear(env.ambientLight);
     const Vector3 ground = ambient * 0.5f;
     for (const LitProgram& l : lit_) {
@@ -404,7 +407,7 @@ void Renderer::SetFrameUniforms(const CameraView& view, const RenderSettings& en
         glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
         glUniform3fv(l.cameraPos, 1, &view.position.x);
         glUniform3fv(l.sunDirection, 1, &sunDirection_.x);
-        glUniform3fv(l.sunColor, 1, &sun.x);
+        glUniform3fv(l.sunColor, 1, &sunColor_.x);
         glUniform3fv(l.ambientSky, 1, &ambient.x);
         glUniform3fv(l.ambientGround, 1, &ground.x);
     }
@@ -560,12 +563,7 @@ void Renderer::ApplyMaterialState(const DrawItem& item) {
     const GpuTexture& t = item.texture ? cache_->Texture(*item.texture) : cache_->White();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    if (m.blended()) {
-        if (m.additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    if (m.blended()) SetBlendFunc(m.additive);
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -708,7 +706,7 @@ void Renderer::DrawParticles(const CameraView& view, uint32_t mask) {
             const float t = Math::Clamp01(p.age / p.lifetime);
             const float half = Math::LerpUnclamped(ps->startSize, ps->endSize, t) * 0.5f;
             const Color c = Math::Lerp(ps->startColor, ps->endColor, t);
-            const uint8_t rgba[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+            const uint8_t rgba[4] = {ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b), ChannelByte(c.a)};
             const Vector3 r = view.right * half, u = view.up * half;
             const Vector3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
                                         p.position - r + u};
@@ -750,10 +748,7 @@ void Renderer::DrawParticles(const CameraView& view, uint32_t mask) {
     glEnable(GL_BLEND);
     for (const Run& run : runs) {
         glUniform1i(particle_.additive, run.additive ? 1 : 0);
-        if (run.additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        SetBlendFunc(run.additive);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(run.firstQuad) * 6 * sizeof(uint32_t)));
         ++stats_.drawCalls;

@@ -109,6 +109,8 @@ private:
     void DrawSky(const CameraView& view, const RenderSettings& env);
     void DrawParticles(const CameraView& view, uint32_t mask);
     void RunOverlays();
+    // Places an overlay after those of the same or a lower order.
+    void InsertOverlay(Overlay o);
     const Texture* TextureFor(const Material& material);
 
     platform::Window& window_;
@@ -128,8 +130,7 @@ private:
     GLuint particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
     size_t particleQuadCapacity_ = 0;
 
-    bool haveSun_ = false;
-    Vector3 sunDirection_{0, 1, 0}, sunColor_{0.0f};
+    Vector3 sunDirection_{0, 1, 0}, sunColor_{0.0f};  // the brightest directional light; black if none
     std::vector<LocalLight> locals_;
     std::vector<DrawItem> opaque_, blended_;
     std::unordered_map<uint64_t, std::shared_ptr<Texture>> patternTextures_;

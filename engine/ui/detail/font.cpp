@@ -6,9 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/content/content.h"
 #include "engine/core/log.h"
@@ -88,14 +86,6 @@ const char* FileNameOf(FontStyle style) {
     return style == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The folders a Debian (fonts-dejavu-core), Fedora or Arch system, or a user, keeps fonts in.
 std::vector<std::filesystem::path> SystemFontFolders() {
     std::vector<std::filesystem::path> folders = {
@@ -116,7 +106,7 @@ std::unique_ptr<Font> Load(FontStyle style) {
         if (auto bytes = content->assets().ReadText("fonts/" + name))
             if (auto font = Font::FromBytes(std::move(*bytes))) return font;
     for (const auto& folder : SystemFontFolders())
-        if (auto bytes = ReadFile(folder / name))
+        if (auto bytes = DirectoryAssetSource(folder).ReadText(name))
             if (auto font = Font::FromBytes(std::move(*bytes))) return font;
     return nullptr;
 }
@@ -133,8 +123,8 @@ const Font* Font::Get(FontStyle style) {
     if (!slot.tried) {
         slot.tried = true;
         slot.font = Load(style);
-        if (!slot.font && style == FontStyle::Bold) return Get(FontStyle::Normal);
-        if (!slot.font)
+        // A missing bold font falls back to the normal one below; only that one's absence is told.
+        if (!slot.font && style != FontStyle::Bold)
             Log::Error("UI: no font \"", FileNameOf(style),
                        "\" in the content (fonts/) or the system font folders; texts are not drawn");
     }

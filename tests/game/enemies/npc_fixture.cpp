@@ -17,25 +17,21 @@ json Vec(engine::Vector3 v) {
     return {v.x, v.y, v.z};
 }
 
-void Merge(json& component, const json& overrides) {
-    for (auto& [key, value] : overrides.items()) component[key] = value;
-}
-
 }  // namespace
 
 json Npc(const NpcDesc& desc) {
     const std::string& n = desc.name;
     json ai = {
         {"type", "AI"}, {"objectWithAnims", n + "/Model"}, {"factionNum", desc.faction}, {"eyeHeight", 1.6}};
-    Merge(ai, desc.ai);
+    ai.update(desc.ai);
     json damage = {{"type", "CharacterDamage"}};
-    Merge(damage, desc.damage);
+    damage.update(desc.damage);
     json attack = {{"type", "NPCAttack"}};
-    Merge(attack, desc.attack);
+    attack.update(desc.attack);
     json components = json::array();
     if (desc.withAgent) {
         json agent = {{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}};
-        Merge(agent, desc.agent);
+        agent.update(desc.agent);
         components.push_back(agent);
     }
     components.push_back(ai);
@@ -52,7 +48,7 @@ json Npc(const NpcDesc& desc) {
     json body = part("Body", {{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.4}}, {0, 0.8f, 0},
                      {{"type", "LocationDamage"}, {"AIComponent", n}});
     json headPart = {{"type", "LocationDamage"}, {"AIComponent", n}, {"damageMultiplier", 3}};
-    Merge(headPart, desc.head);
+    headPart.update(desc.head);
     json head = part("Head", {{"type", "SphereCollider"}, {"radius", 0.22}}, {0, 1.72f, 0}, headPart);
     head["tag"] = "Head";
     if (desc.ragdoll)
