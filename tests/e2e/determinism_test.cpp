@@ -2,6 +2,7 @@
 // the same values, line for line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/prefs/prefs.h"
@@ -29,6 +30,9 @@ TEST(Determinism, TwoRunsWithOneSeedAndScriptMatchLineForLine) {
         {"at": 1.2, "call": "GameManager.PauseGame", "arg": false},
         {"at": 2.0, "print": "Player/Transform.position"},
         {"at": 2.0, "print": "GameManager.enemiesKilled"}])");
+    // A navigation cache of the test's own: a cache left by another build would make the first run
+    // say it bakes again and the second not.
+    setenv("CS_TEST_CACHE", (dir / "cache").c_str(), 1);
     std::vector<std::vector<std::string>> runs;
     for (int i = 0; i < 2; ++i) {
         const auto prefs = dir / ("run" + std::to_string(i) + ".sqlite");
@@ -41,6 +45,7 @@ TEST(Determinism, TwoRunsWithOneSeedAndScriptMatchLineForLine) {
         messages.erase(messages.begin());
         runs.push_back(std::move(messages));
     }
+    unsetenv("CS_TEST_CACHE");
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_GE(runs[0].size(), 3u);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,11 @@ namespace test {
 GameRun RunGame(const std::vector<std::string>& args) {
     const char* binary = std::getenv("CS_GAME_BINARY");
     if (!binary) throw std::runtime_error("CS_GAME_BINARY is not set");
+    // The game's navigation cache stays out of the user's folders: next to the binary under test, or
+    // where the test asks (CS_TEST_CACHE).
+    const char* own = std::getenv("CS_TEST_CACHE");
+    const std::string cache =
+        own ? std::string(own) : (std::filesystem::path(binary).parent_path() / "test-cache").string();
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
@@ -29,6 +35,7 @@ GameRun RunGame(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(binary));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         execv(binary, argv.data());
         _exit(127);
     }
