@@ -33,6 +33,7 @@
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/mission/fps_hud.h"
 #include "game/register_types.h"
 
 namespace {
@@ -176,7 +177,9 @@ int Run(const app::Options& opt) {
                           contentDir.string(), ", progress ", prefs->IsInMemory() ? "in memory" : prefsPath.string());
 
         const std::string start = opt.scene.empty() ? content.SceneNameAt(0) : opt.scene;
-        if (!eng.world().LoadSceneNow(start)) {
+        const bool started = eng.world().LoadSceneNow(start);
+        if (started && opt.fps) game::FPSHUD::CreateReadout();
+        if (!started) {
             exitCode = 1;
         } else if (opt.timedemo) {
             const engine::TimedemoResult r = engine::RunTimedemo(eng, *render, {});

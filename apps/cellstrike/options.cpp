@@ -28,6 +28,7 @@ Options:
   --at SECONDS         when to take the screenshot (default: the end of the run)
   --timedemo           fly a fixed camera path through the start scene and print "N frames S seconds F fps"
   --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)
+  --fps                show the frames-per-second readout in the top left corner
   --log-file PATH      append the log to PATH as well as to standard error
   --log-level LEVEL    info, warning or error (default info)
 
@@ -142,6 +143,9 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--fullscreen") {
             if (!noValue()) return false;
             out.fullscreen = true;
+        } else if (flag == "--fps") {
+            if (!noValue()) return false;
+            out.fps = true;
         } else if (flag == "--log-file") {
             if (!takeValue(out.logFile)) return false;
         } else if (flag == "--log-level") {

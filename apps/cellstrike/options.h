@@ -27,6 +27,7 @@ struct Options {
     std::optional<double> screenshotAt;
     bool timedemo = false;
     bool fullscreen = false;
+    bool fps = false;  // the frames-per-second readout
     // `cellstrike prefs ...`: everything after "prefs".
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -12,6 +13,19 @@ namespace game {
 
 CS_DEFINE_TYPE(FPSHUD, engine::Behaviour)
 void FPSHUD::Reflect(engine::TypeBuilder<FPSHUD>& t) { t.Field("updateInterval", &FPSHUD::updateInterval); }
+
+FPSHUD* FPSHUD::CreateReadout() {
+    if (FPSHUD* existing = instance.Get()) return existing;
+    // Just inside the top left corner, clear of the HUD's health bar below it.
+    constexpr float kCornerX = 0.01f, kCornerY = 0.99f;
+    constexpr int kFontSize = 16;
+    engine::GameObject* go = engine::GameObject::Create("FramesPerSecond");
+    go->transform()->SetPosition(engine::Vector3(kCornerX, kCornerY, 0.0f));
+    auto* label = go->AddComponent<engine::ScreenText>();
+    label->fontSize = kFontSize;
+    label->anchor = engine::TextAnchor::UpperLeft;
+    return go->AddComponent<FPSHUD>();
+}
 
 void FPSHUD::Awake() {
     if (instance && instance.Get() != this) {

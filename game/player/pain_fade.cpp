@@ -35,7 +35,7 @@ void PainFade::FadeIn(engine::Color color, std::shared_ptr<engine::Texture> fade
 
 void PainFade::Show() {
     const float fraction = fadeLength_ > 0.0f ? elapsed_ / fadeLength_ : 1.0f;
-    shownAlpha_ = engine::Math::Clamp01((1.0f - fraction) * color_.a);
+    shownAlpha_ = engine::Math::Clamp((1.0f - fraction) * color_.a, 0.0f, kMaxOpacity);
     if (auto* screen = GetComponent<engine::ScreenTexture>())
         screen->color = engine::Color(1.0f, 1.0f, 1.0f, shownAlpha_);
 }

@@ -24,9 +24,13 @@ public:
     void Awake() override;
     void Update() override;
 
+    // The most a flash ever covers the view: against a burst of hits the player must still see the
+    // fight through it.
+    static constexpr float kMaxOpacity = 0.6f;
+
     // Starts the flash: `fadeTexture`'s pixel (0, 0) is painted with `color` and shown at `color`'s
-    // alpha (clamped: an alpha above 1 stays fully opaque for a while), fading to nothing over
-    // `fadeLength` seconds.
+    // alpha, held at kMaxOpacity at most (an alpha above it stays at the cap for a while), fading to
+    // nothing over `fadeLength` seconds.
     void FadeIn(engine::Color color, std::shared_ptr<engine::Texture> fadeTexture, float fadeLength);
     // The same on a 1x1 texture of its own: a texture asset on disk cannot be painted, and a shared
     // one would recolour every flash still showing.

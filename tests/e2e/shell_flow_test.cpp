@@ -23,3 +23,25 @@ TEST(ShellFlow, BackKeyTogglesTheExitDialogAndYesEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame counter is a developer's readout: a run shows it only when --fps asks, and it lives
+// through scene loads from then on.
+TEST(ShellFlow, TheFrameCounterShowsOnlyWithTheFpsFlag) {
+    test::ScratchDir dir;
+    const auto script = dir.Write("fps.json", R"([{"at": 1.0, "print": "FPSHUD.updateInterval"}])");
+    auto run = [&](bool fps) {
+        std::vector<std::string> args = {"--headless", "--scene", "Start", "--prefs", (dir / "p.sqlite").string(),
+                                          "--script", script.string(), "--seconds", "1.5"};
+        if (fps) args.push_back("--fps");
+        return test::RunGame(args);
+    };
+    const auto with = run(true);
+    EXPECT_EQ(with.exitCode, 0) << with.output;
+    EXPECT_TRUE(with.Logged("FPSHUD.updateInterval = 0.5")) << with.output;
+    const auto without = run(false);
+    EXPECT_EQ(without.exitCode, 1) << "no counter to print without the flag\n" << without.output;
+}
+
+}  // namespace

@@ -122,6 +122,12 @@ TEST(Vitals, ThePainFlashIsAsStrongAsTheHitAndFadesWithinThreeQuartersOfASecond)
     EXPECT_EQ(flash->layer(), 14);
     t.run.h().Simulate(0.8f);
     EXPECT_EQ(t.flashes(), 0);
+
+    // A burst of big hits leaves the scene visible through the flashes.
+    t.p().ApplyDamage(20.0f);
+    flash = t.run.h().world().Find("PainFade");
+    ASSERT_TRUE(flash);
+    EXPECT_FLOAT_EQ(flash->GetComponent<game::PainFade>()->shownAlpha(), game::PainFade::kMaxOpacity);
 }
 
 struct PainCase {

@@ -295,7 +295,7 @@ struct OverlayRun {
     }
 };
 
-TEST(ViewFeel, APainFlashAskedForMoreThanFullStrengthFadesFromFull) {
+TEST(ViewFeel, APainFlashAskedForMoreThanFullStrengthFadesFromTheCap) {
     OverlayRun run;
     engine::Ref<engine::GameObject> flash = run.Load("PainFade");
     auto* fade = flash->GetComponent<game::PainFade>();
@@ -308,9 +308,11 @@ TEST(ViewFeel, APainFlashAskedForMoreThanFullStrengthFadesFromFull) {
     EXPECT_NEAR(screen->runtimeTexture->GetPixel(0, 0).r, 0.8f, 0.01f);
 
     run.h.Simulate(0.25f);
-    EXPECT_FLOAT_EQ(screen->color.a, 1.0f) << "2 x 0.75 is still more than full";
+    EXPECT_FLOAT_EQ(screen->color.a, game::PainFade::kMaxOpacity) << "2 x 0.75 is still above the cap";
     run.h.Simulate(0.35f);
-    EXPECT_NEAR(screen->color.a, 0.8f, 0.04f);
+    EXPECT_FLOAT_EQ(screen->color.a, game::PainFade::kMaxOpacity) << "2 x 0.4 is still above the cap";
+    run.h.Simulate(0.15f);
+    EXPECT_NEAR(screen->color.a, 0.5f, 0.04f) << "2 x 0.25, below the cap, fades as asked";
     run.h.Simulate(0.45f);
     EXPECT_FALSE(flash) << "gone once the fade is over";
 }
