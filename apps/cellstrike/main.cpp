@@ -33,6 +33,7 @@
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/common/mission_table.h"
 #include "game/mission/fps_hud.h"
 #include "game/register_types.h"
 
@@ -73,6 +74,7 @@ int Run(const app::Options& opt) {
         return Fail(2, "--scene: no scene \"" + opt.scene + "\" in the build list");
     const auto table = content.assets().ReadText("input.json");
     if (!table) return Fail(1, "content in '" + contentDir.string() + "' has no input.json");
+    if (!game::Missions::Load(content, &error)) return Fail(1, "content in '" + contentDir.string() + "': " + error);
 
     app::ScriptRunner script;
     if (!opt.script.empty()) {

@@ -2,7 +2,6 @@
 #include "game/mission/game_manager.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/common/mission_table.h"
 #include "game/mission/cell.h"
 #include "game/player/fps_player.h"
 #include "game/shell/audio_manager.h"
@@ -118,18 +118,6 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
 
 namespace {
 
-// Kills needed per mission, missions 1 to 10 and 11 to 20.
-// clang-format off
-constexpr std::array<int, GameManager::kMissionCount> kKillTargets = {
-    1, 2, 4, 6, 9, 7, 8, 11, 9, 12,
-    8, 4, 6, 9, 7, 8, 11, 9, 12, 13,
-};
-// clang-format on
-constexpr int kKillTargetOutsideCampaign = 2;
-
-// Sound played when a mission starts.
-constexpr int kMissionStartSound = 6;
-
 void SetShown(engine::GameObject* object, bool shown) {
     object->SetActive(shown);
 }
@@ -138,11 +126,6 @@ void SetShown(engine::Component* widget, bool shown) {
 }
 
 }  // namespace
-
-int GameManager::KillTarget(int mission) {
-    if (mission < 1 || mission > kMissionCount) return kKillTargetOutsideCampaign;
-    return kKillTargets[static_cast<size_t>(mission - 1)];
-}
 
 bool GameManager::Validate(std::string& error) const {
     // Every designer field is required; refusing the scene here names the gap at load instead of
@@ -223,9 +206,10 @@ int GameManager::ChooseMission() {
 }
 
 void GameManager::Awake() {
+    const int stored = Keys::SelectedLevel.Get();
     if (AudioManager* audio = AudioManager::instance.Get()) {
         audio->StopMusic(true);
-        audio->PlaySound(kMissionStartSound);
+        audio->PlaySound(Missions::StartSoundFor(testLevel ? SelectedLevel : stored));
         Log::Info("stop music play music");
         audio->StopMusic(false);
     }
@@ -234,7 +218,6 @@ void GameManager::Awake() {
     // No stale counts of an earlier mission while this one runs.
     lastMission = {};
 
-    const int stored = Keys::SelectedLevel.Get();
     if (!testLevel) SelectedLevel = stored;
     const int chosen = ChooseMission();
     const bool replaced = chosen != SelectedLevel;
@@ -271,7 +254,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::SwitchLevelTarget() {
-    levelTarget = KillTarget(SelectedLevel);
+    levelTarget = Missions::TargetFor(SelectedLevel);
     UpdateTargetText();
 }
 

@@ -40,11 +40,6 @@ struct MissionTally {
 class GameManager : public engine::Behaviour {
     CS_TYPE(GameManager)
 public:
-    // Missions of the campaign; the kill-target table covers them.
-    static constexpr int kMissionCount = 20;
-    // Kills needed to win mission `mission`; 2 for a number outside the campaign.
-    static int KillTarget(int mission);
-
     // Fields in the order designers see them; the references are wired by the scene (see Validate).
     bool testLevel = false;
     engine::Ref<engine::Image> RefillCircle;

@@ -83,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
                "script step 0 (Nobody/Transform.position): no object \"Nobody\""}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(MissionFlow, AMalformedMissionTableStopsTheGameBeforeItStarts) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "content");
+    dir.Write("content/build.json", R"({"scenes": ["Theme1"]})");
+    dir.Write("content/input.json", R"({"axes": [], "buttons": []})");
+    dir.Write("content/missions.json", R"({"startSound": 6, "outsideCampaign": {"killTarget": 2, "scene": "Theme1"},
+        "missions": [{"killTarget": 1, "scene": "Theme1"}, {"killTarget": "two", "scene": "Theme1"}]})");
+    const auto run = RunGame({"--headless", "--content", (dir / "content").string(), "--frames", "1"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("missions.json: mission 2 (\"missions\" entry 1), field \"killTarget\""),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(CommandLine, HelpListsTheFlags) {
     const auto run = RunGame({"--help"});
     EXPECT_EQ(run.exitCode, 0);

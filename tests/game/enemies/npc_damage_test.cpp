@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/minimap/minimap.h"
 #include "engine/ui/ui.h"
+#include "game/common/mission_table.h"
 #include "game/enemies/remove_body.h"
 #include "game/mission/enemy_ai.h"
 #include "game/mission/game_manager.h"
@@ -214,11 +215,11 @@ TEST(NpcDamage, ARagDollKilledByABlastIsThrownAwayFromAPointBelowIt) {
 }
 
 TEST(NpcDamage, KillsReachingTheTargetCompleteTheMission) {
+    NpcRun run;
     std::vector<nlohmann::json> npcs;
-    const int target = game::GameManager::KillTarget(1);
+    const int target = game::Missions::TargetFor(1);
     for (int i = 0; i < target; ++i)
         npcs.push_back(Bystander("N" + std::to_string(i), {-20.0f + 6.0f * static_cast<float>(i), 0, 20}));
-    NpcRun run;
     ASSERT_TRUE(run.Load({.npcs = npcs}));
     for (int i = 0; i < target; ++i) {
         EXPECT_FALSE(run.gm().MissionCompleteObj->activeSelf());

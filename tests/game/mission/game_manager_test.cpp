@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
+#include "game/common/mission_table.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace {
@@ -111,13 +112,13 @@ TEST(MissionSetUp, StoredMissionOutsideTheSceneLogsOnceAndPlaysMissionOne) {
 }
 
 TEST(MissionSetUp, KillTargetsFollowTheCampaignTable) {
+    MissionRun run;
     const int table[] = {1, 2, 4, 6, 9, 7, 8, 11, 9, 12, 8, 4, 6, 9, 7, 8, 11, 9, 12, 13};
     for (int mission = 1; mission <= 20; ++mission)
-        EXPECT_EQ(GameManager::KillTarget(mission), table[mission - 1]) << mission;
-    for (const int outside : {0, -1, 21, 25}) EXPECT_EQ(GameManager::KillTarget(outside), 2) << outside;
+        EXPECT_EQ(game::Missions::TargetFor(mission), table[mission - 1]) << mission;
+    for (const int outside : {0, -1, 21, 25}) EXPECT_EQ(game::Missions::TargetFor(outside), 2) << outside;
 
     // A designer testing a mission beyond the campaign in a scene long enough for it.
-    MissionRun run;
     ASSERT_TRUE(run.Load(1, {.missions = 25, .testLevel = true, .designerLevel = 25}));
     EXPECT_EQ(run.ErrorCount(), 0);
     EXPECT_TRUE(run.log().Contains("SelLevl25"));
@@ -442,7 +443,7 @@ TEST(MissionContent, EveryBuildSceneLoadsAndEachThemeSetsUpItsMission) {
         run.h().Simulate(0.2f);
         EXPECT_TRUE(run.Shown("Levels/Level" + std::to_string(mission))) << theme;
         EXPECT_EQ(run.TextAt("MissionCanvas/HUD/TargetText").text,
-                  "0/" + std::to_string(GameManager::KillTarget(mission)));
+                  "0/" + std::to_string(game::Missions::TargetFor(mission)));
         EXPECT_EQ(run.TextAt("MissionCanvas/HUD/GrenadeCount").text, "3");
         EXPECT_EQ(run.inventory().currentWeapon, 1);
     }
