@@ -66,6 +66,7 @@ void RegisterGameTypes() {
     RegisterWeaponTypes();
     RegisterEnemyTypes();
     RegisterWorldTypes();
+    RegisterMenuTypes();
 }
 
 }  // namespace game

@@ -11,5 +11,6 @@ void RegisterGameTypes();
 void RegisterWeaponTypes();
 void RegisterEnemyTypes();
 void RegisterWorldTypes();
+void RegisterMenuTypes();
 
 }  // namespace game

@@ -9,6 +9,7 @@ namespace {
 int gWidth = kHeadlessWidth;
 int gHeight = kHeadlessHeight;
 float gDpi = 96.0f;
+int gSleepTimeout = kSystemSetting;
 }  // namespace
 
 int width() {
@@ -25,6 +26,13 @@ void SetSize(int w, int h) {
     // A minimised window reports 0 x 0; layouts divide by the size, so keep at least one pixel.
     gWidth = std::max(1, w);
     gHeight = std::max(1, h);
+}
+
+void SetSleepTimeout(int timeout) {
+    gSleepTimeout = timeout;
+}
+int sleepTimeout() {
+    return gSleepTimeout;
 }
 
 void SetDpi(float value) {

@@ -17,4 +17,12 @@ float dpi();
 void SetSize(int width, int height);
 void SetDpi(float dpi);
 
+// Whether the display may dim and sleep while the app runs. kNeverSleep keeps it awake (a phone
+// held still on a menu); kSystemSetting leaves it to the system. The window module applies it to
+// the display in its next frame.
+constexpr int kNeverSleep = -1;
+constexpr int kSystemSetting = -2;
+void SetSleepTimeout(int timeout);
+int sleepTimeout();
+
 }  // namespace engine::Screen

@@ -269,6 +269,14 @@ void WindowModule::PollInput() {
         dispatch.Event(ev);
         UpdatePause();
     }
+    // The game asks for the display to stay awake on its pages; SDL lets the screen saver run by default.
+    if (const int sleep = Screen::sleepTimeout(); sleep != appliedSleep_) {
+        appliedSleep_ = sleep;
+        if (sleep == Screen::kNeverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
 }
 
 void WindowModule::UpdatePause() {

@@ -40,6 +40,7 @@ private:
     bool focusLost_ = false;
     bool minimized_ = false;
     bool pauseSent_ = false;
+    int appliedSleep_ = -2;  // Screen::kSystemSetting
 };
 
 }  // namespace engine::platform

@@ -1,10 +1,7 @@
-// StartupLoader: the first scene's hand-over. After `delay` seconds it loads `sceneName`; when no
-// mission has been chosen yet it stores `defaultMission` as the chosen one, so a first run goes
-// straight into play. The ad orchestration and the menus take this over as the way on from the
-// first scene once they exist.
+// StartupLoader: the first scene's hand-over. After `delay` seconds it loads the scene with build
+// index `buildIndex`, the main menu. It writes no progress: the pages write their first-time keys
+// themselves. The ad orchestration takes this hand-over over once it exists.
 #pragma once
-
-#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
@@ -15,8 +12,7 @@ class StartupLoader : public engine::Behaviour {
     CS_TYPE(StartupLoader)
 public:
     float delay = 3.0f;
-    std::string sceneName = "Theme1";
-    int defaultMission = 1;
+    int buildIndex = 1;
 
     void Start() override;
     void LoadNext();
