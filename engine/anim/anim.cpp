@@ -7,6 +7,7 @@
 
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -16,8 +17,15 @@ struct EnumNames<WrapMode> {
 };
 
 namespace {
-std::vector<Animation*> gAnimations;
-std::vector<Animator*> gAnimators;
+// The enabled players, advanced in the order they were enabled.
+struct LivePlayers {
+    std::vector<Animation*> animations;
+    std::vector<Animator*> animators;
+};
+
+LivePlayers& Live() {
+    return ServiceState<LivePlayers>(Services().animation);
+}
 
 float WrapTime(float t, float length, WrapMode mode) {
     if (length <= 0.0f) return 0.0f;
@@ -268,11 +276,13 @@ void Animation::LoadClips() {
 void Animation::Awake() { LoadClips(); }
 
 void Animation::OnEnable() {
-    gAnimations.push_back(this);
+    Live().animations.push_back(this);
     if (playAutomatically && !clip.empty() && !player_.IsPlaying()) Play(clip);
 }
 
-void Animation::OnDisable() { std::erase(gAnimations, this); }
+void Animation::OnDisable() {
+    std::erase(Live().animations, this);
+}
 
 bool Animation::HasClip(std::string_view name) {
     LoadClips();
@@ -358,8 +368,12 @@ void Animator::Awake() {
     }
 }
 
-void Animator::OnEnable() { gAnimators.push_back(this); }
-void Animator::OnDisable() { std::erase(gAnimators, this); }
+void Animator::OnEnable() {
+    Live().animators.push_back(this);
+}
+void Animator::OnDisable() {
+    std::erase(Live().animators, this);
+}
 
 void Animator::SetBool(std::string_view name, bool value) {
     for (auto& p : parameters_) {
@@ -390,9 +404,11 @@ void Animator::Evaluate() {
 }
 
 void AnimationModule::Animate(float dt) {
-    for (size_t i = 0; i < gAnimations.size(); ++i) gAnimations[i]->player().Advance(dt, gAnimations[i]->transform());
-    for (size_t i = 0; i < gAnimators.size(); ++i) {
-        Animator* a = gAnimators[i];
+    LivePlayers& live = Live();
+    for (size_t i = 0; i < live.animations.size(); ++i)
+        live.animations[i]->player().Advance(dt, live.animations[i]->transform());
+    for (size_t i = 0; i < live.animators.size(); ++i) {
+        Animator* a = live.animators[i];
         a->Evaluate();
         a->player().Advance(dt * a->speed, a->transform());
     }

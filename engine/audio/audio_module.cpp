@@ -6,33 +6,32 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/detail/mixer.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
 namespace {
 // Kept while no module runs, so a setting made before the audio starts (the sound toggle) holds.
-float gMasterVolume = 1.0f;
-bool gPaused = false;
 }  // namespace
 
 namespace AudioSystem {
 
 void SetMasterVolume(float volume) {
-    gMasterVolume = std::isfinite(volume) ? Math::Clamp01(volume) : 1.0f;
-    if (detail::Mixer* mixer = detail::Mixer::Current()) mixer->SetMasterVolume(gMasterVolume);
+    Services().masterVolume = std::isfinite(volume) ? Math::Clamp01(volume) : 1.0f;
+    if (detail::Mixer* mixer = detail::Mixer::Current()) mixer->SetMasterVolume(Services().masterVolume);
 }
 
 float masterVolume() {
-    return gMasterVolume;
+    return Services().masterVolume;
 }
 
 void SetPaused(bool paused) {
-    gPaused = paused;
+    Services().audioPaused = paused;
     if (detail::Mixer* mixer = detail::Mixer::Current()) mixer->SetPaused(paused);
 }
 
 bool paused() {
-    return gPaused;
+    return Services().audioPaused;
 }
 
 double time() {

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -558,8 +559,6 @@ private:
     std::string errorText_;
 };
 
-Content* gContent = nullptr;
-
 }  // namespace
 
 Content::Content(std::shared_ptr<AssetSource> assets) : assets_(std::move(assets)) {
@@ -711,8 +710,12 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
 }
 
 namespace ContentLibrary {
-void Bind(Content* content) { gContent = content; }
-Content* Bound() { return gContent; }
+void Bind(Content* content) {
+    Services().content = content;
+}
+Content* Bound() {
+    return Services().content;
+}
 }  // namespace ContentLibrary
 
 }  // namespace engine

@@ -6,16 +6,13 @@
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
-namespace {
-Engine* gEngine = nullptr;
-}
-
 Engine::Engine(const EngineSettings& settings) : settings_(settings) {
-    assert(!gEngine && "only one Engine runs at a time");
-    gEngine = this;
+    assert(!Services().engine && "only one Engine runs at a time");
+    Services().engine = this;
     RegisterCoreTypes();
     Random::InitState(settings.seed);
     world_ = std::make_unique<World>();
@@ -23,10 +20,12 @@ Engine::Engine(const EngineSettings& settings) : settings_(settings) {
 
 Engine::~Engine() {
     world_.reset();
-    gEngine = nullptr;
+    if (Services().engine == this) Services().engine = nullptr;
 }
 
-Engine* Engine::Current() { return gEngine; }
+Engine* Engine::Current() {
+    return Services().engine;
+}
 
 void Engine::AddModule(EngineModule* module) { modules_.push_back(module); }
 

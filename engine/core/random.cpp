@@ -1,6 +1,8 @@
 // The engine's seeded random generator.
 #include "engine/core/random.h"
 
+#include "engine/core/services.h"
+
 namespace engine {
 
 namespace {
@@ -10,8 +12,9 @@ uint64_t SplitMix64(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-RandomGenerator gRandom(1);
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void RandomGenerator::Seed(uint64_t seed) {
@@ -46,11 +49,21 @@ int RandomGenerator::Range(int min, int maxExclusive) {
 }
 
 namespace Random {
-void InitState(uint64_t seed) { gRandom.Seed(seed); }
-float value() { return gRandom.Value(); }
-float Range(float min, float max) { return gRandom.Range(min, max); }
-int Range(int min, int maxExclusive) { return gRandom.Range(min, maxExclusive); }
-RandomGenerator& Generator() { return gRandom; }
+void InitState(uint64_t seed) {
+    Services().random.Seed(seed);
+}
+float value() {
+    return Services().random.Value();
+}
+float Range(float min, float max) {
+    return Services().random.Range(min, max);
+}
+int Range(int min, int maxExclusive) {
+    return Services().random.Range(min, maxExclusive);
+}
+RandomGenerator& Generator() {
+    return Services().random;
+}
 }  // namespace Random
 
 }  // namespace engine

@@ -8,17 +8,17 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
 namespace {
-World* gWorld = nullptr;
 constexpr int kPersistentSceneHandle = 1;
 }  // namespace
 
 World::World() {
-    assert(!gWorld && "only one World runs at a time");
-    gWorld = this;
+    assert(!Services().world && "only one World runs at a time");
+    Services().world = this;
     persistentScene_ = {kPersistentSceneHandle, "DontDestroyOnLoad", -1, true};
     activeScene_ = {nextSceneHandle_++, "Untitled", -1, true};
     routines_.resize(1);
@@ -44,15 +44,15 @@ World::~World() {
     for (uint32_t i = 1; i < routines_.size(); ++i)
         if (routines_[i].inUse) FreeRecord(i);
     objects_.clear();
-    gWorld = nullptr;
+    if (Services().world == this) Services().world = nullptr;
 }
 
 World& World::Current() {
-    assert(gWorld && "no World is running");
-    return *gWorld;
+    assert(Services().world && "no World is running");
+    return *Services().world;
 }
 World* World::CurrentOrNull() {
-    return gWorld;
+    return Services().world;
 }
 
 void World::Register(GameObject* object) {

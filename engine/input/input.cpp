@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
 namespace {
-InputSystem* gInput = nullptr;
 const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 }  // namespace
 
@@ -26,13 +26,13 @@ bool ParseTouchPhase(std::string_view name, TouchPhase& out) {
 }
 
 InputSystem::InputSystem() {
-    assert(!gInput && "one input system at a time");
-    gInput = this;
+    assert(!Services().input && "one input system at a time");
+    Services().input = this;
 }
 
-InputSystem::~InputSystem() { gInput = nullptr; }
+InputSystem::~InputSystem() { if (Services().input == this) Services().input = nullptr; }
 
-InputSystem* InputSystem::Current() { return gInput; }
+InputSystem* InputSystem::Current() { return Services().input; }
 
 bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     using nlohmann::json;
@@ -365,24 +365,24 @@ void InputModule::PollInput() { system_.BeginFrame(World::Current().clock().unsc
 namespace Input {
 namespace {
 const InputSystem& Sys() {
-    assert(gInput && "no input system is running");
-    return *gInput;
+    assert(Services().input && "no input system is running");
+    return *Services().input;
 }
 }  // namespace
-bool GetButton(std::string_view name) { return gInput && Sys().GetButton(name); }
-bool GetButtonDown(std::string_view name) { return gInput && Sys().GetButtonDown(name); }
-bool GetButtonUp(std::string_view name) { return gInput && Sys().GetButtonUp(name); }
-float GetAxis(std::string_view name) { return gInput ? Sys().GetAxis(name) : 0.0f; }
-float GetAxisRaw(std::string_view name) { return gInput ? Sys().GetAxisRaw(name) : 0.0f; }
-bool GetKey(std::string_view keyName) { return gInput && Sys().GetKey(keyName); }
-bool GetKeyDown(std::string_view keyName) { return gInput && Sys().GetKeyDown(keyName); }
-bool GetMouseButton(int button) { return gInput && Sys().GetMouseButton(button); }
-bool GetMouseButtonDown(int button) { return gInput && Sys().GetMouseButtonDown(button); }
-Vector2 mousePosition() { return gInput ? Sys().mousePosition() : Vector2(0.0f); }
-int touchCount() { return gInput ? Sys().touchCount() : 0; }
+bool GetButton(std::string_view name) { return Services().input && Sys().GetButton(name); }
+bool GetButtonDown(std::string_view name) { return Services().input && Sys().GetButtonDown(name); }
+bool GetButtonUp(std::string_view name) { return Services().input && Sys().GetButtonUp(name); }
+float GetAxis(std::string_view name) { return Services().input ? Sys().GetAxis(name) : 0.0f; }
+float GetAxisRaw(std::string_view name) { return Services().input ? Sys().GetAxisRaw(name) : 0.0f; }
+bool GetKey(std::string_view keyName) { return Services().input && Sys().GetKey(keyName); }
+bool GetKeyDown(std::string_view keyName) { return Services().input && Sys().GetKeyDown(keyName); }
+bool GetMouseButton(int button) { return Services().input && Sys().GetMouseButton(button); }
+bool GetMouseButtonDown(int button) { return Services().input && Sys().GetMouseButtonDown(button); }
+Vector2 mousePosition() { return Services().input ? Sys().mousePosition() : Vector2(0.0f); }
+int touchCount() { return Services().input ? Sys().touchCount() : 0; }
 Touch GetTouch(int index) { return Sys().GetTouch(index); }
-bool BackKeyDown() { return gInput && Sys().backKeyDown(); }
-Vector2 ScreenSize() { return gInput ? Sys().ScreenSize() : Vector2(1280, 720); }
+bool BackKeyDown() { return Services().input && Sys().backKeyDown(); }
+Vector2 ScreenSize() { return Services().input ? Sys().ScreenSize() : Vector2(1280, 720); }
 }  // namespace Input
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/nav/detail/crowd.h"
@@ -16,8 +17,6 @@
 namespace engine {
 
 namespace {
-
-NavModule* gModule = nullptr;
 
 // An agent this close to the end of its path is put on it: the crowd's own slow-down near the end
 // would otherwise creep toward it for a second.
@@ -47,8 +46,8 @@ detail::CrowdAgentSetup SetupOf(const NavMeshAgent& a, float maxSpeed) {
 
 NavModule::NavModule(NavSettings settings)
     : settings_(std::move(settings)), cache_(settings_.cacheDirectory), geometry_(settings_.geometry) {
-    assert(!gModule && "only one NavModule runs at a time");
-    gModule = this;
+    assert(!Services().nav && "only one NavModule runs at a time");
+    Services().nav = this;
 }
 
 NavModule::~NavModule() {
@@ -58,11 +57,11 @@ NavModule::~NavModule() {
         a->hasDestination_ = false;
     }
     crowd_.reset();
-    gModule = nullptr;
+    if (Services().nav == this) Services().nav = nullptr;
 }
 
 NavModule* NavModule::Current() {
-    return gModule;
+    return Services().nav;
 }
 
 int NavModule::AgentsOnMesh() const {

@@ -5,29 +5,26 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 #include "engine/physics/detail/physics_world.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
 
-namespace {
-PhysicsModule* gModule = nullptr;
-}
-
 PhysicsModule::PhysicsModule(const PhysicsSettings& settings)
     : world_(std::make_unique<detail::PhysicsWorld>(settings)) {
-    assert(!gModule && "only one PhysicsModule runs at a time");
-    gModule = this;
+    assert(!Services().physics && "only one PhysicsModule runs at a time");
+    Services().physics = this;
 }
 
 PhysicsModule::~PhysicsModule() {
     if (Engine* e = Engine::Current()) e->RemoveModule(this);
     world_.reset();
-    gModule = nullptr;
+    if (Services().physics == this) Services().physics = nullptr;
 }
 
 PhysicsModule* PhysicsModule::Current() {
-    return gModule;
+    return Services().physics;
 }
 
 void PhysicsModule::PhysicsStep(float stepSeconds) {
@@ -109,7 +106,7 @@ namespace Physics {
 namespace {
 
 detail::PhysicsWorld* World(const char* call) {
-    if (gModule) return &gModule->world();
+    if (Services().physics) return &Services().physics->world();
     static bool logged = false;
     if (!logged)
         Log::Error("Physics::", call, " was called with no PhysicsModule running; add one to the Engine");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine::platform {
 
@@ -16,8 +17,12 @@ public:
     }
 };
 
-DesktopActivity gDesktop;
-ActivityBackend* gBackend = &gDesktop;
+ActivityBackend& Backend() {
+    // The desktop's backend has no state: one shared instance serves every run.
+    static DesktopActivity desktop;
+    ActivityBackend* backend = Services().activity;
+    return backend ? *backend : desktop;
+}
 
 constexpr std::string_view kKnownCalls[] = {"moveTaskToBack", "finish"};
 
@@ -34,12 +39,12 @@ bool CallActivity(std::string_view method) {
         Log::Warning("activity call \"", method, "\" is not one of moveTaskToBack, finish");
         return false;
     }
-    gBackend->Call(method);
+    Backend().Call(method);
     return true;
 }
 
 void SetActivityBackend(ActivityBackend* backend) {
-    gBackend = backend ? backend : &gDesktop;
+    Services().activity = backend;
 }
 
 }  // namespace engine::platform

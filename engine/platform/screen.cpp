@@ -3,40 +3,39 @@
 
 #include <algorithm>
 
+#include "engine/core/services.h"
+
 namespace engine::Screen {
 
-namespace {
-int gWidth = kHeadlessWidth;
-int gHeight = kHeadlessHeight;
-float gDpi = 96.0f;
-int gSleepTimeout = kSystemSetting;
-}  // namespace
+static_assert(ScreenMetrics{}.width == kHeadlessWidth && ScreenMetrics{}.height == kHeadlessHeight &&
+                  ScreenMetrics{}.sleepTimeout == kSystemSetting,
+              "a fresh service table holds the headless screen and leaves sleep to the system");
 
 int width() {
-    return gWidth;
+    return Services().screen.width;
 }
 int height() {
-    return gHeight;
+    return Services().screen.height;
 }
 float dpi() {
-    return gDpi;
+    return Services().screen.dpi;
 }
 
 void SetSize(int w, int h) {
     // A minimised window reports 0 x 0; layouts divide by the size, so keep at least one pixel.
-    gWidth = std::max(1, w);
-    gHeight = std::max(1, h);
+    Services().screen.width = std::max(1, w);
+    Services().screen.height = std::max(1, h);
 }
 
 void SetSleepTimeout(int timeout) {
-    gSleepTimeout = timeout;
+    Services().screen.sleepTimeout = timeout;
 }
 int sleepTimeout() {
-    return gSleepTimeout;
+    return Services().screen.sleepTimeout;
 }
 
 void SetDpi(float value) {
-    gDpi = value > 0.0f ? value : 96.0f;
+    Services().screen.dpi = value > 0.0f ? value : 96.0f;
 }
 
 }  // namespace engine::Screen

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/screen.h"
 
 namespace engine::platform {
@@ -29,7 +30,6 @@ namespace engine::platform {
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-bool gWindowOpen = false;
 
 // SDL reads its video driver choice when video starts, so the hint must be in place before.
 bool StartVideo(bool offscreen, std::string* error) {
@@ -108,7 +108,7 @@ struct Window::Impl {
         SDL_QuitSubSystem(kSubsystems);
         if (SDL_WasInit(0) == 0) SDL_Quit();
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        gWindowOpen = false;
+        Services().windowOpen = false;
     }
 };
 
@@ -116,7 +116,7 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::string* error) {
-    assert(!gWindowOpen && "one Window at a time");
+    assert(!Services().windowOpen && "one Window at a time");
     std::string scratch;
     if (!error) error = &scratch;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are touches; the input module decides
@@ -124,7 +124,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 #endif
     if (!StartVideo(settings.offscreen, error)) return nullptr;
-    gWindowOpen = true;
+    Services().windowOpen = true;
     auto impl = std::make_unique<Impl>();
     impl->offscreen = std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
 

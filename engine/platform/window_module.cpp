@@ -13,9 +13,11 @@
 
 namespace engine::platform {
 
-namespace {
+struct WindowModule::Pads {
+    std::vector<std::pair<int, SDL_GameController*>> open;  // by joystick instance id
+};
 
-std::vector<std::pair<int, SDL_GameController*>> gPads;
+namespace {
 
 MouseButton ToButton(Uint8 b) {
     switch (b) {
@@ -130,21 +132,23 @@ struct WindowModule::Dispatch {
             return;
         }
         const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-        if (std::any_of(gPads.begin(), gPads.end(), [&](const auto& p) { return p.first == id; })) {
+        if (std::any_of(m.pads_->open.begin(), m.pads_->open.end(),
+                        [&](const auto& p) { return p.first == id; })) {
             SDL_GameControllerClose(pad);
             return;
         }
-        gPads.emplace_back(id, pad);
+        m.pads_->open.emplace_back(id, pad);
         const char* name = SDL_GameControllerName(pad);
         GamepadDeviceEvent e{id, true, name ? name : "gamepad"};
         Each([&](PlatformEventListener& l) { l.OnGamepadDevice(e); });
     }
 
     void PadRemoved(int id) {
-        auto it = std::find_if(gPads.begin(), gPads.end(), [&](const auto& p) { return p.first == id; });
-        if (it == gPads.end()) return;
+        auto it = std::find_if(m.pads_->open.begin(), m.pads_->open.end(),
+                               [&](const auto& p) { return p.first == id; });
+        if (it == m.pads_->open.end()) return;
         SDL_GameControllerClose(it->second);
-        gPads.erase(it);
+        m.pads_->open.erase(it);
         GamepadDeviceEvent e{id, false, {}};
         Each([&](PlatformEventListener& l) { l.OnGamepadDevice(e); });
     }
@@ -242,13 +246,12 @@ struct WindowModule::Dispatch {
     }
 };
 
-WindowModule::WindowModule(Window& window) : window_(window) {
+WindowModule::WindowModule(Window& window) : window_(window), pads_(std::make_unique<Pads>()) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Warning("no gamepad support: ", SDL_GetError());
 }
 
 WindowModule::~WindowModule() {
-    for (auto& [id, pad] : gPads) SDL_GameControllerClose(pad);
-    gPads.clear();
+    for (auto& [id, pad] : pads_->open) SDL_GameControllerClose(pad);
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

@@ -5,6 +5,7 @@
 // module — as plain engine structs. Escape is also the back key, as on Android.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -31,11 +32,13 @@ public:
     bool paused() const { return focusLost_ || minimized_; }
 
     struct Dispatch;  // the SDL side, in the .cpp
+    struct Pads;      // the open gamepads, in the .cpp
 
 private:
     void UpdatePause();
 
     Window& window_;
+    std::unique_ptr<Pads> pads_;
     std::vector<PlatformEventListener*> listeners_;
     bool focusLost_ = false;
     bool minimized_ = false;

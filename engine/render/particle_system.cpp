@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/detail/scene_lists.h"
@@ -43,7 +44,6 @@ std::vector<ParticleSystem*>& Systems() {
     static std::vector<ParticleSystem*> list;
     return list;
 }
-uint32_t gNextSeed = 0x9e3779b9u;
 }  // namespace
 
 const std::vector<ParticleSystem*>& ParticleSystem::allSystems() {
@@ -55,8 +55,8 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::Awake() {
-    gNextSeed = gNextSeed * 1664525u + 1013904223u;
-    random_ = gNextSeed | 1u;
+    Services().particleSeed = Services().particleSeed * 1664525u + 1013904223u;
+    random_ = Services().particleSeed | 1u;
 }
 
 void ParticleSystem::OnEnable() {

@@ -2,19 +2,16 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/window.h"
 #include "engine/render/detail/renderer.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
-namespace {
-RenderModule* gCurrent = nullptr;
-}
-
 RenderModule::RenderModule(platform::Window& window) : window_(window) {
-    assert(!gCurrent && "one RenderModule at a time");
-    gCurrent = this;
+    assert(!Services().render && "one RenderModule at a time");
+    Services().render = this;
     renderer_ = std::make_unique<detail::Renderer>(window);
     if (!renderer_->ok())
         Log::Error("renderer: shaders did not build on ", window.glRenderer(), "; nothing will draw");
@@ -22,11 +19,11 @@ RenderModule::RenderModule(platform::Window& window) : window_(window) {
 
 RenderModule::~RenderModule() {
     renderer_.reset();
-    gCurrent = nullptr;
+    if (Services().render == this) Services().render = nullptr;
 }
 
 RenderModule* RenderModule::Current() {
-    return gCurrent;
+    return Services().render;
 }
 bool RenderModule::ok() const {
     return renderer_->ok();
@@ -103,11 +100,11 @@ bool RenderModule::CheckGlesShaders(std::string* log) {
 }
 
 bool SaveScreenshotPNG(const std::string& path) {
-    if (!gCurrent) {
+    if (!Services().render) {
         Log::Error("screenshot \"", path, "\": no renderer is running (a headless run draws nothing)");
         return false;
     }
-    return gCurrent->SaveScreenshotPNG(path);
+    return Services().render->SaveScreenshotPNG(path);
 }
 
 }  // namespace engine

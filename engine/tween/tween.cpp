@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -26,9 +27,14 @@ struct Running {
     bool forward = true;
 };
 
-std::vector<Running> gTweens;
-int gNextId = 1;
-TweenModule* gModule = nullptr;
+struct TweenState {
+    std::vector<Running> running;
+    int nextId = 1;
+};
+
+TweenState& State() {
+    return ServiceState<TweenState>(Services().tweens);
+}
 
 Vector3 Position(GameObject* o, bool local) { return local ? o->transform()->localPosition() : o->transform()->position(); }
 void SetPosition(GameObject* o, bool local, const Vector3& p) {
@@ -37,11 +43,14 @@ void SetPosition(GameObject* o, bool local, const Vector3& p) {
 }
 
 int Add(Running r) {
-    if (!gModule) Log::Error("Tween on \"", r.object ? r.object->Path() : std::string("?"), "\": no tween module is running");
+    if (!Services().tween)
+        Log::Error("Tween on \"", r.object ? r.object->Path() : std::string("?"),
+                   "\": no tween module is running");
     if (r.options.time <= 0.0f) r.options.time = 1e-4f;
-    r.id = gNextId++;
-    gTweens.push_back(std::move(r));
-    return gTweens.back().id;
+    TweenState& state = State();
+    r.id = state.nextId++;
+    state.running.push_back(std::move(r));
+    return state.running.back().id;
 }
 
 void Begin(Running& r) {
@@ -80,21 +89,22 @@ void Apply(Running& r, float e) {
 }  // namespace
 
 TweenModule::TweenModule() {
-    assert(!gModule && "one tween module at a time");
-    gModule = this;
+    assert(!Services().tween && "one tween module at a time");
+    Services().tween = this;
 }
 
 TweenModule::~TweenModule() {
-    gTweens.clear();
-    gModule = nullptr;
+    State().running.clear();
+    if (Services().tween == this) Services().tween = nullptr;
 }
 
 void TweenModule::Animate(float dt) {
     // Callbacks may start or stop tweens: walk by index over what existed when the step began.
-    const size_t n = gTweens.size();
+    std::vector<Running>& tweens = State().running;
+    const size_t n = tweens.size();
     std::vector<int> finished;
-    for (size_t i = 0; i < n && i < gTweens.size(); ++i) {
-        Running& r = gTweens[i];
+    for (size_t i = 0; i < n && i < tweens.size(); ++i) {
+        Running& r = tweens[i];
         if (r.id < 0) continue;
         GameObject* o = r.object.Get();
         if (!o) {
@@ -123,8 +133,8 @@ void TweenModule::Animate(float dt) {
         if (done) finished.push_back(r.id);
     }
     for (int id : finished) {
-        auto it = std::find_if(gTweens.begin(), gTweens.end(), [id](const Running& r) { return r.id == id; });
-        if (it == gTweens.end()) continue;
+        auto it = std::find_if(tweens.begin(), tweens.end(), [id](const Running& r) { return r.id == id; });
+        if (it == tweens.end()) continue;
         Running r = *it;
         it->id = -1;
         if (!r.options.onComplete.empty()) {
@@ -132,7 +142,7 @@ void TweenModule::Animate(float dt) {
             if (target) target->SendMessage(r.options.onComplete, r.options.onCompleteArg);
         }
     }
-    std::erase_if(gTweens, [](const Running& r) { return r.id < 0; });
+    std::erase_if(tweens, [](const Running& r) { return r.id < 0; });
 }
 
 namespace Tween {
@@ -187,18 +197,20 @@ int ValueTo(GameObject* receiver, float from, float to, const TweenOptions& opti
 }
 
 void Stop(GameObject* object) {
-    for (auto& r : gTweens)
+    for (auto& r : State().running)
         if (r.object.Get() == object) r.id = -1;
 }
 
 void Stop(int id) {
-    for (auto& r : gTweens)
+    for (auto& r : State().running)
         if (r.id == id) r.id = -1;
 }
 
 int Count(GameObject* object) {
-    return static_cast<int>(
-        std::count_if(gTweens.begin(), gTweens.end(), [&](const Running& r) { return r.id > 0 && r.object.Get() == object; }));
+    const std::vector<Running>& tweens = State().running;
+    return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [&](const Running& r) {
+        return r.id > 0 && r.object.Get() == object;
+    }));
 }
 
 }  // namespace Tween

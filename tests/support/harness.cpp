@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 
 namespace test {
 
@@ -46,6 +47,9 @@ Harness::~Harness() {
     engine::Prefs::Bind(nullptr);
     prefs_.reset();
     log_.reset();
+    // The next test starts from a clean service table: no screen size, volume or cached asset of
+    // this one carries over.
+    engine::ResetServices();
     std::error_code ec;
     std::filesystem::remove_all(tempDir_, ec);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 
 static_assert(sizeof(ALuint) == sizeof(unsigned), "voices keep device sources as unsigned");
@@ -39,10 +40,6 @@ struct Device {
 };
 
 namespace {
-
-Mixer* gMixer = nullptr;
-// Voice generations are unique across mixers, so an id from an earlier mixer never matches.
-uint32_t gGeneration = 0;
 
 constexpr float kTeleportSpeed = 200.0f;  // faster than this between frames is a jump, not motion
 constexpr float kMaxGain = 4.0f;          // a one-shot may be scaled above the source's volume
@@ -113,13 +110,13 @@ std::unique_ptr<Device> OpenLoopback(int sampleRate, int maxVoices, std::string&
 }  // namespace
 
 Mixer* Mixer::Current() {
-    return gMixer;
+    return Services().audio;
 }
 
 Mixer::Mixer(const AudioSettings& settings) : sampleRate_(settings.sampleRate) {
-    assert(!gMixer && "only one AudioModule runs at a time");
+    assert(!Services().audio && "only one AudioModule runs at a time");
     assert(settings.sampleRate > 0 && settings.maxVoices > 0);
-    gMixer = this;
+    Services().audio = this;
     if (!settings.headless) {
         device_ = OpenDevice(settings.maxVoices);
         if (device_) {
@@ -163,7 +160,7 @@ Mixer::~Mixer() {
         for (auto& [clip, entry] : buffers_) alDeleteBuffers(1, &entry.second);
     }
     device_.reset();
-    gMixer = nullptr;
+    if (Services().audio == this) Services().audio = nullptr;
 }
 
 double Mixer::Clock() const {
@@ -241,7 +238,7 @@ Mixer::Voice* Mixer::Acquire() {
         alSourcef(chosen->source, AL_ROLLOFF_FACTOR, 0.0f);
         alSourcef(chosen->source, AL_MAX_GAIN, kMaxGain);
     }
-    chosen->generation = ++gGeneration;
+    chosen->generation = ++Services().voiceGeneration;
     chosen->state = State::Scheduled;  // in use; the caller sets the real state
     chosen->held = false;
     chosen->placed = false;
@@ -257,7 +254,7 @@ void Mixer::Release(Voice& v) {
     v.state = State::Free;
     v.held = false;
     v.owner = nullptr;
-    v.generation = ++gGeneration;
+    v.generation = ++Services().voiceGeneration;
 }
 
 bool Mixer::Bind(Voice& v, const std::shared_ptr<const AudioClip>& clip) {

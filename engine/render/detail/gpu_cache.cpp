@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/render/detail/gpu_hooks.h"
 
 namespace engine::detail {
 
 namespace {
-GpuCache* gCache = nullptr;
 
 void DeleteTexture(GpuTexture& t) {
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
@@ -28,16 +28,16 @@ void DeleteMesh(GpuMesh& m) {
 }  // namespace
 
 void OnTextureDestroyed(uint64_t id) {
-    if (gCache) gCache->ReleaseTexture(id);
+    if (Services().gpu) Services().gpu->ReleaseTexture(id);
 }
 
 void OnMeshDestroyed(uint64_t id) {
-    if (gCache) gCache->ReleaseMesh(id);
+    if (Services().gpu) Services().gpu->ReleaseMesh(id);
 }
 
 GpuCache::GpuCache() {
-    assert(!gCache && "one render module at a time");
-    gCache = this;
+    assert(!Services().gpu && "one render module at a time");
+    Services().gpu = this;
     glGenTextures(1, &white_.texture);
     glBindTexture(GL_TEXTURE_2D, white_.texture);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -51,7 +51,7 @@ GpuCache::~GpuCache() {
     for (auto& [id, t] : textures_) DeleteTexture(t);
     for (auto& [id, m] : meshes_) DeleteMesh(m);
     DeleteTexture(white_);
-    gCache = nullptr;
+    if (Services().gpu == this) Services().gpu = nullptr;
 }
 
 void GpuCache::ReleaseTexture(uint64_t id) {

@@ -1,0 +1,82 @@
+// Services: the one table through which the engine's services are reached. Each service puts itself
+// in its slot when it is created and takes itself out when it goes; settings that outlive a service
+// (the master volume, the screen size) and the state of modules that have no object of their own
+// live here too, so nothing else in the engine keeps state at file scope. Tests start from a clean
+// table with ResetServices().
+//
+//   PhysicsModule* physics = Services().physics;   // null when no physics runs
+//   ResetServices();                              // between tests: every slot back to its default
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/random.h"
+
+namespace engine {
+
+class Content;
+class Engine;
+class InputSystem;
+class NavModule;
+class PhysicsModule;
+class RenderModule;
+class TweenModule;
+class World;
+namespace detail {
+class GpuCache;
+class Mixer;
+}  // namespace detail
+namespace platform {
+class ActivityBackend;
+}  // namespace platform
+
+struct ScreenMetrics {
+    int width = 1280;  // a headless run keeps this size
+    int height = 720;
+    float dpi = 96.0f;
+    int sleepTimeout = -2;  // Screen::kSystemSetting
+};
+
+struct ServiceTable {
+    // Running services, each set by its constructor and cleared by its destructor.
+    Engine* engine = nullptr;
+    World* world = nullptr;
+    Content* content = nullptr;  // bound by the app and the test harness
+    InputSystem* input = nullptr;
+    PhysicsModule* physics = nullptr;
+    NavModule* nav = nullptr;
+    RenderModule* render = nullptr;
+    detail::GpuCache* gpu = nullptr;
+    detail::Mixer* audio = nullptr;
+    TweenModule* tween = nullptr;
+    platform::ActivityBackend* activity = nullptr;  // null: the desktop's, which only logs
+    bool windowOpen = false;
+
+    // Settings that outlive the services they steer.
+    float masterVolume = 1.0f;
+    bool audioPaused = false;
+    ScreenMetrics screen;
+    RandomGenerator random{1};
+    uint32_t particleSeed = 0x9e3779b9u;  // each new particle system draws its own seed from here
+    uint32_t voiceGeneration = 0;         // unique across mixers: an earlier mixer's voice id never matches
+
+    // State of modules without an object of their own, made on first use (see ServiceState).
+    std::shared_ptr<void> assetCache;  // engine/content
+    std::shared_ptr<void> tweens;      // engine/tween
+    std::shared_ptr<void> animation;   // engine/anim
+};
+
+ServiceTable& Services();
+// Every slot back to its default, every module state dropped. Tests call it between cases; services
+// still running keep working but are no longer found.
+void ResetServices();
+
+// The module state in `slot`, made when it is first asked for.
+template <class State>
+State& ServiceState(std::shared_ptr<void>& slot) {
+    if (!slot) slot = std::make_shared<State>();
+    return *static_cast<State*>(slot.get());
+}
+
+}  // namespace engine
