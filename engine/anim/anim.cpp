@@ -2,9 +2,9 @@
 #include "engine/anim/anim.h"
 
 #include <algorithm>
-#include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
@@ -99,10 +99,12 @@ bool ParseAnimationClip(const std::string& text, const std::string& file, Animat
 }
 
 std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view assetPath) {
-    static std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> cache;
-    if (auto it = cache.find(assetPath); it != cache.end()) return it->second;
     Content* content = ContentLibrary::Bound();
-    const auto text = content ? content->assets().ReadText(assetPath) : std::nullopt;
+    const AssetSource* source = content ? &content->assets() : nullptr;
+    AssetCache& cache = AssetCache::Current();
+    std::shared_ptr<const AnimationClip> cached;
+    if (cache.Find(AssetKind::AnimationClip, source, assetPath, cached)) return cached;
+    const auto text = source ? source->ReadText(assetPath) : std::nullopt;
     if (!text) {
         Log::Error("Animation clip \"", assetPath, "\" is missing from the content");
         return nullptr;
@@ -113,7 +115,7 @@ std::shared_ptr<const AnimationClip> LoadAnimationClip(std::string_view assetPat
         Log::Error("Animation clip refused: ", error);
         return nullptr;
     }
-    cache.emplace(std::string(assetPath), clip);
+    cache.Store(AssetKind::AnimationClip, source, assetPath, std::shared_ptr<const AnimationClip>(clip));
     return clip;
 }
 

@@ -1,12 +1,13 @@
-// Audio clips and the clip cache. Clips are decoded once per asset path and shared; the mixer
+// Audio clips. Clips are decoded once per asset path and shared through the asset cache; the mixer
 // uploads them to the device when they first play.
 #include <cassert>
-#include <unordered_map>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/detail/wav.h"
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -31,33 +32,10 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string name, std::strin
 
 namespace {
 
-struct ClipCache {
-    std::shared_ptr<const AssetSource> source;
-    const AssetSource* loadedFrom = nullptr;  // the bound content the cached clips came from
-    // A null entry is a path that failed and was logged: it is not tried (or logged) again.
-    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips;
-};
-
-ClipCache& Cache() {
-    static ClipCache cache;
-    return cache;
-}
-
 const AssetSource* CurrentSource() {
-    ClipCache& c = Cache();
-    if (c.source) return c.source.get();
+    if (const AssetSource* source = Services().clipSource.get()) return source;
     if (Content* content = ContentLibrary::Bound()) return &content->assets();
     return nullptr;
-}
-
-// The cache for `source`, emptied first if another content was bound: what it held came from the old one.
-ClipCache& CacheFor(const AssetSource* source) {
-    ClipCache& c = Cache();
-    if (source != c.loadedFrom) {
-        c.clips.clear();
-        c.loadedFrom = source;
-    }
-    return c;
 }
 
 }  // namespace
@@ -65,19 +43,18 @@ ClipCache& CacheFor(const AssetSource* source) {
 namespace AudioClips {
 
 void SetSource(std::shared_ptr<const AssetSource> assets) {
-    ClipCache& c = Cache();
-    if (c.source == assets) return;
-    c.source = std::move(assets);
-    c.clips.clear();
+    if (Services().clipSource == assets) return;
+    Services().clipSource = std::move(assets);
+    AssetCache::Current().Forget(AssetKind::AudioClip);
 }
 
 std::shared_ptr<const AudioClip> Get(const AssetPath& path) {
     if (path.empty()) return nullptr;
     const AssetSource* source = CurrentSource();
-    ClipCache& c = CacheFor(source);
-    if (auto it = c.clips.find(path.path); it != c.clips.end()) return it->second;
-
+    AssetCache& cache = AssetCache::Current();
     std::shared_ptr<const AudioClip> clip;
+    if (cache.Find(AssetKind::AudioClip, source, path.path, clip)) return clip;
+
     if (!source) {
         Log::Error("Audio clip \"", path.path, "\" cannot be loaded: no content is bound");
     } else if (std::optional<std::string> bytes = source->ReadText(path.path); !bytes) {
@@ -87,16 +64,16 @@ std::shared_ptr<const AudioClip> Get(const AssetPath& path) {
         clip = AudioClip::FromWav(path.path, *bytes, &error);
         if (!clip) Log::Error("Audio clip \"", path.path, "\" refused: ", error);
     }
-    c.clips.emplace(path.path, clip);
+    cache.Store(AssetKind::AudioClip, source, path.path, clip);
     return clip;
 }
 
 void Add(const AssetPath& path, std::shared_ptr<const AudioClip> clip) {
-    CacheFor(CurrentSource()).clips[path.path] = std::move(clip);
+    AssetCache::Current().Store(AssetKind::AudioClip, CurrentSource(), path.path, std::move(clip));
 }
 
 void Clear() {
-    Cache().clips.clear();
+    AssetCache::Current().Forget(AssetKind::AudioClip);
 }
 
 }  // namespace AudioClips

@@ -19,7 +19,12 @@ bool IsSafeAssetPath(std::string_view path) {
     return true;
 }
 
-DirectoryAssetSource::DirectoryAssetSource(std::filesystem::path root) : root_(std::move(root)) {}
+DirectoryAssetSource::DirectoryAssetSource(std::filesystem::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root_, ec);
+    resolvedRoot_ = (ec ? root_ : absolute).lexically_normal().generic_string();
+    if (resolvedRoot_.size() > 1 && resolvedRoot_.back() == '/') resolvedRoot_.pop_back();
+}
 
 std::optional<std::string> DirectoryAssetSource::ReadText(std::string_view path) const {
     if (!IsSafeAssetPath(path)) return std::nullopt;

@@ -17,6 +17,9 @@ public:
     virtual bool Exists(std::string_view path) const = 0;
     // A file path the platform can open directly, for libraries that want one; empty if none.
     virtual std::filesystem::path LocalPath(std::string_view path) const = 0;
+    // Where the paths resolve from (a folder, an archive): two sources with one root read the same
+    // files, so the asset cache keys what it holds by this root and the path under it.
+    virtual std::string_view ResolvedRoot() const = 0;
 };
 
 class DirectoryAssetSource final : public AssetSource {
@@ -25,10 +28,12 @@ public:
     std::optional<std::string> ReadText(std::string_view path) const override;
     bool Exists(std::string_view path) const override;
     std::filesystem::path LocalPath(std::string_view path) const override;
+    std::string_view ResolvedRoot() const override { return resolvedRoot_; }
     const std::filesystem::path& Root() const { return root_; }
 
 private:
     std::filesystem::path root_;
+    std::string resolvedRoot_;  // absolute and normal, so two spellings of one folder agree
 };
 
 // True for a relative path of plain names: no "..", no leading '/', no backslashes, no empty parts.

@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class AssetSource;
 class Content;
 class Engine;
 class InputSystem;
@@ -43,6 +44,7 @@ struct ServiceTable {
     Engine* engine = nullptr;
     World* world = nullptr;
     Content* content = nullptr;  // bound by the app and the test harness
+    std::shared_ptr<const AssetSource> clipSource;  // where audio clips come from, when not the content
     InputSystem* input = nullptr;
     PhysicsModule* physics = nullptr;
     NavModule* nav = nullptr;

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/detail/gpu_hooks.h"
@@ -277,20 +278,21 @@ std::shared_ptr<const Mesh> ParseMesh(const std::string& text, std::string& erro
 
 std::shared_ptr<const Mesh> LoadMeshAsset(const std::string& path) {
     // A failed load is remembered too, so a broken file logs once, not every frame.
-    static std::map<std::string, std::shared_ptr<const Mesh>> cache;
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
-    std::shared_ptr<const Mesh> mesh;
     const Content* content = ContentLibrary::Bound();
+    const AssetSource* source = content ? &content->assets() : nullptr;
+    AssetCache& cache = AssetCache::Current();
+    std::shared_ptr<const Mesh> mesh;
+    if (cache.Find(AssetKind::Mesh, source, path, mesh)) return mesh;
     std::string error;
-    if (!content) {
+    if (!source) {
         error = "no content is loaded";
-    } else if (auto text = content->assets().ReadText(path)) {
+    } else if (auto text = source->ReadText(path)) {
         mesh = ParseMesh(*text, error);
     } else {
         error = "no such file in the content";
     }
     if (!mesh) Log::Error("mesh \"", path, "\": ", error, "; the renderer draws nothing for it");
-    cache[path] = mesh;
+    cache.Store(AssetKind::Mesh, source, path, mesh);
     return mesh;
 }
 

@@ -3,11 +3,11 @@
 #include "engine/ui/detail/font.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 
@@ -86,6 +86,11 @@ const char* FileNameOf(FontStyle style) {
     return style == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
 }
 
+// Where the content keeps the font of a style; also the font's key in the asset cache.
+std::string_view ContentPathOf(FontStyle style) {
+    return style == FontStyle::Bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf";
+}
+
 // The folders a Debian (fonts-dejavu-core), Fedora or Arch system, or a user, keeps fonts in.
 std::vector<std::filesystem::path> SystemFontFolders() {
     std::vector<std::filesystem::path> folders = {
@@ -103,7 +108,7 @@ std::vector<std::filesystem::path> SystemFontFolders() {
 std::unique_ptr<Font> Load(FontStyle style) {
     const std::string name = FileNameOf(style);
     if (const Content* content = ContentLibrary::Bound())
-        if (auto bytes = content->assets().ReadText("fonts/" + name))
+        if (auto bytes = content->assets().ReadText(ContentPathOf(style)))
             if (auto font = Font::FromBytes(std::move(*bytes))) return font;
     for (const auto& folder : SystemFontFolders())
         if (auto bytes = DirectoryAssetSource(folder).ReadText(name))
@@ -114,22 +119,20 @@ std::unique_ptr<Font> Load(FontStyle style) {
 }  // namespace
 
 const Font* Font::Get(FontStyle style) {
-    struct Slot {
-        std::unique_ptr<Font> font;
-        bool tried = false;
-    };
-    static std::array<Slot, 2> slots;
-    Slot& slot = slots[style == FontStyle::Bold ? 1 : 0];
-    if (!slot.tried) {
-        slot.tried = true;
-        slot.font = Load(style);
+    const Content* content = ContentLibrary::Bound();
+    const AssetSource* source = content ? &content->assets() : nullptr;
+    AssetCache& cache = AssetCache::Current();
+    std::shared_ptr<const Font> font;
+    if (!cache.Find(AssetKind::Font, source, ContentPathOf(style), font)) {
+        font = Load(style);
+        cache.Store(AssetKind::Font, source, ContentPathOf(style), font);
         // A missing bold font falls back to the normal one below; only that one's absence is told.
-        if (!slot.font && style != FontStyle::Bold)
+        if (!font && style != FontStyle::Bold)
             Log::Error("UI: no font \"", FileNameOf(style),
                        "\" in the content (fonts/) or the system font folders; texts are not drawn");
     }
-    if (!slot.font && style == FontStyle::Bold) return Get(FontStyle::Normal);
-    return slot.font.get();
+    if (!font && style == FontStyle::Bold) return Get(FontStyle::Normal);
+    return font.get();
 }
 
 }  // namespace engine::ui_detail

@@ -2,8 +2,8 @@
 // is compiled here, PNG only and with static linkage, so no other copy of it can clash.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/ui/detail/draw.h"
@@ -16,17 +16,6 @@
 namespace engine::ui_detail {
 
 namespace {
-
-struct SpriteCache {
-    const AssetSource* loadedFrom = nullptr;  // the bound content the sprites came from
-    // A null entry is a path that failed and was logged: it is not tried (or logged) again.
-    std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
-};
-
-SpriteCache& Cache() {
-    static SpriteCache cache;
-    return cache;
-}
 
 std::shared_ptr<Texture> Decode(const std::string& bytes, std::string& error) {
     int width = 0, height = 0, channels = 0;
@@ -53,16 +42,13 @@ std::shared_ptr<Texture> Decode(const std::string& bytes, std::string& error) {
 
 std::shared_ptr<Texture> SpriteTexture(const AssetPath& path) {
     if (path.empty()) return nullptr;
-    SpriteCache& c = Cache();
     const Content* content = ContentLibrary::Bound();
     const AssetSource* source = content ? &content->assets() : nullptr;
-    if (source != c.loadedFrom) {
-        c.textures.clear();
-        c.loadedFrom = source;
-    }
-    if (auto it = c.textures.find(path.path); it != c.textures.end()) return it->second;
-
+    AssetCache& cache = AssetCache::Current();
+    // A null entry is a path that failed and was logged: it is not tried (or logged) again.
     std::shared_ptr<Texture> texture;
+    if (cache.Find(AssetKind::Sprite, source, path.path, texture)) return texture;
+
     if (!source) {
         Log::Error("Sprite \"", path.path, "\" cannot be loaded: no content is bound");
     } else if (auto bytes = source->ReadText(path.path); !bytes) {
@@ -72,12 +58,12 @@ std::shared_ptr<Texture> SpriteTexture(const AssetPath& path) {
         texture = Decode(*bytes, error);
         if (!texture) Log::Error("Sprite \"", path.path, "\" refused: ", error);
     }
-    c.textures.emplace(path.path, texture);
+    cache.Store(AssetKind::Sprite, source, path.path, texture);
     return texture;
 }
 
 void ClearSprites() {
-    Cache().textures.clear();
+    AssetCache::Current().Forget(AssetKind::Sprite);
 }
 
 }  // namespace engine::ui_detail

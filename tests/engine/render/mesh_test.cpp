@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/content/content.h"
 #include "engine/core/game_object.h"
 #include "engine/render/render.h"
 #include "tests/support/harness.h"
@@ -164,6 +165,37 @@ TEST_F(MeshFiles, LoadOnceWithComputedNormalsAndRefuseBrokenFilesWithOneLine) {
     EXPECT_FALSE(h.LoadSceneText(R"({"objects": [{"name": "R", "components": [
         {"type": "MeshRenderer", "shape": "Mesh"}]}]})"));
     EXPECT_NE(h.lastError().find("needs a \"mesh\""), std::string::npos) << h.lastError();
+}
+
+TEST_F(MeshFiles, MeshesAreKeptByTheirFolderAndPathSoAnotherContentReadsItsOwn) {
+    test::Harness h({.registerTypes = [] { engine::RegisterRenderTypes(); }, .contentDir = dir_});
+    auto wedge = engine::LoadMeshAsset("meshes/wedge.json");
+    ASSERT_TRUE(wedge);
+
+    const std::filesystem::path other = dir_ / "other";
+    std::filesystem::create_directories(other / "meshes");
+    std::ofstream(other / "build.json") << R"({"scenes": []})";
+    std::ofstream(other / "meshes/wedge.json")
+        << R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": [0,2,1]})";
+    struct Case {
+        const char* what;
+        std::filesystem::path root;
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {"another folder, the same path", other, 1u},
+        {"the same folder spelt another way", other / ".." / "meshes" / "..", 4u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Content content(std::make_shared<engine::DirectoryAssetSource>(c.root));
+        engine::ContentLibrary::Bind(&content);
+        auto mesh = engine::LoadMeshAsset("meshes/wedge.json");
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->triangleCount(), c.triangles);
+        EXPECT_EQ(mesh == wedge, c.triangles == 4u) << "one folder's file is read once";
+        engine::ContentLibrary::Bind(&h.content());
+    }
 }
 
 TEST(MaterialContent, ReadsEveryKeyAndRefusesMisspeltOnesByName) {
