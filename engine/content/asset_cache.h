@@ -24,7 +24,15 @@
 
 namespace engine {
 
-enum class AssetKind : uint8_t { AudioClip, Sprite, Mesh, AnimationClip, Font, Count };
+enum class AssetKind : uint8_t {
+    AudioClip,
+    Sprite,
+    Mesh,
+    AnimationClip,
+    Font,
+    Data,  // a table read from a JSON file and checked, such as the game's missions
+    Count
+};
 
 class AssetCache {
 public:

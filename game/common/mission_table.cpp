@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -12,6 +13,7 @@ namespace game {
 
 namespace {
 
+using engine::AssetKind;
 using nlohmann::json;
 
 // Sane bounds: a table outside them is a typing slip, not a campaign.
@@ -86,22 +88,6 @@ bool ReadMission(const json& def, const Place& at, bool soundAllowed,
     return true;
 }
 
-struct Cache {
-    std::weak_ptr<const engine::AssetSource> assets;  // the content the table was read from
-    MissionTable table;
-};
-
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
-
-bool SameSource(const std::weak_ptr<const engine::AssetSource>& a,
-                const std::shared_ptr<const engine::AssetSource>& b) {
-    // Owner comparison: a content made later at the same address is still another content.
-    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
-}
-
 }  // namespace
 
 std::optional<MissionTable> MissionTable::Parse(std::string_view text,
@@ -167,31 +153,33 @@ const MissionInfo& MissionTable::For(int mission) const {
 namespace Missions {
 
 bool Load(const engine::Content& content, std::string* error) {
-    Cache& cache = TheCache();
-    cache.assets = content.sharedAssets();
-    cache.table = MissionTable{};
-    const auto text = content.assets().ReadText(kFile);
-    if (!text) {
+    std::optional<MissionTable> table;
+    if (const auto text = content.assets().ReadText(kFile)) {
+        auto isScene = [&content](std::string_view name) { return content.BuildIndexOf(name) >= 0; };
+        table = MissionTable::Parse(*text, isScene, error);
+    } else {
         *error = std::string(kFile) + ": the file is missing or cannot be read";
-        return false;
     }
-    auto isScene = [&content](std::string_view name) { return content.BuildIndexOf(name) >= 0; };
-    auto table = MissionTable::Parse(*text, isScene, error);
-    if (!table) return false;
-    cache.table = std::move(*table);
-    return true;
+    // A refused table is kept as an empty one, so it is told once, not once per call.
+    engine::AssetCache::Current().Store(
+        AssetKind::Data, &content.assets(), kFile,
+        std::make_shared<const MissionTable>(table ? std::move(*table) : MissionTable{}));
+    return table.has_value();
 }
 
 const MissionTable& Table() {
-    Cache& cache = TheCache();
+    static const MissionTable kNoContent;
     const engine::Content* content = engine::ContentLibrary::Bound();
-    if (!content) return cache.table;
-    if (!SameSource(cache.assets, content->sharedAssets())) {
+    if (!content) return kNoContent;
+    engine::AssetCache& cache = engine::AssetCache::Current();
+    std::shared_ptr<const MissionTable> table;
+    if (!cache.Find(AssetKind::Data, &content->assets(), kFile, table)) {
         std::string error;
         if (!Load(*content, &error))
             engine::Log::Error(error, "; every mission plays as one outside the campaign");
+        cache.Find(AssetKind::Data, &content->assets(), kFile, table);
     }
-    return cache.table;
+    return *table;
 }
 
 int Count() {

@@ -60,7 +60,7 @@ inline constexpr const char* kFile = "missions.json";
 // Reads and checks the table of `content`; the app refuses to start when this fails.
 bool Load(const engine::Content& content, std::string* error);
 
-// The table of the content the game runs on (read on first use, once per content). A missing or
+// The table of the content the game runs on (read on first use, once per content folder). A missing or
 // refused table logs one line and reads as empty: every number is then outside the campaign.
 const MissionTable& Table();
 
