@@ -65,12 +65,14 @@ const char* JsonKind(const json& j) {
 
 class SceneBuilder final : public PendingScene, private RefResolver {
 public:
-    SceneBuilder(std::shared_ptr<AssetSource> assets, std::string file, std::optional<std::string> text)
-        : assets_(std::move(assets)), file_(std::move(file)), text_(std::move(text)) {}
+    SceneBuilder(std::shared_ptr<AssetSource> assets, const NameTables* names, std::string file,
+                 std::optional<std::string> text)
+        : assets_(std::move(assets)), names_(names), file_(std::move(file)), text_(std::move(text)) {}
 
     // A builder for one prefab instance (runtime instantiation).
-    static std::unique_ptr<SceneBuilder> ForPrefab(std::shared_ptr<AssetSource> assets, std::string_view prefab) {
-        auto b = std::make_unique<SceneBuilder>(std::move(assets), "(instantiate)", std::string("{}"));
+    static std::unique_ptr<SceneBuilder> ForPrefab(std::shared_ptr<AssetSource> assets, const NameTables* names,
+                                                   std::string_view prefab) {
+        auto b = std::make_unique<SceneBuilder>(std::move(assets), names, "(instantiate)", std::string("{}"));
         b->singlePrefab_ = std::string(prefab);
         return b;
     }
@@ -347,9 +349,13 @@ private:
                 if (!v.is_string()) return bad("a string");
                 go->SetTag(v.get<std::string>());
             } else if (k == "layer") {
-                if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-                    return bad("a layer number from 0 to 31");
-                go->SetLayer(v.get<int>());
+                int layer = 0;
+                std::string err;
+                if (!names_->ResolveLayer(v, layer, &err)) {
+                    Fail(ContentError{file, path, {}, k, err});
+                    return false;
+                }
+                go->SetLayer(layer);
             } else if (k == "active") {
                 if (!v.is_boolean()) return bad("true or false");
                 go->SetActive(v.get<bool>());
@@ -446,7 +452,13 @@ private:
                 return false;
             }
             std::string err;
-            if (!f->set(comp, it.value(), this, &err)) {
+            // Layer masks and pool entries may be written by name; the field reads the number.
+            json named;
+            bool resolved = false;
+            const auto kind = f->expected == FieldCodec<int>::Expected() ? NameTables::KindOf(it.key())
+                                                                         : NameTables::FieldKind::Plain;
+            if (!names_->ResolveField(kind, it.value(), named, resolved, &err) ||
+                !f->set(comp, resolved ? named : it.value(), this, &err)) {
                 Fail(ContentError{file, path, typeName, it.key(), err});
                 return false;
             }
@@ -543,6 +555,7 @@ private:
     bool AssetExists(std::string_view path) override { return assets_->Exists(path); }
 
     std::shared_ptr<AssetSource> assets_;
+    const NameTables* names_;
     std::string file_;
     std::optional<std::string> text_;
     std::optional<std::string> singlePrefab_;
@@ -594,6 +607,7 @@ Content::Content(std::shared_ptr<AssetSource> assets) : assets_(std::move(assets
         }
         scenes_.push_back(s.get<std::string>());
     }
+    if (!names_.Read(*assets_, &buildError_)) scenes_.clear();
 }
 
 std::string Content::SceneNameAt(int buildIndex) const {
@@ -609,15 +623,15 @@ int Content::BuildIndexOf(std::string_view name) const {
 
 std::unique_ptr<PendingScene> Content::Begin(std::string_view name) {
     const std::string file = "scenes/" + std::string(name) + ".json";
-    return std::make_unique<SceneBuilder>(assets_, file, assets_->ReadText(file));
+    return std::make_unique<SceneBuilder>(assets_, &names_, file, assets_->ReadText(file));
 }
 
 std::unique_ptr<PendingScene> Content::BeginFromText(std::string text, std::string file) {
-    return std::make_unique<SceneBuilder>(assets_, std::move(file), std::move(text));
+    return std::make_unique<SceneBuilder>(assets_, &names_, std::move(file), std::move(text));
 }
 
 GameObject* Content::InstantiatePrefab(std::string_view prefabName, GameObject* parent) {
-    auto builder = SceneBuilder::ForPrefab(assets_, prefabName);
+    auto builder = SceneBuilder::ForPrefab(assets_, &names_, prefabName);
     while (!builder->Ready() && !builder->Failed()) builder->Advance(1 << 30);
     if (builder->Failed()) {
         Log::Error("Instantiate prefab \"", prefabName, "\" failed: ", builder->Error());

@@ -15,7 +15,8 @@
 //    "overrides": {"FPSPlayer": {"hitPoints": 150}, "Camera/SmoothMouseLook": {"sensitivity": 3}}}
 //   (an override key is a path inside the prefab ending in a component type; the type alone is the root)
 //
-// Field values follow the field's type (see engine/core/reflect.h). References name objects by their
+// Field values follow the field's type (see engine/core/reflect.h); layers, layer masks and pool
+// entries may be written by name (see name_tables.h). References name objects by their
 // path from a scene root ("Player/Camera"); inside a prefab, by the path from the prefab root, and a
 // path that starts with '/' ("/Player/Camera") names an object of the scene from inside a prefab.
 // Any error names the file, the object path, the component and the field, and what was expected.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "engine/content/assets.h"
+#include "engine/content/name_tables.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -50,6 +52,8 @@ public:
     const AssetSource& assets() const { return *assets_; }
     std::shared_ptr<AssetSource> sharedAssets() const { return assets_; }
     bool ok() const { return buildError_.empty(); }
+    // The layer and pool names content may write in place of numbers (see name_tables.h).
+    const NameTables& names() const { return names_; }
     const std::string& buildListError() const { return buildError_; }
 
     int SceneCount() const override { return static_cast<int>(scenes_.size()); }
@@ -67,6 +71,7 @@ public:
 private:
     std::shared_ptr<AssetSource> assets_;
     std::vector<std::string> scenes_;
+    NameTables names_;
     std::string buildError_;
 };
 
