@@ -70,8 +70,8 @@ public:
         : assets_(std::move(assets)), names_(names), file_(std::move(file)), text_(std::move(text)) {}
 
     // A builder for one prefab instance (runtime instantiation).
-    static std::unique_ptr<SceneBuilder> ForPrefab(std::shared_ptr<AssetSource> assets, const NameTables* names,
-                                                   std::string_view prefab) {
+    static std::unique_ptr<SceneBuilder> ForPrefab(std::shared_ptr<AssetSource> assets,
+                                                   const NameTables* names, std::string_view prefab) {
         auto b = std::make_unique<SceneBuilder>(std::move(assets), names, "(instantiate)", std::string("{}"));
         b->singlePrefab_ = std::string(prefab);
         return b;
