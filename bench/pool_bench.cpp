@@ -14,9 +14,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/paths.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "game/register_types.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/play_audio_at_pos.h"
 
 namespace {
 

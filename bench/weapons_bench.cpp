@@ -24,8 +24,8 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/paths.h"
 #include "engine/render/render.h"
+#include "game/pool/mirr_object_pool.h"
 #include "game/register_types.h"
-#include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_effects.h"
 

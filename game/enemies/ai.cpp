@@ -18,9 +18,7 @@
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/player/camera_control.h"
-#include "game/player/fps_rigid_body_walker.h"
 #include "game/weapons/player_weapons.h"
-#include "game/weapons/weapon_behavior.h"
 
 namespace game {
 
@@ -247,7 +245,7 @@ bool AI::ResolveScene(std::string* missing) {
     if (CameraControl* cc = CameraControl::Find(*this); cc && cc->playerObj) {
         playerObj = cc->playerObj;
         playerTransform = playerObj->transform();
-        FPSWalker = playerObj->GetComponent<FPSRigidBodyWalker>();
+        FPSWalker = FindInterfaceRef<PlayerView>(playerObj.Get());
         PlayerWeapons* weapons =
             cc->weaponObj ? cc->weaponObj->GetComponentInChildren<PlayerWeapons>(true) : nullptr;
         PlayerWeaponsComponent = weapons ? weapons : PlayerWeapons::instance.Get();
@@ -473,13 +471,13 @@ engine::Ref<engine::Transform> AI::PickNextWaypoint(engine::Transform* current, 
 // Perception
 
 engine::Transform* AI::LeanTransform() const {
-    const FPSRigidBodyWalker* walker = FPSWalker.Get();
-    return walker && walker->leanObj ? walker->leanObj->transform() : nullptr;
+    const PlayerView* walker = FPSWalker.Get();
+    return walker ? walker->LeanTransform() : nullptr;
 }
 
 engine::CapsuleCollider* AI::PlayerCapsule() const {
-    const FPSRigidBodyWalker* walker = FPSWalker.Get();
-    return walker ? walker->capsule.Get() : nullptr;
+    const PlayerView* walker = FPSWalker.Get();
+    return walker ? walker->Capsule() : nullptr;
 }
 
 float AI::PlayerCapsuleHeight() const {
@@ -555,7 +553,7 @@ void AI::CanSeeTarget() {
 
     const Vector3 pos = myTransform->position();
     const Vector3 eye = pos + upVec * eyeHeight;
-    const FPSRigidBodyWalker* walker = FPSWalker.Get();
+    const PlayerView* walker = FPSWalker.Get();
     const engine::CapsuleCollider* capsule = PlayerCapsule();
     engine::Transform* player = playerTransform.Get();
     if ((factionNum != 1 || playerAttacked) && capsule && player) {
@@ -566,10 +564,10 @@ void AI::CanSeeTarget() {
             targetEyeHeight = aimHeight;
         } else if (!heardPlayer) {
             const PlayerWeapons* weapons = PlayerWeaponsComponent.Get();
-            const WeaponBehavior* weapon = weapons ? weapons->CurrentWeaponBehaviorComponent.Get() : nullptr;
-            if (walker->dropTime + 2.5f < now && d < listenRange &&
+            const HeldWeapon* weapon = weapons ? weapons->WeaponInHand() : nullptr;
+            if (walker->DropTime() + 2.5f < now && d < listenRange &&
                 (!target || TargetIsPlayer() || TargetIsLean()) && weapon &&
-                weapon->shootStartTime + 2.0f > now && !weapon->silentShots) {
+                weapon->ShootStartTime() + 2.0f > now && !weapon->SilentShots()) {
                 if (TargetIsLean()) {
                     targetEyeHeight = 0.0f;
                     pursueTarget = true;
@@ -583,7 +581,7 @@ void AI::CanSeeTarget() {
             }
         }
         if (d < attackRangeAmt) {
-            const float lean = std::fabs(walker->leanAmt);
+            const float lean = std::fabs(walker->LeanAmount());
             engine::Transform* leanT = LeanTransform();
             if (d > 2.0f && lean > 0.1f && TargetIsPlayer() && leanT &&
                 (attackedTime + 6.0f > now || heardPlayer)) {
@@ -611,7 +609,7 @@ void AI::CanSeeTarget() {
     }
     // Sneaking up from behind an NPC that is not alerted.
     if (!huntPlayer && timeout < now && attackedTime + 6.0f <= now && isPlayer && !heardPlayer && walker &&
-        !walker->sprintActive && glm::dot(targetDirection, myTransform->forward()) < -0.45f) {
+        !walker->Sprinting() && glm::dot(targetDirection, myTransform->forward()) < -0.45f) {
         playerIsBehind = true;
         targetVisible = false;
         return;
@@ -623,7 +621,7 @@ void AI::CanSeeTarget() {
               isPlayer ? agentRadius * 0.35f
               : isLean ? agentRadius * 0.1f
                        : 0.0f);
-    const engine::Collider* leanCol = walker ? walker->leanCol.Get() : nullptr;
+    const engine::Collider* leanCol = walker ? walker->LeanCollider() : nullptr;
     bool blocked = false;
     for (const engine::RaycastHit& hit : sightHits_) {
         const engine::Transform* ht = hit.transform();

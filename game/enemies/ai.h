@@ -21,6 +21,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class Animation;
@@ -32,7 +34,6 @@ class NavMeshAgent;
 namespace game {
 
 class CharacterDamage;
-class FPSRigidBodyWalker;
 class NPCAttack;
 class NPCRegistry;
 class NPCSpawner;
@@ -146,7 +147,7 @@ public:
     // References resolved at enable.
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::Transform> playerTransform;
-    engine::Ref<FPSRigidBodyWalker> FPSWalker;
+    InterfaceRef<PlayerView> FPSWalker;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
     engine::Ref<NPCAttack> NPCAttackComponent;
     engine::Ref<CharacterDamage> CharacterDamageComponent;

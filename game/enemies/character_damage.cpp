@@ -11,20 +11,20 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "game/common/events.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/by_name.h"
+#include "game/enemies/enemy_ai.h"
 #include "game/enemies/npc_attack.h"
 #include "game/enemies/npc_registry.h"
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/remove_body.h"
-#include "game/mission/enemy_ai.h"
 #include "game/mission/game_manager.h"
 #include "game/player/fps_player.h"
 #include "game/player/template_copy.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "game/weapons/arrow_object.h"
-#include "game/weapons/play_audio_at_pos.h"
 #include "game/weapons/player_weapons.h"
-#include "game/weapons/weapon_behavior.h"
 
 namespace game {
 
@@ -169,10 +169,10 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
         hitPoints = 0.0f;
     } else {
         const PlayerWeapons* weapons = ai ? ai->PlayerWeaponsComponent.Get() : nullptr;
-        const WeaponBehavior* weapon = weapons ? weapons->CurrentWeaponBehaviorComponent.Get() : nullptr;
+        const HeldWeapon* weapon = weapons ? weapons->WeaponInHand() : nullptr;
         // Only the player stabs: another NPC's shot is no back-stab because the player holds a knife.
         if (isPlayer && ai && ai->playerIsBehind && weapon &&
-            (weapon->meleeSwingDelay > 0.0f || weapon->meleeActive)) {
+            (weapon->MeleeSwingDelay() > 0.0f || weapon->MeleeActive())) {
             hitPoints -= 32.0f * damage;
             if (sloMoBackstab) StartBulletTime(sloMoBackstabTime);
         } else {
@@ -186,8 +186,7 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     if (ai) ai->attackedTime = now;
 
     if (hitPoints > 0.0f) return;
-    GameManager* gm = GameManager::instance.Get();
-    if (gm && IsEnemy()) ++gm->EnemiesKilled;
+    if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Fell});
     if (ai && ai->vocalFx) ai->vocalFx->Stop();
     if (isPlayer && engine::Random::value() < sloMoDeathChance) StartBulletTime(sloMoDeathTime);
     // A corpse still takes hits, but it dies (and is counted) once.
@@ -199,6 +198,13 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     } else {
         Die();
     }
+}
+
+bool CharacterDamage::TakeShot(const PlayerShot& shot) {
+    const AI* ai = GetComponent<AI>();
+    if (!ai || !ai->enabled()) return false;
+    ApplyDamage(shot.amount, shot.direction, shot.from, shot.attacker, true, false, nullptr, 0.0f);
+    return true;
 }
 
 bool CharacterDamage::IsEnemy() const {
@@ -241,11 +247,7 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
     Log::Info("RagDollDie");
     Log::Info("increment count");
     // The player's allies die too; only an enemy's death counts towards the mission.
-    if (GameManager* gm = GameManager::instance.Get(); gm && IsEnemy()) {
-        ++gm->enemiesKilled;
-        gm->UpdateTargetText();
-        gm->CheckTarget();
-    }
+    if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Counted});
     Invoke("DisableBody", 5.0f);
 
     AI* ai = AIComponent.Get();
@@ -351,8 +353,8 @@ void CharacterDamage::ApplyAnimated() {
 
 void CharacterDamage::Die() {
     deathHandled_ = true;
-    GameManager* gm = GameManager::instance.Get();
-    if (gm && IsEnemy()) ++gm->EnemiesKilled;
+    if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Fell});
+    const GameManager* gm = GameManager::instance.Get();
     Log::Info("EnemyKilled", gm ? gm->EnemiesKilled : 0);
     AI* ai = AIComponent.Get();
     engine::NavMeshAgent* agent = ai ? ai->agent.Get() : nullptr;

@@ -14,6 +14,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
 #include "engine/math/math.h"
+#include "game/common/shot_target.h"
 
 namespace engine {
 class Rigidbody;
@@ -26,7 +27,7 @@ class AI;
 class EnemyAi;
 class RemoveBody;
 
-class CharacterDamage : public engine::Behaviour {
+class CharacterDamage : public engine::Behaviour, public ShotTarget {
     CS_TYPE(CharacterDamage)
 public:
     // Layer 13 only: the NPC body parts a replacement body's push looks for.
@@ -75,6 +76,9 @@ public:
     void ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
                      engine::Transform* attacker, bool isPlayer, bool isExplosion, engine::Rigidbody* hitBody,
                      float bodyForce);
+    // A player's shot on the body: taken while its AI is on.
+    Stage ShotStage() const override { return Stage::Whole; }
+    bool TakeShot(const PlayerShot& shot) override;
     void RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bool anim);
     void Die();
     void HeadShot();

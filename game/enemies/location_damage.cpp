@@ -4,10 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
+#include "game/common/events.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/character_damage.h"
-#include "game/mission/game_manager.h"
-#include "game/weapons/play_audio_at_pos.h"
+#include "game/pool/play_audio_at_pos.h"
 
 namespace game {
 
@@ -53,7 +53,7 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
                       isPlayer, isExplosion, thisRigidBody.Get(), damageForce);
     if (!isPlayer || headShot.empty()) return;
     engine::Log::Info("only headshot detected");
-    if (GameManager* gm = GameManager::instance.Get()) gm->ShowHeadShot();
+    Events().damageDealt.Publish(DamageDealt{gameObject(), damage, false, true});
     const engine::Vector3 partPos = transform()->position();
     if (!headShotState && body->hitPoints <= 0.0f && !isExplosion &&
         engine::Math::Distance(attackerPos, partPos) <= kHeadShotSoundRange) {
@@ -61,6 +61,13 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
         if (engine::Random::value() < sloMoKillChance) body->StartBulletTime(sloMoTime);
         headShotState = true;
     }
+}
+
+bool LocationDamage::TakeShot(const PlayerShot& shot) {
+    engine::Log::Info("hiiit WB");
+    ApplyDamage(shot.amount, shot.direction, shot.from, shot.attacker, true, false);
+    if (gameObject()->CompareTag("Head")) engine::Log::Info("##headshot");
+    return true;
 }
 
 void LocationDamage::OnCollisionEnter(const engine::Collision& collision) {

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/math.h"
+#include "game/common/shot_target.h"
 
 namespace engine {
 class Rigidbody;
@@ -16,7 +17,7 @@ namespace game {
 
 class AI;
 
-class LocationDamage : public engine::Behaviour {
+class LocationDamage : public engine::Behaviour, public ShotTarget {
     CS_TYPE(LocationDamage)
 public:
     // Player hits on a head part within this distance of the NPC play the head-kill sound.
@@ -39,6 +40,9 @@ public:
 
     void ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
                      engine::Transform* attacker, bool isPlayer, bool isExplosion);
+    // A player's shot on the part: always taken (the part passes it to its body).
+    Stage ShotStage() const override { return Stage::Part; }
+    bool TakeShot(const PlayerShot& shot) override;
 };
 
 }  // namespace game

@@ -11,10 +11,9 @@
 #include "game/enemies/location_damage.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
-#include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/weapons/weapon_effects.h"
-#include "game/world/world_damage.h"
+#include "game/weapons/world_damage.h"
 
 namespace game {
 
@@ -57,7 +56,7 @@ void NPCAttack::FindPlayer() {
     CameraControl* cc = CameraControl::Find(*this);
     if (!cc || !cc->playerObj) return;
     playerObj = cc->playerObj;
-    FPSWalker = playerObj->GetComponent<FPSRigidBodyWalker>();
+    FPSWalker = FindInterfaceRef<PlayerView>(playerObj.Get());
     if (const FPSPlayer* player = playerObj->GetComponent<FPSPlayer>(); player && player->weaponObj)
         WeaponEffectsComponent = player->weaponObj->GetComponent<WeaponEffects>();
 }
@@ -123,8 +122,8 @@ void NPCAttack::OneShot() {
         targetPos += engine::Vector3(engine::Random::Range(-inaccuracy, inaccuracy),
                                      engine::Random::Range(-inaccuracy, inaccuracy),
                                      engine::Random::Range(-inaccuracy, inaccuracy));
-        const FPSRigidBodyWalker* walker = FPSWalker.Get();
-        if (!ai->TargetAIComponent && walker && !walker->crouched && !walker->prone && playerObj)
+        const PlayerView* walker = FPSWalker.Get();
+        if (!ai->TargetAIComponent && walker && !walker->Crouched() && !walker->Prone() && playerObj)
             targetPos += playerObj->transform()->up() * ai->targetEyeHeight;
     }
     rayOrigin = myPos + engine::Vector3(0.0f, ai->eyeHeight, 0.0f);

@@ -12,6 +12,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class AudioSource;
@@ -22,7 +24,6 @@ namespace game {
 
 class AI;
 class FPSPlayer;
-class FPSRigidBodyWalker;
 class WeaponEffects;
 
 class NPCAttack : public engine::Behaviour {
@@ -65,7 +66,7 @@ public:
     engine::Ref<engine::Transform> muzzleFlashTransform;
     engine::Ref<engine::AudioSource> aSource;
     engine::Ref<engine::GameObject> playerObj;
-    engine::Ref<FPSRigidBodyWalker> FPSWalker;
+    InterfaceRef<PlayerView> FPSWalker;
     engine::Ref<WeaponEffects> WeaponEffectsComponent;
 
     bool Validate(std::string& error) const override;

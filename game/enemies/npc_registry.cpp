@@ -12,7 +12,6 @@
 #include "game/enemies/ai.h"
 #include "game/mission/game_manager.h"
 #include "game/player/camera_control.h"
-#include "game/player/fps_rigid_body_walker.h"
 
 namespace game {
 
@@ -37,7 +36,7 @@ bool NPCRegistry::FindPlayer() {
     if (!cc || !cc->playerObj) return false;
     playerObj = cc->playerObj;
     playerTransform = playerObj->transform();
-    FPSWalker = playerObj->GetComponent<FPSRigidBodyWalker>();
+    FPSWalker = FindInterfaceRef<PlayerView>(playerObj.Get());
     return true;
 }
 
@@ -105,15 +104,15 @@ void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine:
                                     float range, int faction) {
     FindPlayer();
     nearestNpcDist = range;
-    const FPSRigidBodyWalker* walker = FPSWalker.Get();
-    const engine::CapsuleCollider* capsule = walker ? walker->capsule.Get() : nullptr;
+    const PlayerView* walker = FPSWalker.Get();
+    const engine::CapsuleCollider* capsule = walker ? walker->Capsule() : nullptr;
     const engine::Transform* player = playerTransform.Get();
     playerDist = player ? engine::Math::Distance(position, player->position()) : INFINITY;
     if (npc->heardPlayer || !walker)
         playerDistMod = range;
-    else if (walker->prone)
+    else if (walker->Prone())
         playerDistMod = range * npc->sneakRangeMod * 0.75f;
-    else if (walker->crouched)
+    else if (walker->Crouched())
         playerDistMod = range * npc->sneakRangeMod;
     else
         playerDistMod = range;

@@ -15,11 +15,12 @@
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace game {
 
 class AI;
-class FPSRigidBodyWalker;
 
 class NPCRegistry : public engine::Behaviour {
     CS_TYPE(NPCRegistry)
@@ -31,7 +32,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> indicators;
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::Transform> playerTransform;
-    engine::Ref<FPSRigidBodyWalker> FPSWalker;
+    InterfaceRef<PlayerView> FPSWalker;
     float nearestNpcDist = 0.0f;
     float NpcDist = 0.0f;
     float playerDist = 0.0f;

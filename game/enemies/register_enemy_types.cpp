@@ -4,13 +4,13 @@
 #include "engine/minimap/minimap.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/character_damage.h"
+#include "game/enemies/enemy_ai.h"
 #include "game/enemies/location_damage.h"
 #include "game/enemies/npc_attack.h"
 #include "game/enemies/npc_registry.h"
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/remove_body.h"
 #include "game/enemies/waypoint_group.h"
-#include "game/mission/enemy_ai.h"
 #include "game/register_types.h"
 
 namespace game {

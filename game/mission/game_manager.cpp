@@ -215,6 +215,7 @@ void GameManager::Awake() {
     }
     curwep = 1;
     instance = this;
+    Listen();
     // No stale counts of an earlier mission while this one runs.
     lastMission = {};
 
@@ -249,6 +250,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+    StopListening();
     // The scene is going: keep what the complete page shows, however the counts were reached.
     lastMission = {SelectedLevel, enemiesKilled, headShots};
 }

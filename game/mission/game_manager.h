@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "game/common/mission_status.h"
 
 namespace engine {
 class Text;
@@ -37,7 +38,7 @@ struct MissionTally {
     int headShots = 0;
 };
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public MissionStatus {
     CS_TYPE(GameManager)
 public:
     // Fields in the order designers see them; the references are wired by the scene (see Validate).
@@ -109,23 +110,24 @@ public:
     void OnDestroy() override;
 
     // Reported by the player, the enemies and the mission objects.
-    void UpdateHealth();
-    void ShowSavePopup();
+    bool PlayerDown() const override { return PlayerDead; }
+    void UpdateHealth() override;
+    void ShowSavePopup() override;
     void CheckTarget();
     void UpdateTargetText();
     void ShowHeadShot();
     void HideHeadShot();
     void Changeweapon(bool next);
     void UpdateGrenadeText();
-    void ShowWatchVideoForGrenade();
-    void ShowGrenedeHelpTxt();
+    void ShowWatchVideoForGrenade() override;
+    void ShowGrenedeHelpTxt() override;
     void HideGrenedeHelp();
     void LevelCompleted();
     void LoadLevelComplete();
     void PauseForAction(bool pause);
     void ammoFRefillStatus(float value);
     void saveAndResume();
-    void LetHimDie();
+    void LetHimDie() override;
     void LevelFail();
     void SwitchLevelTarget();
 
@@ -154,6 +156,10 @@ public:
     engine::Routine TextPop(std::string text, float time);
 
 private:
+    // The events the mission follows (game_manager_events.cpp): kills, the player's health, headshots,
+    // the weapon's ammunition.
+    void Listen();
+    void StopListening();
     void TutorialInput();
     // The mission to play: the stored or designer number, or mission 1 when that number has no
     // level object and start point in this scene.

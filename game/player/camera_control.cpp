@@ -5,11 +5,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/common/interface_ref.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/player/smooth_mouse_look.h"
-#include "game/weapons/ironsights.h"
 
 namespace game {
 
@@ -76,7 +76,7 @@ void CameraControl::Start() {
     if (engine::GameObject* player = playerObj.Get()) {
         playerObjTransform = player->transform();
         FPSWalkerComponent = player->GetComponent<FPSRigidBodyWalker>();
-        IronsightsComponent = player->GetComponent<Ironsights>();
+        IronsightsComponent = FindInterfaceRef<AimFeel>(player);
         FPSPlayerComponent = player->GetComponent<FPSPlayer>();
         InputComponent = player->GetComponent<InputControl>();
     }
@@ -98,7 +98,8 @@ void CameraControl::PlaceCamera() {
     engine::Transform* player = playerObjTransform.Get();
     engine::Transform* camera = mainCameraTransform.Get();
     if (!walker || !player || !camera) return;
-    const Ironsights* aim = IronsightsComponent.Get();
+    const AimFeel* aim = IronsightsComponent.Get();
+    const AimFeel::Roll roll = aim ? aim->ViewRoll() : AimFeel::Roll{};
     const FPSPlayer* fpsPlayer = FPSPlayerComponent.Get();
     const float now = engine::Time::time();
     const float dt = engine::Time::deltaTime();
@@ -136,26 +137,26 @@ void CameraControl::PlaceCamera() {
     if (now - sceneStartTime_ < 1.0f)
         returnSpeedAmt = kSettleReturnSpeed;
     else if (aim)
-        returnSpeedAmt = viewUnderwater ? aim->rollReturnSpeedSwim : aim->rollReturnSpeed;
+        returnSpeedAmt = viewUnderwater ? roll.returnSpeedSwim : roll.returnSpeed;
 
-    const float btLookRoll = aim ? aim->btLookRoll : 0.0f;
+    const float btLookRoll = roll.btLook;
     if (walker->sprintActive) {
-        rollAmt = aim ? aim->sprintStrafeRoll : 0.0f;
+        rollAmt = roll.sprintStrafe;
         lookRollAmt = (1.0f - timeScale) * -1000.0f * btLookRoll;
     } else {
-        rollAmt = aim ? aim->walkStrafeRoll : 0.0f;
+        rollAmt = roll.walkStrafe;
         if (viewUnderwater)
-            lookRollAmt = (aim ? aim->swimLookRoll : 0.0f) * -100.0f;
+            lookRollAmt = roll.swimLook * -100.0f;
         else if (timeScale < 1.0f)
             lookRollAmt = (1.0f - timeScale) * -500.0f * btLookRoll;
         else
-            lookRollAmt = (aim ? aim->lookRoll : 0.0f) * -100.0f;
+            lookRollAmt = roll.look * -100.0f;
     }
 
     camera->SetLocalRotation(engine::Math::Slerp(
         camera->localRotation(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f), dt * returnSpeedAmt));
     const engine::Vector3 e = camera->localEulerAngles();
-    const float side = aim ? aim->side : 0.0f;
+    const float side = aim ? aim->Side() : 0.0f;
     const float rollStep = dt * returnSpeedAmt;
     tempCamAngles = engine::Vector3(e.x - bobAngles.x + CameraPitchAmt * dt * kClipAngleRate,
                                     e.y + bobAngles.y + CameraYawAmt * dt * kClipAngleRate,
@@ -186,8 +187,8 @@ void CameraControl::LandingDip() {
 
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
     gunDown = landValue / (zoomed ? 192.0f : 96.0f);
-    if (Ironsights* aim = IronsightsComponent.Get())
-        aim->jumpAmt = now - movingTime < kMovedPause ? 0.0f : gunDown;
+    if (AimFeel* aim = IronsightsComponent.Get())
+        aim->SetJumpAmount(now - movingTime < kMovedPause ? 0.0f : gunDown);
 }
 
 }  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class Animation;
@@ -20,22 +22,20 @@ namespace game {
 class FPSPlayer;
 class FPSRigidBodyWalker;
 class InputControl;
-class Ironsights;
 class SmoothMouseLook;
-class WeaponBehavior;
 
 class CameraControl : public engine::Behaviour {
     CS_TYPE(CameraControl)
 public:
     // The weapon in hand and its behaviour, pointed at by the inventory on every change.
     engine::Ref<engine::GameObject> gun;
-    engine::Ref<WeaponBehavior> CurrentWeaponBehaviorComponent;
+    InterfaceRef<HeldWeapon> CurrentWeaponBehaviorComponent;
     // The player object and the weapon root under the camera (designer).
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::GameObject> weaponObj;
     engine::Ref<engine::Transform> myTransform;
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
-    engine::Ref<Ironsights> IronsightsComponent;
+    InterfaceRef<AimFeel> IronsightsComponent;
     engine::Ref<SmoothMouseLook> MouseLookComponent;
     engine::Ref<FPSPlayer> FPSPlayerComponent;
     engine::Ref<InputControl> InputComponent;

@@ -12,7 +12,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
-#include "game/mission/game_manager.h"
+#include "game/common/current.h"
+#include "game/common/events.h"
+#include "game/common/mission_status.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
@@ -20,10 +22,7 @@
 #include "game/player/pain_fade.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/template_copy.h"
-#include "game/weapons/ironsights.h"
-#include "game/weapons/player_weapons.h"
-#include "game/weapons/weapon_behavior.h"
-#include "game/weapons/weapon_pivot.h"
+#include "game/player/weapon_pivot.h"
 
 namespace game {
 
@@ -273,7 +272,7 @@ void FPSPlayer::RemoveTemplateRoot() {
 }
 
 void FPSPlayer::LinkCompanions() {
-    IronsightsComponent = GetComponent<Ironsights>();
+    IronsightsComponent = FindInterfaceRef<AimFeel>(gameObject());
     InputComponent = GetComponent<InputControl>();
     FPSWalkerComponent = GetComponent<FPSRigidBodyWalker>();
     if (engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera")) {
@@ -283,9 +282,8 @@ void FPSPlayer::LinkCompanions() {
             MouseLookComponent = rig->gameObject()->GetComponent<SmoothMouseLook>();
     }
     if (CameraControlComponent) weaponObj = CameraControlComponent->weaponObj;
-    if (weaponObj) PlayerWeaponsComponent = weaponObj->GetComponent<PlayerWeapons>();
-    if (PlayerWeaponsComponent)
-        WeaponBehaviorComponent = PlayerWeaponsComponent->CurrentWeaponBehaviorComponent;
+    if (weaponObj) PlayerWeaponsComponent = FindInterfaceRef<Arsenal>(weaponObj.Get());
+    if (PlayerWeaponsComponent) WeaponBehaviorComponent = PlayerWeaponsComponent->WeaponInHandRef();
     NPCMgrObj = engine::GameObject::Find("NPC Manager");
     menuDisplayed = false;
 
@@ -321,6 +319,7 @@ void FPSPlayer::MakeMeterReadout(const Meter& m) {
 
 void FPSPlayer::Awake() {
     instance = this;
+    Current<PlayerBody>::Publish(this);
     if (removeTemplateRoot) RemoveTemplateRoot();
     LinkCompanions();
 
@@ -348,15 +347,20 @@ void FPSPlayer::Awake() {
     if (showHelpText && (helpGuiObjInstance = CopyTemplate(helpGuiObj)))
         helpGuiObjInstance->transform()->SetPositionAndRotation(Vector3(0.0f), transform()->rotation());
 
-    if (GameManager* gm = GameManager::instance.Get()) gm->UpdateHealth();
+    if (MissionStatus* mission = Current<MissionStatus>::Get()) mission->UpdateHealth();
     if (!showHealth && healthGuiObjInstance) healthGuiObjInstance->SetActive(false);
     if (usePlayerHunger) MakeMeterReadout(kHunger);
     if (usePlayerThirst) MakeMeterReadout(kThirst);
 }
 
-WeaponBehavior* FPSPlayer::CurrentWeapon() const {
-    if (WeaponBehavior* w = WeaponBehaviorComponent.Get()) return w;
-    return PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.Get() : nullptr;
+InterfaceRef<HeldWeapon> FPSPlayer::CurrentWeaponRef() const {
+    if (WeaponBehaviorComponent) return WeaponBehaviorComponent;
+    return PlayerWeaponsComponent ? PlayerWeaponsComponent->WeaponInHandRef() : nullptr;
+}
+
+HeldWeapon* FPSPlayer::CurrentWeapon() const {
+    if (HeldWeapon* w = WeaponBehaviorComponent.Get()) return w;
+    return PlayerWeaponsComponent ? PlayerWeaponsComponent->WeaponInHand() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,7 +379,7 @@ void FPSPlayer::PainFlash(Color color) {
         Log::Warning("FPSPlayer: the pain flash template \"", painFadeObj.path, "\" has no PainFade");
 }
 
-void FPSPlayer::KickView(float damage, const WeaponBehavior* weapon) {
+void FPSPlayer::KickView(float damage, const HeldWeapon* weapon) {
     engine::Transform* camera = mainCamTransform.Get();
     if (!camera) return;
     const int kx = KickAngle(engine::Random::Range(-kKickRange, kKickRange + 1));
@@ -385,7 +389,7 @@ void FPSPlayer::KickView(float damage, const WeaponBehavior* weapon) {
         engine::Math::Euler(angles.x - static_cast<float>(kx), angles.y - static_cast<float>(ky), angles.z);
     float share = damage / (painScreenKickAmt * 10.0f);
     // Aiming down the sights steadies the view.
-    if (zoomed && weapon && !weapon->zoomIsBlock) share /= kAimedKickDivisor;
+    if (zoomed && weapon && !weapon->BlockGuard().zoomIsBlock) share /= kAimedKickDivisor;
     if (blockState) share = kBlockedKickShare;
     share = engine::Math::Clamp(share, 0.0f, kMaxKickShare);
     camera->SetLocalRotation(engine::Math::Slerp(camera->localRotation(), target, share));
@@ -398,16 +402,17 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
         return;
     }
     const float now = Time::time();
-    WeaponBehavior* weapon = CurrentWeapon();
+    HeldWeapon* weapon = CurrentWeapon();
+    const HeldWeapon::Guard guard = weapon ? weapon->BlockGuard() : HeldWeapon::Guard{};
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
 
-    if (attacker && !attacker->IsDestroying() && weapon && weapon->zoomIsBlock &&
-        weapon->blockDefenseAmt > 0.0f && zoomed && (!weapon->onlyBlockMelee || isMeleeAttack) &&
-        weapon->shootStartTime + weapon->fireRate < now) {
+    if (attacker && !attacker->IsDestroying() && weapon && guard.zoomIsBlock &&
+        guard.blockDefenseAmt > 0.0f && zoomed && (!guard.onlyBlockMelee || isMeleeAttack) &&
+        weapon->ShootStartTime() + weapon->FireRate() < now) {
         const Vector3 dir = engine::Math::Normalized(attacker->position() - transform()->position());
         blockAngle = glm::dot(dir, transform()->forward());
-        if (blockAngle > weapon->blockCoverage) {
-            PlayOnce(otherfx.Get(), weapon->blockSound);
+        if (blockAngle > guard.blockCoverage) {
+            PlayOnce(otherfx.Get(), guard.blockSound);
             if (engine::GameObject* particles = blockParticles.Get(); particles && mainCamTransform) {
                 const float reach =
                     blockParticlesPos + (CameraControlComponent ? CameraControlComponent->zoomDistance +
@@ -416,7 +421,7 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
                 particles->transform()->SetPosition(mainCamTransform->position() +
                                                     mainCamTransform->forward() * reach);
             }
-            damage *= 1.0f - weapon->blockDefenseAmt;
+            damage *= 1.0f - guard.blockDefenseAmt;
             blockState = true;
         }
     }
@@ -426,7 +431,7 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
         hitPoints -= damage;
         if (hitPoints < 0.0f) hitPoints = 0.0f;
     }
-    if (GameManager* gm = GameManager::instance.Get()) gm->UpdateHealth();
+    Events().damageDealt.Publish(DamageDealt{gameObject(), damage, true, false});
 
     // The flash is stronger for bigger hits.
     if (!blockState) {
@@ -450,15 +455,15 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
 
     if (!(CameraControlComponent && CameraControlComponent->thirdPersonActive)) KickView(damage, weapon);
 
-    if (weapon && weapon->zoomIsBlock) {
-        if (weapon->hitCancelsBlock)
+    if (weapon && guard.zoomIsBlock) {
+        if (guard.hitCancelsBlock)
             zoomed = false;
         else
             blockState = false;  // the block stays up; the flag only marked this hit
     }
     // Only the hit that takes the player below 1 gets here below 1 (see the first line).
     if (hitPoints < 1.0f)
-        if (GameManager* gm = GameManager::instance.Get()) gm->ShowSavePopup();
+        if (MissionStatus* mission = Current<MissionStatus>::Get()) mission->ShowSavePopup();
 }
 
 void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
@@ -471,7 +476,7 @@ void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
     } else {
         ApplyDamage(-healAmt, nullptr, false);
     }
-    if (GameManager* gm = GameManager::instance.Get()) gm->UpdateHealth();
+    Events().damageDealt.Publish(DamageDealt{gameObject(), -healAmt, true, false});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,8 +525,8 @@ void FPSPlayer::RunMeter(const Meter& m) {
         // A meter bypasses the continue offer; the mission manager still fails the mission (its
         // LetHimDie calls Die). Dying once is enough: later ticks find the player dead.
         if (hitPoints < 1.0f && !dead) {
-            if (GameManager* gm = GameManager::instance.Get())
-                gm->LetHimDie();
+            if (MissionStatus* mission = Current<MissionStatus>::Get())
+                mission->LetHimDie();
             else
                 Die();
         }
@@ -609,7 +614,7 @@ void FPSPlayer::RestartMap() {
     StartLevelFade(levelLoadFadeObj, false);
     restarting = true;
     StopWalker(FPSWalkerComponent.Get());
-    if (WeaponBehavior* weapon = CurrentWeapon()) weapon->shooting = false;
+    if (HeldWeapon* weapon = CurrentWeapon()) weapon->StopShooting();
 }
 
 engine::Routine FPSPlayer::ActivateBulletTime(float duration) {

@@ -19,6 +19,8 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class AudioSource;
@@ -30,24 +32,21 @@ namespace game {
 class CameraControl;
 class FPSRigidBodyWalker;
 class InputControl;
-class Ironsights;
-class PlayerWeapons;
 class SmoothMouseLook;
-class WeaponBehavior;
 class WeaponPivot;
 
-class FPSPlayer : public engine::Behaviour {
+class FPSPlayer : public engine::Behaviour, public PlayerBody {
     CS_TYPE(FPSPlayer)
 public:
     static inline engine::Ref<FPSPlayer> instance;
 
     // Companions, found when the player is created (WeaponPivotComponent is set by the designer; the
     // inventory re-points WeaponBehaviorComponent on every weapon change).
-    engine::Ref<Ironsights> IronsightsComponent;
+    InterfaceRef<AimFeel> IronsightsComponent;
     engine::Ref<InputControl> InputComponent;
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
-    engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
-    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
+    InterfaceRef<Arsenal> PlayerWeaponsComponent;
+    InterfaceRef<HeldWeapon> WeaponBehaviorComponent;
     engine::Ref<SmoothMouseLook> MouseLookComponent;
     engine::Ref<WeaponPivot> WeaponPivotComponent;
     engine::Ref<CameraControl> CameraControlComponent;
@@ -175,7 +174,9 @@ public:
     engine::Routine ActivateBulletTime(float duration);
 
     // The weapon in hand, or null.
-    WeaponBehavior* CurrentWeapon() const;
+    HeldWeapon* CurrentWeapon() const;
+    engine::GameObject* Body() const override { return gameObject(); }
+    InterfaceRef<HeldWeapon> CurrentWeaponRef() const;
 
     // A weapon or arrow hit an NPC: restarts the hit-marker timing.
     void UpdateHitTime();
@@ -195,7 +196,7 @@ private:
     void RegenerationStep();
     void PainFlash(engine::Color color);
     void PlayOnce(engine::AudioSource* source, const engine::AssetPath& clip) const;
-    void KickView(float damage, const WeaponBehavior* weapon);
+    void KickView(float damage, const HeldWeapon* weapon);
 
     // The meter readouts' own text colours (hunger, thirst), shown while a meter is low.
     engine::Color meterColours_[2];

@@ -10,14 +10,15 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
-#include "game/mission/game_manager.h"
+#include "game/common/current.h"
+#include "game/common/events.h"
+#include "game/common/mission_status.h"
 #include "game/player/camera_control.h"
 #include "game/player/footsteps.h"
 #include "game/player/fps_player.h"
 #include "game/player/input_control.h"
 #include "game/player/smooth_mouse_look.h"
-#include "game/weapons/play_audio_at_pos.h"
-#include "game/weapons/weapon_behavior.h"
+#include "game/pool/play_audio_at_pos.h"
 
 namespace game {
 
@@ -240,6 +241,7 @@ bool FPSRigidBodyWalker::Validate(std::string& error) const {
 void FPSRigidBodyWalker::Awake() {
     createdTime_ = Time::time();
     myTransform = transform();
+    Current<PlayerView>::Publish(this);
     FPSPlayerComponent = GetComponent<FPSPlayer>();
     InputComponent = GetComponent<InputControl>();
     FootstepsComponent = GetComponent<Footsteps>();
@@ -315,8 +317,8 @@ float FPSRigidBodyWalker::CameraHeightAboveBody() const {
 }
 
 bool FPSRigidBodyWalker::PlayerDead() const {
-    const GameManager* gm = GameManager::instance.Get();
-    return gm && gm->PlayerDead;
+    const MissionStatus* mission = Current<MissionStatus>::Get();
+    return mission && mission->PlayerDown();
 }
 
 float FPSRigidBodyWalker::HitPoints() const {
@@ -362,6 +364,7 @@ void FPSRigidBodyWalker::PlayAtCamera(const engine::AssetPath& clip, float volum
     if (clip.empty()) return;
     const Vector3 at = mainCamTransform ? mainCamTransform->position() : transform()->position();
     PlayAudioAtPos::PlayClipAt(clip, at, volume, 0.0f, 1.0f, 1.0f, 500.0f);
+    Events().noiseMade.Publish(NoiseMade{at, volume});
 }
 
 void FPSRigidBodyWalker::PlayCameraAnimation(const char* name) {
@@ -490,8 +493,8 @@ void FPSRigidBodyWalker::JumpStep() {
         }
         return;
     }
-    const WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
-    const bool aimAllows = !Zoomed() || (weapon && weapon->canJumpZoom);
+    const HeldWeapon* weapon = WeaponBehaviorComponent.Get();
+    const bool aimAllows = !Zoomed() || (weapon && weapon->CanJumpZoom());
     if (allowJumping && InputComponent->jumpPress && aimAllows && jumpBtn && !crouched && !prone &&
         !belowWater && canWaterJump && !climbing && now > landStartTime + antiBunnyHopFactor &&
         (!rayTooSteep || inWater)) {
@@ -588,7 +591,7 @@ void FPSRigidBodyWalker::SprintStep() {
     const InputControl& input = *InputComponent;
     const float now = Now();
     const float scale = Time::timeScale();
-    WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
+    HeldWeapon* weapon = WeaponBehaviorComponent.Get();
 
     if (allowSprinting) {
         if (inputY != 0.0f || (!forwardSprintOnly && inputX != 0.0f)) {
@@ -614,10 +617,10 @@ void FPSRigidBodyWalker::SprintStep() {
     const bool reloadCancels =
         sprintActive && input.reloadPress && !sprintReload && weapon && weapon->CheckForReload();
     const bool cancel =
-        (input.fireHold && sprintActive) || (input.zoomHold && sprintActive && weapon && weapon->canZoom) ||
+        (input.fireHold && sprintActive) || (input.zoomHold && sprintActive && weapon && weapon->CanZoom()) ||
         (Zoomed() && input.fireHold) ||
         (forwardSprintOnly && (sideways || input.moveY <= 0.0f || inputY < 0.0f)) ||
-        (jumping && jumpCancelsSprint) || swimming || climbing || (weapon && weapon->meleeActive) ||
+        (jumping && jumpCancelsSprint) || swimming || climbing || (weapon && weapon->MeleeActive()) ||
         (limitedSprint && staminaForSprintAmt <= 0.0f) || reloadCancels;
     if (cancel) {
         sprintActive = false;
@@ -942,7 +945,7 @@ void FPSRigidBodyWalker::FixedUpdate() {
         warnedNoPhysics_ = true;
         return;
     }
-    if (FPSPlayerComponent) WeaponBehaviorComponent = FPSPlayerComponent->CurrentWeapon();
+    if (FPSPlayerComponent) WeaponBehaviorComponent = FPSPlayerComponent->CurrentWeaponRef();
     const Vector3 position = transform()->position();
     p1 = position;
 

@@ -18,6 +18,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class Animation;
@@ -29,13 +31,12 @@ class FPSPlayer;
 class Footsteps;
 class InputControl;
 class SmoothMouseLook;
-class WeaponBehavior;
 
 // How the sprint control works: sprint while held; each press toggles; a push shorter than 0.4 s
 // toggles and a longer one ends at release.
 enum class sprintType { hold, toggle, both };
 
-class FPSRigidBodyWalker : public engine::Behaviour {
+class FPSRigidBodyWalker : public engine::Behaviour, public PlayerView {
     CS_TYPE(FPSRigidBodyWalker)
 public:
     // Links, found when the player is created (WeaponBehaviorComponent is the player's weapon in hand,
@@ -44,7 +45,7 @@ public:
     engine::Ref<FPSPlayer> FPSPlayerComponent;
     engine::Ref<InputControl> InputComponent;
     engine::Ref<Footsteps> FootstepsComponent;
-    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
+    InterfaceRef<HeldWeapon> WeaponBehaviorComponent;
     engine::Ref<engine::GameObject> mainObj;
     engine::Ref<engine::GameObject> weaponObj;
     engine::Ref<engine::GameObject> CameraObj;
@@ -274,6 +275,20 @@ public:
 
     float currentSpeed() const { return speed; }
     float stamina() const { return staminaForSprintAmt; }
+
+    // The player as the NPCs see it.
+    engine::GameObject* Body() const override { return gameObject(); }
+    engine::Vector3 Position() const override { return transform()->position(); }
+    bool Crouched() const override { return crouched; }
+    bool Prone() const override { return prone; }
+    bool Sprinting() const override { return sprintActive; }
+    float LeanAmount() const override { return leanAmt; }
+    engine::Transform* LeanTransform() const override { return leanObj ? leanObj->transform() : nullptr; }
+    engine::Collider* LeanCollider() const override { return leanCol.Get(); }
+    engine::CapsuleCollider* Capsule() const override { return capsule.Get(); }
+    float DropTime() const override { return dropTime; }
+    bool Dead() const override { return PlayerDead(); }
+    HeldWeapon* WeaponInHand() const override { return WeaponBehaviorComponent.Get(); }
 
 private:
     // Geometry of the frame's posture checks.

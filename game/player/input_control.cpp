@@ -9,12 +9,12 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/touchkit/touchkit.h"
-#include "game/mission/game_manager.h"
+#include "game/common/current.h"
+#include "game/common/mission_status.h"
+#include "game/common/player_view.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/shell/prefs_keys.h"
-#include "game/weapons/player_weapons.h"
-#include "game/weapons/weapon_behavior.h"
 
 namespace game {
 
@@ -278,7 +278,7 @@ void InputControl::Zoom() {
 void InputControl::GrenadeThrow() {
     const int mission = Keys::SelectedLevel.Get();
     Log::Info(mission);
-    GameManager* gm = GameManager::instance.Get();
+    MissionStatus* gm = Current<MissionStatus>::Get();
     if (!gm) {
         Log::Error("InputControl.GrenadeThrow: no GameManager in the scene; the grenade button does nothing");
         return;
@@ -287,7 +287,7 @@ void InputControl::GrenadeThrow() {
         gm->ShowGrenedeHelpTxt();
         return;
     }
-    PlayerWeapons* inventory = PlayerWeapons::instance.Get();
+    Arsenal* inventory = Current<Arsenal>::Get();
     if (!inventory) {
         Log::Error(
             "InputControl.GrenadeThrow: no PlayerWeapons in the scene; the grenade button does nothing");
@@ -296,30 +296,27 @@ void InputControl::GrenadeThrow() {
     if (grenadeHold) {
         // The inventory throws the grenade that is being held.
         grenadeHold = false;
-        Log::Info("leaving greanade ", TrueFalse(inventory->grenadeThrownState));
+        Log::Info("leaving greanade ", TrueFalse(inventory->GrenadeThrownState()));
         return;
     }
     grenadeHold = true;
-    Log::Info("holding greanade ", TrueFalse(inventory->grenadeThrownState));
+    Log::Info("holding greanade ", TrueFalse(inventory->GrenadeThrownState()));
     // The inventory refuses content without a grenade slot, so the first one is there.
-    engine::GameObject* grenade =
-        inventory->grenadeOrder.empty() ? nullptr : inventory->grenadeOrder.front().Get();
-    const WeaponBehavior* behavior = grenade ? grenade->GetComponent<WeaponBehavior>() : nullptr;
-    if (behavior && behavior->ammo > 0) return;  // the inventory pulls the grenade
+    const HeldWeapon* behavior = inventory->FirstGrenade();
+    if (behavior && behavior->Ammo() > 0) return;  // the inventory pulls the grenade
     Log::Info("buy more grenade ??");
     grenadeHold = false;
     gm->ShowWatchVideoForGrenade();
 }
 
 void InputControl::SwitchWeapon() {
-    PlayerWeapons* inventory = PlayerWeapons::instance.Get();
+    Arsenal* inventory = Current<Arsenal>::Get();
     if (!inventory) {
         Log::Error(
             "InputControl.SwitchWeapon: no PlayerWeapons in the scene; the switch button does nothing");
         return;
     }
-    const int next = inventory->currentWeapon > 2 ? 1 : inventory->currentWeapon + 1;
-    inventory->StartRoutine(inventory->SelectWeapon(next, false, false));
+    inventory->CycleWeapon();
 }
 
 void InputControl::moveMobile(Vector2 axis) {

@@ -6,13 +6,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/common/interface_ref.h"
 #include "game/player/camera_control.h"
 #include "game/player/footsteps.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/head_bob.h"
-#include "game/weapons/ironsights.h"
-#include "game/weapons/weapon_pivot.h"
+#include "game/player/weapon_pivot.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ void VerticalBob::Start() {
     if (player) {
         walker_ = player->GetComponent<FPSRigidBodyWalker>();
         footsteps_ = player->GetComponent<Footsteps>();
-        aim_ = player->GetComponent<Ironsights>();
+        aim_ = FindInterfaceRef<AimFeel>(player);
         player_ = player->GetComponent<FPSPlayer>();
     }
     if (!camera_ || !walker_)
@@ -92,12 +92,12 @@ void VerticalBob::Update() {
         tempLocalEulerAngles = engine::Vector3(translateChangePitch, translateChangeYaw, translateChangeRoll);
     } else {
         // Breathing while still.
-        const Ironsights* aim = aim_.Get();
+        const AimFeel* aim = aim_.Get();
         const float now = engine::Time::time();
-        if (walker->swimming && aim && aim->swimBobAmt > 0.0f)
-            idleYBob = std::sin(now * 1.65f) * 0.08f * aim->swimBobAmt;
-        else if (!walker->swimming && aim && aim->idleBobAmt > 0.0f)
-            idleYBob = std::sin(now * 1.25f) * 0.015f * aim->idleBobAmt;
+        if (walker->swimming && aim && aim->SwimBobAmount() > 0.0f)
+            idleYBob = std::sin(now * 1.65f) * 0.08f * aim->SwimBobAmount();
+        else if (!walker->swimming && aim && aim->IdleBobAmount() > 0.0f)
+            idleYBob = std::sin(now * 1.25f) * 0.015f * aim->IdleBobAmount();
         totalAxes = 0.0f;
         translateChange = 0.0f;
         dampTo = midpoint + idleYBob;

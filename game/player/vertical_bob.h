@@ -8,6 +8,8 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/math.h"
+#include "game/common/interface_ref.h"
+#include "game/common/player_view.h"
 
 namespace game {
 
@@ -15,7 +17,6 @@ class CameraControl;
 class Footsteps;
 class FPSPlayer;
 class FPSRigidBodyWalker;
-class Ironsights;
 
 class VerticalBob : public engine::Behaviour {
     CS_TYPE(VerticalBob)
@@ -54,7 +55,7 @@ private:
     engine::Ref<CameraControl> camera_;
     engine::Ref<FPSRigidBodyWalker> walker_;
     engine::Ref<Footsteps> footsteps_;
-    engine::Ref<Ironsights> aim_;
+    InterfaceRef<AimFeel> aim_;
     engine::Ref<FPSPlayer> player_;
 };
 

@@ -10,10 +10,10 @@
 #include "engine/physics/physics.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_rigid_body_walker.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "game/weapons/arrow_object.h"
 #include "game/weapons/fade_out_decals.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/play_audio_at_pos.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 

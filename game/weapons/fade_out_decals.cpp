@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/render.h"
-#include "game/weapons/mirr_object_pool.h"
+#include "game/pool/mirr_object_pool.h"
 
 namespace game {
 

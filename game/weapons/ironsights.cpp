@@ -21,9 +21,9 @@
 #include "game/player/input_control.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/vertical_bob.h"
+#include "game/player/weapon_pivot.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
-#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 

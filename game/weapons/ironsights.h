@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class AudioSource;
@@ -35,7 +36,7 @@ class WeaponPivot;
 // ends on release.
 enum class zoomType { hold, toggle, both };
 
-class Ironsights : public engine::Behaviour {
+class Ironsights : public engine::Behaviour, public AimFeel {
     CS_TYPE(Ironsights)
 public:
     // ---- Links. The player, weapon root, camera rig and weapon camera are designer links; the
@@ -165,6 +166,16 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    // The view feel the camera and the head bob follow.
+    Roll ViewRoll() const override {
+        return Roll{rollReturnSpeed, rollReturnSpeedSwim, btLookRoll, sprintStrafeRoll,
+                    walkStrafeRoll,  swimLookRoll,        lookRoll};
+    }
+    float Side() const override { return side; }
+    void SetJumpAmount(float amount) override { jumpAmt = amount; }
+    float SwimBobAmount() const override { return swimBobAmt; }
+    float IdleBobAmount() const override { return idleBobAmt; }
 
     // Whether the aim view (sights up) is shown this frame.
     bool aimView() const { return aimView_; }

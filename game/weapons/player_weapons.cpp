@@ -11,7 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
-#include "game/mission/game_manager.h"
+#include "game/common/current.h"
+#include "game/common/mission_status.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
@@ -210,6 +211,7 @@ void PlayerWeapons::FindSunLight() {
 
 void PlayerWeapons::Awake() {
     instance = this;
+    Current<Arsenal>::Publish(this);
     // The inventory is created with its mission scene, when the mission manager lets the player in.
     levelLoadTime_ = engine::Time::time();
     myTransform = transform();
@@ -282,9 +284,9 @@ void PlayerWeapons::Update() {
 
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
-    const GameManager* gm = GameManager::instance.Get();
+    const MissionStatus* gm = Current<MissionStatus>::Get();
     const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
-    const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDead;
+    const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDown();
     const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime &&
                       engine::Time::timeScale() > 0.0f &&
                       !(walker && !walker->grounded && walker->sprintActive) && !switching &&
@@ -350,9 +352,9 @@ void PlayerWeapons::DropStep() {
         DropWeapon(currentWeapon);
 
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
-    const GameManager* gm = GameManager::instance.Get();
+    const MissionStatus* gm = Current<MissionStatus>::Get();
     inHand = CurrentWeaponBehaviorComponent.Get();
-    if (vitals && vitals->hitPoints < 1.0f && !deadDropped && gm && gm->PlayerDead) {
+    if (vitals && vitals->hitPoints < 1.0f && !deadDropped && gm && gm->PlayerDown()) {
         if (inHand) {
             inHand->droppable = true;
             if (engine::Transform* flash = inHand->muzzleFlash.Get())
@@ -629,9 +631,9 @@ void PlayerWeapons::DropWeapon(int weapon) {
     } else if (totalWeapons == 0 && currentWeapon != 0 && currentWeapon != backupWeapon) {
         const WeaponBehavior* backup = BehaviorOfSlot(backupWeapon);
         const FPSPlayer* vitals = FPSPlayerComponent.Get();
-        const GameManager* gm = GameManager::instance.Get();
+        const MissionStatus* gm = Current<MissionStatus>::Get();
         const bool toBackup =
-            backup && backup->haveWeapon && vitals && vitals->hitPoints > 1.0f && gm && gm->PlayerDead;
+            backup && backup->haveWeapon && vitals && vitals->hitPoints > 1.0f && gm && gm->PlayerDown();
         StartSelection(toBackup ? backupWeapon : 0);
     }
 }
@@ -651,6 +653,24 @@ void PlayerWeapons::GiveAllWeaponsAndAmmo() {
             w->ammo = w->maxAmmo;
         }
     }
+}
+
+HeldWeapon* PlayerWeapons::WeaponInHand() const {
+    return CurrentWeaponBehaviorComponent.Get();
+}
+
+InterfaceRef<HeldWeapon> PlayerWeapons::WeaponInHandRef() const {
+    return CurrentWeaponBehaviorComponent;
+}
+
+const HeldWeapon* PlayerWeapons::FirstGrenade() const {
+    const engine::GameObject* grenade = grenadeOrder.empty() ? nullptr : grenadeOrder.front().Get();
+    return grenade ? grenade->GetComponent<WeaponBehavior>() : nullptr;
+}
+
+void PlayerWeapons::CycleWeapon() {
+    const int next = currentWeapon > 2 ? 1 : currentWeapon + 1;
+    StartRoutine(SelectWeapon(next, false, false));
 }
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class Animation;
@@ -36,7 +37,7 @@ class InputControl;
 class Ironsights;
 class WeaponBehavior;
 
-class PlayerWeapons : public engine::Behaviour {
+class PlayerWeapons : public engine::Behaviour, public Arsenal {
     CS_TYPE(PlayerWeapons)
 public:
     static inline engine::Ref<PlayerWeapons> instance;
@@ -144,6 +145,13 @@ public:
     // `isOffhandThrow` draws a thrown weapon for a quick throw or a grenade display; `endOffhandThrow`
     // returns from one.
     engine::Routine SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow);
+
+    // The inventory as the player's rig sees it.
+    HeldWeapon* WeaponInHand() const override;
+    InterfaceRef<HeldWeapon> WeaponInHandRef() const override;
+    bool GrenadeThrownState() const override { return grenadeThrownState; }
+    const HeldWeapon* FirstGrenade() const override;
+    void CycleWeapon() override;
     // Throws the weapon of slot `weapon` away (a pickup copy when it has one).
     void DropWeapon(int weapon);
     void UpdateTotalWeapons();

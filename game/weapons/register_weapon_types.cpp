@@ -1,5 +1,8 @@
 // The weapons subsystem's component types.
 #include "engine/core/registry.h"
+#include "game/player/weapon_pivot.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/temp_audio_timer.h"
 #include "game/register_types.h"
 #include "game/weapons/ammo_pickup.h"
 #include "game/weapons/arrow_object.h"
@@ -8,13 +11,10 @@
 #include "game/weapons/grenade_object.h"
 #include "game/weapons/gun_sway.h"
 #include "game/weapons/ironsights.h"
-#include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/shell_ejection.h"
-#include "game/weapons/temp_audio_timer.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_effects.h"
-#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 

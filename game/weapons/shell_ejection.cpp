@@ -6,8 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/play_audio_at_pos.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 

@@ -13,17 +13,17 @@
 #include "engine/core/time.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "game/mission/game_manager.h"
+#include "game/common/events.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/player/smooth_mouse_look.h"
+#include "game/player/weapon_pivot.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior_anim.h"
 #include "game/weapons/weapon_effects.h"
-#include "game/weapons/weapon_pivot.h"
 
 namespace game {
 
@@ -659,10 +659,7 @@ void WeaponBehavior::Update() {
     RefreshOrigin();
 
     if (!IsMelee() && !unarmed) {
-        if (GameManager* gm = GameManager::instance.Get()) {
-            gm->curBulletsLeft = bulletsLeft;
-            gm->curAmmo = ammo;
-        }
+        Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Count, bulletsLeft, ammo});
     }
 
     if (!unarmed) {

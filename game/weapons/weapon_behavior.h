@@ -23,6 +23,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "game/common/player_view.h"
 
 namespace engine {
 class Animation;
@@ -42,7 +43,7 @@ class SmoothMouseLook;
 class WeaponEffects;
 class WeaponPivot;
 
-class WeaponBehavior : public engine::Behaviour {
+class WeaponBehavior : public engine::Behaviour, public HeldWeapon {
     CS_TYPE(WeaponBehavior)
 public:
     // ---- Links, found at creation and when drawn (no designer value).
@@ -350,7 +351,22 @@ public:
 
     // Asked by locomotion when the reload control is pressed while sprinting: true when a reload
     // starts.
-    bool CheckForReload();
+    bool CheckForReload() override;
+
+    // The weapon as the player's rig and the NPCs see it.
+    float ShootStartTime() const override { return shootStartTime; }
+    float FireRate() const override { return fireRate; }
+    bool SilentShots() const override { return silentShots; }
+    bool MeleeActive() const override { return meleeActive; }
+    float MeleeSwingDelay() const override { return meleeSwingDelay; }
+    bool CanZoom() const override { return canZoom; }
+    bool CanJumpZoom() const override { return canJumpZoom; }
+    void StopShooting() override { shooting = false; }
+    Guard BlockGuard() const override {
+        return Guard{zoomIsBlock,    blockDefenseAmt, blockCoverage,
+                     onlyBlockMelee, hitCancelsBlock, blockSound};
+    }
+    int Ammo() const override { return ammo; }
     // One step of a reload, started by name "Reload" so that it can be stopped by name.
     engine::Routine Reload();
 

@@ -16,28 +16,26 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
-#include "game/enemies/ai.h"
-#include "game/enemies/character_damage.h"
-#include "game/enemies/location_damage.h"
-#include "game/mission/game_manager.h"
+#include "game/common/events.h"
+#include "game/common/shot_target.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
 #include "game/player/smooth_mouse_look.h"
+#include "game/player/weapon_pivot.h"
+#include "game/pool/mirr_object_pool.h"
 #include "game/weapons/arrow_object.h"
 #include "game/weapons/explosive_object.h"
 #include "game/weapons/grenade_object.h"
 #include "game/weapons/ironsights.h"
-#include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/shell_ejection.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_behavior_anim.h"
 #include "game/weapons/weapon_effects.h"
-#include "game/weapons/weapon_pivot.h"
+#include "game/weapons/world_damage.h"
 #include "game/world/breakable_object.h"
-#include "game/world/world_damage.h"
 
 namespace game {
 
@@ -209,7 +207,7 @@ void WeaponBehavior::Fire() {
         const bool loaded = doReload ? bulletsLeft > 0 : ammo >= 1;
         if (!loaded || (semiAuto && semiState)) {
             if (!(inv && inv->SwitchExecuting) && ammo <= 0) {
-                if (GameManager* gm = GameManager::instance.Get()) gm->Changeweapon(true);
+                Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Empty, bulletsLeft, ammo});
                 Log::Info("OutoffAmmoo");
             }
             return;
@@ -331,7 +329,7 @@ engine::Routine WeaponBehavior::FireOneShot() {
         } else {
             --ammo;
             Log::Info("ammo decrement");
-            if (GameManager* gm = GameManager::instance.Get()) gm->UpdateGrenadeText();
+            Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Grenades, bulletsLeft, ammo});
             if (ammo < 1) Log::Info("buy more grenade ?");
         }
         if (burstFire) ++burstShotsFired;
@@ -500,19 +498,7 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
 
     switch (go->layer()) {
         case kCharacterLayer: {
-            CharacterDamage* character = go->GetComponent<CharacterDamage>();
-            AI* ai = go->GetComponent<AI>();
-            if (character && ai && ai->enabled()) {
-                character->ApplyDamage(damageAmt, directionArg, camPos, myTransform.Get(), true, false,
-                                       nullptr, 0.0f);
-                hitMarker();
-            }
-            if (LocationDamage* part = go->GetComponent<LocationDamage>()) {
-                Log::Info("hiiit WB");
-                part->ApplyDamage(damageAmt, directionArg, camPos, myTransform.Get(), true, false);
-                if (go->CompareTag("Head")) Log::Info("##headshot");
-                hitMarker();
-            }
+            DeliverShot(*go, PlayerShot{damageAmt, directionArg, camPos, myTransform.Get()}, hitMarker);
             break;
         }
         case kBreakableLayer:

@@ -9,9 +9,9 @@
 #include "engine/core/random.h"
 #include "engine/render/render.h"
 #include "game/player/camera_control.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "game/weapons/fade_out_decals.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/play_audio_at_pos.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 

@@ -21,6 +21,9 @@
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/player/input_control.h"
+#include "game/weapons/ironsights.h"
+#include "game/weapons/player_weapons.h"
+#include "game/weapons/weapon_behavior.h"
 #include "tests/support/harness.h"
 
 namespace test {
@@ -56,6 +59,11 @@ public:
     game::FPSPlayer& player() { return *game::FPSPlayer::instance; }
     game::FPSRigidBodyWalker& walker() { return *player().FPSWalkerComponent; }
     game::InputControl& input() { return *player().InputComponent; }
+    // The player's companions from the weapons, by their concrete types (the player sees them only
+    // through their interfaces).
+    game::Ironsights& aim() { return *player().GetComponent<game::Ironsights>(); }
+    game::PlayerWeapons& inventory() { return *player().weaponObj->GetComponent<game::PlayerWeapons>(); }
+    game::WeaponBehavior* weapon() { return dynamic_cast<game::WeaponBehavior*>(player().CurrentWeapon()); }
     game::GameManager& gm() { return *game::GameManager::instance; }
     engine::Rigidbody& body() { return *walker().RigidbodyComponent; }
     engine::Transform& camera() { return *player().mainCamTransform; }

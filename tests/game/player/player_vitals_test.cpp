@@ -221,7 +221,7 @@ struct Block : Hurt {
         auto& inventory = *game::PlayerWeapons::instance;
         inventory.StartRoutine(inventory.SelectWeapon(3, false, false));
         run.h().Step(1);
-        knife = p().CurrentWeapon();
+        knife = run.weapon();
         EXPECT_TRUE(knife && knife->zoomIsBlock);
         p().zoomed = true;  // holding the block
         enemy = engine::GameObject::Create("Enemy");

@@ -155,7 +155,7 @@ TEST(ViewFeel, AFootstepSoundsOncePerFullBobCycleAndFasterWithASpeedierBob) {
         cycles = 0;
         for (int frame = 0; frame < 120; ++frame) {
             // The aiming component drives the bob speed from its sprint row (full forward sprints).
-            run.player().IronsightsComponent->SprintBobSpeed = bobbingSpeed;
+            run.aim().SprintBobSpeed = bobbingSpeed;
             const float last = bob.timer;
             run.h().Step(1);
             if (bob.timer < last && bob.timer > 0.0f) ++cycles;

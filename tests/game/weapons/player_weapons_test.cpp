@@ -145,7 +145,7 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     PlayerWeapons& inv = Inventory();
-    game::Ironsights& aim = *run.player().IronsightsComponent;
+    game::Ironsights& aim = run.aim();
     engine::AudioSource& changeSound = *inv.aSource;
     engine::Animation& cameraClips = *run.camera().gameObject()->GetComponent<engine::Animation>();
     ASSERT_LT(inv.TimeSinceLevelLoad(), 1.0f);

@@ -8,9 +8,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
+#include "game/pool/mirr_object_pool.h"
 #include "game/register_types.h"
 #include "game/weapons/fade_out_decals.h"
-#include "game/weapons/mirr_object_pool.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tests/support/harness.h"
 

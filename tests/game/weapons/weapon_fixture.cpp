@@ -11,11 +11,11 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "game/player/camera_control.h"
+#include "game/pool/mirr_object_pool.h"
 #include "game/weapons/explosive_object.h"
 #include "game/weapons/fade_out_decals.h"
 #include "game/weapons/grenade_object.h"
 #include "game/weapons/ironsights.h"
-#include "game/weapons/mirr_object_pool.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/shell_ejection.h"
 
@@ -116,7 +116,7 @@ void WeaponRun::AddPoolEntries() {
 }
 
 void WeaponRun::MakeEffects() {
-    GameObject* root = run_.player().PlayerWeaponsComponent->gameObject();
+    GameObject* root = run_.inventory().gameObject();
     effects_ = root->GetComponent<game::WeaponEffects>();
     if (!effects_) effects_ = root->AddComponent<game::WeaponEffects>();
     game::WeaponEffects& fx = *effects_;
@@ -159,7 +159,7 @@ void WeaponRun::MakeEffects() {
 }
 
 void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& configure) {
-    game::PlayerWeapons& inv = *run_.player().PlayerWeaponsComponent;
+    game::PlayerWeapons& inv = run_.inventory();
     GameObject* root = inv.gameObject();
     // The inventory's own weapons are put away: only the test gun is in hand.
     for (engine::Transform* child : std::vector<engine::Transform*>(root->transform()->children()))
@@ -204,7 +204,8 @@ void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& config
     inv.CurrentWeaponBehaviorComponent = gun;
     run_.player().WeaponBehaviorComponent = gun;
     run_.walker().WeaponBehaviorComponent = gun;
-    if (game::Ironsights* aim = run_.player().IronsightsComponent.Get()) aim->WeaponBehaviorComponent = gun;
+    if (game::Ironsights* aim = run_.player().GetComponent<game::Ironsights>())
+        aim->WeaponBehaviorComponent = gun;
 }
 
 bool WeaponRun::Load(const std::vector<json>& geometry,
@@ -214,7 +215,7 @@ bool WeaponRun::Load(const std::vector<json>& geometry,
     for (const json& g : geometry) scene.geometry.push_back(g);
     if (!run_.Load(scene)) return false;
     // Past the first seconds of the level, in which weapons neither reload nor switch.
-    game::PlayerWeapons& inv = *run_.player().PlayerWeaponsComponent;
+    game::PlayerWeapons& inv = run_.inventory();
     if (!h().StepUntil([&] { return inv.TimeSinceLevelLoad() > 2.2f && !inv.switching; }, 1200)) {
         ADD_FAILURE() << "the level did not settle";
         return false;

@@ -57,7 +57,7 @@ float Fov(PlayerRun& run) {
 }
 
 Ironsights& Aim(PlayerRun& run) {
-    return *run.player().IronsightsComponent;
+    return run.aim();
 }
 
 // Loads the mission and runs until the first 2 s are over and no switch blocks the frame loop.

@@ -16,7 +16,7 @@ using game::WeaponBehavior;
 using test::WeaponRun;
 
 bool Reloading(WeaponRun& run) {
-    return run.run().player().IronsightsComponent->reloading;
+    return run.run().aim().reloading;
 }
 
 TEST(MagazineReload, FillsFromTheReserveAfterReloadTime) {
@@ -104,8 +104,8 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
         {"nothing in the way", [](WeaponRun&) {}, true},
         {"a weapon switch under way",
          [](WeaponRun& r) {
-             r.run().player().PlayerWeaponsComponent->switchTime = engine::Time::time();
-             r.run().player().PlayerWeaponsComponent->switching = true;
+             r.run().inventory().switchTime = engine::Time::time();
+             r.run().inventory().switching = true;
          },
          false},
         {"still drawing", [](WeaponRun& r) { r.gun().startTime = engine::Time::time(); }, false},
@@ -213,7 +213,7 @@ TEST(SprintDuringReload, BeforeHalfwayTheChangeIsTakenBackAfterHalfwayItIsFinish
 TEST(AmmoPickup, AddsUpToTheLimitRefusesWhenFullAndHandsOverAThrownWeapon) {
     WeaponRun run;
     ASSERT_TRUE(run.Load());
-    game::PlayerWeapons& inv = *run.run().player().PlayerWeaponsComponent;
+    game::PlayerWeapons& inv = run.run().inventory();
     // The pickup feeds the inventory's thrown weapon (the first of its grenade list).
     ASSERT_FALSE(inv.grenadeOrder.empty());
     WeaponBehavior& grenade = *inv.grenadeOrder[0]->GetComponent<WeaponBehavior>();

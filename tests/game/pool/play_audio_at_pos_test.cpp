@@ -8,8 +8,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/play_audio_at_pos.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/play_audio_at_pos.h"
 #include "tests/game/shell/sound_game.h"
 
 namespace {

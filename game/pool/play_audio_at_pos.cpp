@@ -1,10 +1,10 @@
 // PlayAudioAtPos: one-shot sounds at a position (see play_audio_at_pos.h).
-#include "game/weapons/play_audio_at_pos.h"
+#include "game/pool/play_audio_at_pos.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/temp_audio_timer.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/temp_audio_timer.h"
 
 namespace game {
 

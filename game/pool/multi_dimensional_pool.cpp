@@ -1,5 +1,5 @@
 // MultiDimensionalPool: a pool entry as the content writes it (see multi_dimensional_pool.h).
-#include "game/weapons/multi_dimensional_pool.h"
+#include "game/pool/multi_dimensional_pool.h"
 
 #include <string_view>
 

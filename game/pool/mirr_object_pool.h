@@ -19,7 +19,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/physics/physics.h"
-#include "game/weapons/multi_dimensional_pool.h"
+#include "game/pool/multi_dimensional_pool.h"
 
 namespace game {
 

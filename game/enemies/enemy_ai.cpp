@@ -1,5 +1,5 @@
 // EnemyAi: see enemy_ai.h.
-#include "game/mission/enemy_ai.h"
+#include "game/enemies/enemy_ai.h"
 
 #include "engine/core/log.h"
 #include "game/enemies/character_damage.h"

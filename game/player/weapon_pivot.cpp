@@ -1,5 +1,5 @@
 // WeaponPivot: its description for the content and scripts.
-#include "game/weapons/weapon_pivot.h"
+#include "game/player/weapon_pivot.h"
 
 namespace game {
 

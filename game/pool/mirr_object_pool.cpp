@@ -1,11 +1,12 @@
 // MirrObjectPool: the mission's object pool (see mirr_object_pool.h).
-#include "game/weapons/mirr_object_pool.h"
+#include "game/pool/mirr_object_pool.h"
 
 #include "engine/content/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "game/player/fps_player.h"
+#include "game/common/current.h"
+#include "game/common/player_view.h"
 
 namespace game {
 
@@ -34,8 +35,8 @@ void MirrObjectPool::Fill() {
         return;
     }
     // The player woke before any start; the body is the capsule on the player's object.
-    FPSPlayer* player = FPSPlayer::instance.Get();
-    FPSWalkerCapsule = player ? player->GetComponent<engine::CapsuleCollider>() : nullptr;
+    const PlayerBody* player = Current<PlayerBody>::Get();
+    FPSWalkerCapsule = player ? player->Body()->GetComponent<engine::CapsuleCollider>() : nullptr;
     engine::Transform* home = myTransform.Get();
     for (size_t e = 0; e < objRegistry.size(); ++e) {
         MultiDimensionalPool& entry = objRegistry[e];

@@ -1,5 +1,5 @@
 // TempAudioTimer: a temporary sound object's countdown (see temp_audio_timer.h).
-#include "game/weapons/temp_audio_timer.h"
+#include "game/pool/temp_audio_timer.h"
 
 #include "engine/core/game_object.h"
 

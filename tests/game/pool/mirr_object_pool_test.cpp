@@ -9,8 +9,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
-#include "game/weapons/mirr_object_pool.h"
-#include "game/weapons/temp_audio_timer.h"
+#include "game/pool/mirr_object_pool.h"
+#include "game/pool/temp_audio_timer.h"
 #include "tests/game/shell/sound_game.h"
 
 namespace {

@@ -1,0 +1,24 @@
+// Current<I>: the one live component of the running mission that plays the part I (the mission
+// manager as MissionStatus, the inventory as Arsenal, the walker as PlayerView). The component
+// publishes itself when it wakes; callers below it in the folder graph ask here instead of naming
+// its class. Reads null once the component is gone.
+#pragma once
+
+#include "game/common/interface_ref.h"
+
+namespace game {
+
+template <class I>
+class Current {
+public:
+    static I* Get() { return ref_.Get(); }
+    template <class T>
+    static void Publish(T* component) {
+        ref_ = InterfaceRef<I>(component);
+    }
+
+private:
+    static inline InterfaceRef<I> ref_;
+};
+
+}  // namespace game
