@@ -12,6 +12,8 @@
 #include "game/mission/cell.h"
 #include "game/mission/fps_hud.h"
 #include "game/mission/game_manager.h"
+#include "game/mission/hud_switch.h"
+#include "game/mission/panel_stack.h"
 #include "game/mission/timer.h"
 #include "game/player/camera_control.h"
 #include "game/player/footsteps.h"
@@ -51,6 +53,8 @@ void RegisterGameTypes() {
     engine::RegisterType<GameManager>();
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();
+    engine::RegisterType<HudSwitch>();
+    engine::RegisterType<PanelStack>();
     engine::RegisterType<FPSHUD>();
     engine::RegisterType<FPSPlayer>();
     engine::RegisterType<InputControl>();

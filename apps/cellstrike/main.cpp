@@ -114,6 +114,8 @@ int Run(const app::Options& opt) {
         engine::InputSystem input;
         if (!input.LoadTable(*table, error)) return Fail(1, error);
         input.SetMouseActsAsTouch(true);
+        // A desktop window is played with the keyboard and mouse until a finger says otherwise.
+        if (!opt.headless) input.SetDeviceInUse(engine::InputDevice::Desktop);
         app::PlatformBridge bridge(input);
         std::unique_ptr<engine::platform::WindowModule> windowModule;
         std::unique_ptr<app::MouseCapture> mouseCapture;

@@ -3,15 +3,15 @@
 
 #include "engine/core/time.h"
 #include "engine/touchkit/touchkit.h"
-#include "game/shell/exit_page_handler.h"
+#include "game/mission/game_manager.h"
+#include "game/mission/panel_stack.h"
 
 namespace app {
 
 void MouseCapture::PollInput() {
-    const game::ExitPageHandler* exit = game::ExitPageHandler::Instance.Get();
-    const bool dialogOpen = exit && exit->IsExitPageOpened;
-    const bool inPlay = engine::TouchKit::Find("Touchpad") && engine::Time::timeScale() > 0.0f && !dialogOpen &&
-                        window_.hasFocus();
+    // A mission in play: its manager is live, time runs and no panel (nor the exit dialog) is up.
+    const bool inPlay = game::GameManager::instance && engine::Time::timeScale() > 0.0f &&
+                        !game::PanelStack::PanelUp() && window_.hasFocus();
     if (inPlay == captured_) return;
     captured_ = inPlay;
     window_.SetRelativeMouseMode(inPlay);

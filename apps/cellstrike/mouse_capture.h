@@ -1,6 +1,6 @@
-// Mouse capture on the desktop: while a mission is in play (a look touchpad is live, the game is not
-// paused and no dialog is open) the window holds the pointer and its motion looks around, the way a
-// desktop shooter plays. Otherwise the pointer is free and acts as a finger on the widgets.
+// Mouse capture on the desktop: while a mission is in play (the game is not paused and no panel or
+// dialog is up) the window holds the pointer and its motion looks around, the way a desktop shooter
+// plays. Otherwise the pointer is free and acts as a finger on the widgets.
 #pragma once
 
 #include "engine/core/engine.h"

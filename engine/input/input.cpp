@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -189,6 +190,28 @@ void InputSystem::ApplyTouch(const Event& e) {
     if (!moving || it->phase != TouchPhase::Began) it->phase = e.phase;
 }
 
+void InputSystem::NoteDevice(const Event& e) {
+    // A stick resting a little off centre is no player reaching for the pad.
+    constexpr float kPadAxisIntent = 0.5f;
+    switch (e.kind) {
+        case Event::Kind::Touch: device_ = InputDevice::Touch; break;
+        case Event::Kind::Key:
+        case Event::Kind::MouseButton:
+        case Event::Kind::Wheel:
+        case Event::Kind::PadButton: device_ = InputDevice::Desktop; break;
+        case Event::Kind::MouseMotion:
+            if (e.b != Vector2(0.0f)) device_ = InputDevice::Desktop;
+            break;
+        case Event::Kind::PadAxis:
+            if (std::fabs(e.value) >= kPadAxisIntent) device_ = InputDevice::Desktop;
+            break;
+        // Both kinds of device have a back key; a named button is no device at all, but a script's or
+        // a widget's press that either kind may stand behind.
+        case Event::Kind::Back:
+        case Event::Kind::Named: break;
+    }
+}
+
 void InputSystem::BeginFrame(float dt) {
     // Edges last one frame; ended touches leave after the frame that reported them.
     for (auto& [name, k] : keys_) k.down = k.up = false;
@@ -202,6 +225,7 @@ void InputSystem::BeginFrame(float dt) {
     backDown_ = false;
 
     for (const Event& e : events_) {
+        NoteDevice(e);
         switch (e.kind) {
             case Event::Kind::Key:
             case Event::Kind::MouseButton:
@@ -379,6 +403,7 @@ bool GetKeyDown(std::string_view keyName) { return Services().input && Sys().Get
 bool GetMouseButton(int button) { return Services().input && Sys().GetMouseButton(button); }
 bool GetMouseButtonDown(int button) { return Services().input && Sys().GetMouseButtonDown(button); }
 Vector2 mousePosition() { return Services().input ? Sys().mousePosition() : Vector2(0.0f); }
+InputDevice DeviceInUse() { return Services().input ? Sys().deviceInUse() : InputDevice::Touch; }
 int touchCount() { return Services().input ? Sys().touchCount() : 0; }
 Touch GetTouch(int index) { return Sys().GetTouch(index); }
 bool BackKeyDown() { return Services().input && Sys().backKeyDown(); }

@@ -28,6 +28,10 @@
 namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// Which kind of device the player is using: fingers on the screen, or the keyboard, mouse and
+// gamepad. The last input of either kind decides, so the HUD can follow the player's hands.
+enum class InputDevice { Touch, Desktop };
 bool ParseTouchPhase(std::string_view name, TouchPhase& out);
 
 struct Touch {
@@ -55,6 +59,11 @@ public:
     Vector2 ScreenSize() const { return {float(width_), float(height_)}; }
     // Desktop: the left mouse button and the pointer act as touch 0.
     void SetMouseActsAsTouch(bool value) { mouseAsTouch_ = value; }
+
+    // The kind of device in use: set at start-up by the platform (a phone starts on touch, a
+    // desktop window on the keyboard and mouse), then by the first input of the other kind.
+    InputDevice deviceInUse() const { return device_; }
+    void SetDeviceInUse(InputDevice device) { device_ = device; }
 
     // Events, applied at the start of the next frame in the order they came.
     void KeyEvent(std::string_view keyName, bool down);
@@ -128,6 +137,7 @@ private:
     const Axis* FindAxis(std::string_view name) const;
     void ReportMissing(std::string_view name) const;
     void ApplyTouch(const Event& e);
+    void NoteDevice(const Event& e);
 
     std::vector<Axis> axes_;
     std::vector<Button> buttons_;
@@ -141,6 +151,7 @@ private:
     int width_ = 1280, height_ = 720;
     bool mouseAsTouch_ = false;
     bool backDown_ = false;
+    InputDevice device_ = InputDevice::Touch;
     mutable std::unordered_set<std::string> reported_;
 };
 
@@ -166,6 +177,8 @@ bool GetKeyDown(std::string_view keyName);
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 Vector2 mousePosition();
+// Touch when there is no input system (a test of behaviours alone plays as a phone).
+InputDevice DeviceInUse();
 int touchCount();
 Touch GetTouch(int index);
 bool BackKeyDown();

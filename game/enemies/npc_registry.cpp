@@ -64,7 +64,13 @@ void NPCRegistry::RegisterIndicator() {
     } else {
         engine::Transform* canvas = gm->CanvasMain->transform();
         copy = engine::Instantiate(gm->EnemyIndicator.Get(), canvas);
-        if (copy) copy->transform()->SetPosition(canvas->position());
+        if (copy) {
+            copy->transform()->SetPosition(canvas->position());
+            // Drawn with the HUD beside its template, under the panels that come after it: a marker
+            // over the pause menu's buttons would read as part of them.
+            if (gm->EnemyIndicator->transform()->parent() == canvas)
+                copy->transform()->SetSiblingIndex(gm->EnemyIndicator->transform()->GetSiblingIndex() + 1);
+        }
     }
     indicators.emplace_back(copy);
 }

@@ -498,11 +498,47 @@ void GameManager::Update() {
         const Cell* cell = Cell::instance.Get();
         if (cell && ChargeStatus && cell->ChargeTime > 0.0f) ChargeStatus->fillAmount = 1.0f - cell->timeleft / cell->ChargeTime;
     }
-    if (AmmoText) AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
+    ShowWeaponInHand();
     if (SelectedLevel == 1) TutorialInput();
 }
 
+void GameManager::ShowWeaponInHand() {
+    PlayerWeapons* inventory = PlayerWeapons::instance.Get();
+    if (!inventory) {
+        if (AmmoText) AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
+        return;
+    }
+    // The HUD follows the inventory however the weapon changed (keys, wheel, pickups, a drop, the
+    // holster), not only through the HUD's own buttons.
+    const int slot = inventory->currentWeapon;
+    constexpr int kMeleeSlot = 3, kGrenadeHudSlot = 4;
+    int hudSlot = slot;
+    if (slot != 0 && slot == inventory->grenadeWeapon) hudSlot = kGrenadeHudSlot;
+    else if (slot < 0 || slot > kMeleeSlot) hudSlot = 0;
+
+    const size_t entry = static_cast<size_t>(hudSlot - 1);
+    const bool icon = hudSlot > 0 && entry < wepSprites.size();
+    if (curwepIcon) {
+        SetShown(curwepIcon.Get(), icon);
+        if (icon) curwepIcon->sprite = wepSprites[entry];
+    }
+    if (!AmmoText) return;
+    // Melee and empty hands have no figure; a grenade shows how many are left.
+    const bool figure = hudSlot != 0 && hudSlot != kMeleeSlot;
+    SetShown(AmmoText.Get(), figure);
+    if (hudSlot == kGrenadeHudSlot) {
+        const WeaponBehavior* grenade = inventory->CurrentWeaponBehaviorComponent.Get();
+        AmmoText->text = std::to_string(grenade ? grenade->ammo : 0);
+    } else if (figure) {
+        AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
+    }
+}
+
 void GameManager::TutorialInput() {
+    if (engine::Input::DeviceInUse() == engine::InputDevice::Desktop) {
+        DesktopTutorialInput();
+        return;
+    }
     // The primary pointer: the first touch that began this frame (the mouse is a touch on a desktop).
     std::optional<float> pressX;
     for (int i = 0; i < engine::Input::touchCount() && !pressX; ++i) {
@@ -518,6 +554,33 @@ void GameManager::TutorialInput() {
     if (Help2 && Help2->activeSelf() && *pressX < halfWidth) {
         Help2->SetActive(false);
         Invoke("showShootHelp", 2.0f);
+    }
+}
+
+void GameManager::DesktopTutorialInput() {
+    // Each step waits for what it teaches: the look step for the mouse (or the look stick), the
+    // move step for a movement key (or the move stick), the switch step for a weapon key.
+    namespace Input = engine::Input;
+    if (Help1 && Help1->activeSelf() &&
+        (Input::GetAxisRaw("Mouse X") != 0.0f || Input::GetAxisRaw("Mouse Y") != 0.0f ||
+         Input::GetAxis("Joystick Look X") != 0.0f || Input::GetAxis("Joystick Look Y") != 0.0f)) {
+        Help1->SetActive(false);
+        Invoke("HelpMove", 1.0f);
+    }
+    if (Help2 && Help2->activeSelf()) {
+        bool moved = Input::GetAxis("Joystick Move X") != 0.0f || Input::GetAxis("Joystick Move Y") != 0.0f;
+        for (const char* key : {"Forward", "Back", "Left", "Right"}) moved = moved || Input::GetButtonDown(key);
+        if (moved) {
+            Help2->SetActive(false);
+            Invoke("showShootHelp", 2.0f);
+        }
+    }
+    if (Help4 && Help4->activeSelf()) {
+        bool switched = Input::GetAxis("Mouse Scroll Wheel") != 0.0f;
+        for (const char* key : {"Select Next Weapon", "Select Previous Weapon", "Select Weapon 1", "Select Weapon 2",
+                                "Select Weapon 3"})
+            switched = switched || Input::GetButtonDown(key);
+        if (switched) hideSwitchHelp();
     }
 }
 

@@ -161,6 +161,10 @@ private:
     void Listen();
     void StopListening();
     void TutorialInput();
+    // The tutorial's steps advanced by their keyboard, mouse and pad equivalents.
+    void DesktopTutorialInput();
+    // The icon and figures of the weapon in hand.
+    void ShowWeaponInHand();
     // The mission to play: the stored or designer number, or mission 1 when that number has no
     // level object and start point in this scene.
     int ChooseMission();

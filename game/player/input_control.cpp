@@ -164,6 +164,8 @@ void InputControl::Update() {
         return;
     }
 
+    FollowDevice();
+
     leftHold = Input::GetButton("Left");
     rightHold = Input::GetButton("Right");
     forwardHold = Input::GetButton("Forward");
@@ -216,7 +218,17 @@ void InputControl::Update() {
     useHold = Input::GetButton("Use");
     usePress = Input::GetButtonDown("Use");
     usePressUp = Input::GetButtonUp("Use");
-    if (!mobileControls) grenadeHold = Input::GetButton("Throw Grenade");
+    if (!mobileControls) {
+        // The key presses the grenade button and holds the grenade while it is held, so it keeps the
+        // button's rules: no grenades before their mission, the offer when none are left.
+        if (Input::GetButtonDown("Throw Grenade")) {
+            grenadeHold = false;
+            GrenadeThrow();
+            grenadeKeyAccepted_ = grenadeHold;
+        }
+        if (!Input::GetButton("Throw Grenade")) grenadeKeyAccepted_ = false;
+        grenadeHold = grenadeKeyAccepted_;
+    }
 
     meleePress = Input::GetButtonDown("Melee Attack");
     flashlightPress = Input::GetButtonDown("Toggle Flashlight");
@@ -243,6 +255,20 @@ void InputControl::Update() {
     for (size_t i = 0; i < std::size(kWeaponKeys); ++i)
         this->*kWeaponKeys[i] = Input::GetButtonDown(kWeaponButtons[i]);
     selectWeap0Press = Input::GetButtonDown("Select Weapon 0");
+}
+
+void InputControl::FollowDevice() {
+    // The kind of device in use picks the path (the HUD follows it too, HudSwitch): the first key,
+    // click or pad input reads the desktop path in its own frame, and the first touch the touch
+    // controls. Only a change switches, so a path chosen by hand stays until the hands change.
+    const engine::InputDevice device = Input::DeviceInUse();
+    if (device == deviceSeen_) return;
+    deviceSeen_ = device;
+    mobileControls = device == engine::InputDevice::Touch;
+    // What the desktop path held must not carry over: a fire or aim still down from a mouse button
+    // would keep firing on the touch path, whose buttons own these flags. The desktop path reads them
+    // afresh every frame.
+    if (mobileControls) fireHold = zoomHold = jumpPress = jumpHold = crouchHold = sprintHold = grenadeHold = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,15 +1,17 @@
 // InputControl: the player's controls as one flat set of action flags and axes, refreshed once per
 // frame, that every player and weapon behaviour reads instead of asking the input system or the touch
-// kit. The touch path is on for the component's whole life: movement and look come from the touch
+// kit. The touch path is on while touch is the device in use: movement and look come from the touch
 // kit's "Joystick" and "Touchpad" (a connected gamepad's sticks add to them), and the on-screen
 // buttons call Fire, Jump, Crouch, Zoom, GrenadeThrow and SwitchWeapon. The remaining actions (use,
 // reload, lean, prone, melee, drop, bullet time, pause, the weapon keys) are the input table's named
 // buttons, which on a phone only a keyboard or a gamepad produces. The desktop path (mobileControls
-// off) reads the keyboard, mouse and pad for everything.
+// off) reads the keyboard, mouse and pad for everything; the first input of that kind switches to
+// it, and the first touch back.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/input/input.h"
 #include "engine/math/math.h"
 
 namespace game {
@@ -22,7 +24,7 @@ private:
     engine::Ref<FPSPlayer> FPSPlayerComponent;
 
 public:
-    // The touch path; set at creation and never cleared.
+    // The touch path; set at creation, then following the kind of device in use.
     bool mobileControls = true;
     // Radial dead zone of the two gamepad sticks.
     float deadzone = 0.25f;
@@ -92,6 +94,9 @@ public:
 
 private:
     bool xbdpLstate = false, xbdpRstate = false, xbdpUstate = false, xbdpDstate = false;
+    // The grenade key's press pulled a grenade; holding the key holds it.
+    bool grenadeKeyAccepted_ = false;
+    engine::InputDevice deviceSeen_ = engine::InputDevice::Touch;
 
 public:
     bool Validate(std::string& error) const override;
@@ -120,6 +125,7 @@ public:
     engine::Vector2 lookStick() const { return lookInput; }
 
 private:
+    void FollowDevice();
     void ReadDirectionPad(float axis, bool& negativeHold, bool& positiveHold, bool& negativePress,
                           bool& positivePress, bool& negativeState, bool& positiveState);
 };

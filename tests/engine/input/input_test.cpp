@@ -1,6 +1,8 @@
 // Input: buttons and their edges, axes from keys, mouse and pad, touches and their phases.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/input.h"
 #include "tests/support/harness.h"
 
@@ -117,6 +119,37 @@ TEST_F(InputTest, TheMouseCanActAsOneTouch) {
     input.MouseButtonEvent(0, false);
     h.Step();
     EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+}
+
+// The device in use follows the player's hands: a finger makes it touch, any key, click, wheel,
+// pad button, pushed stick or moved mouse makes it the desktop's; a resting stick, the back key
+// (both kinds have one) or a named button (a script's or a widget's press) changes nothing.
+TEST_F(InputTest, TheDeviceInUseIsTheKindOfTheLastInput) {
+    using engine::InputDevice;
+    struct Case {
+        const char* what;
+        std::function<void()> push;
+        InputDevice after;
+    };
+    const Case cases[] = {
+        {"a key", [&] { input.KeyEvent("W", true); }, InputDevice::Desktop},
+        {"a touch", [&] { input.TouchEvent(1, engine::TouchPhase::Began, 0.5f, 0.5f); }, InputDevice::Touch},
+        {"a mouse motion", [&] { input.MouseMotionEvent({10, 10}, {3, 0}); }, InputDevice::Desktop},
+        {"a touch moving", [&] { input.TouchEvent(1, engine::TouchPhase::Moved, 0.6f, 0.5f); }, InputDevice::Touch},
+        {"a stick at rest", [&] { input.PadAxisEvent("leftx", 0.1f); }, InputDevice::Touch},
+        {"the back key", [&] { input.BackKeyEvent(); }, InputDevice::Touch},
+        {"a pushed stick", [&] { input.PadAxisEvent("leftx", -0.9f); }, InputDevice::Desktop},
+        {"a touch ending", [&] { input.TouchEvent(1, engine::TouchPhase::Ended, 0.6f, 0.5f); }, InputDevice::Touch},
+        {"a pad button", [&] { input.PadButtonEvent("a", true); }, InputDevice::Desktop},
+        {"a second touch", [&] { input.TouchEvent(2, engine::TouchPhase::Began, 0.2f, 0.5f); }, InputDevice::Touch},
+        {"a named button", [&] { input.NamedButtonEvent("Fire", true); }, InputDevice::Touch},
+    };
+    EXPECT_EQ(engine::Input::DeviceInUse(), InputDevice::Touch) << "a phone's start";
+    for (const Case& c : cases) {
+        c.push();
+        h.Step();
+        EXPECT_EQ(engine::Input::DeviceInUse(), c.after) << "after " << c.what;
+    }
 }
 
 TEST_F(InputTest, AMissingNameIsReportedOnceByName) {

@@ -63,7 +63,9 @@ TEST(ViewFeel, TheCameraSitsAtTheWalkersEyeHeightOverTheBody) {
 TEST(ViewFeel, PauseFreezesLookBobAndPlacementButTheLandingDipStillRuns) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    run.Stick(0.0f, 1.0f);
+    // One device for both: a gamepad walks forward and turns (the pad puts the HUD on its desktop
+    // path, where the virtual joystick has no say).
+    run.inputSystem().PadAxisEvent("lefty", -1.0f);
     run.inputSystem().PadAxisEvent("rightx", 0.8f);
     run.h().Simulate(0.5f);
     ASSERT_NE(Look(run).rotationX, 0.0f) << "the look turns";

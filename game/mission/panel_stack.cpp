@@ -1,0 +1,73 @@
+// PanelStack: which panel is on top (see panel_stack.h).
+#include "game/mission/panel_stack.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "game/shell/exit_page_handler.h"
+
+namespace game {
+
+CS_DEFINE_TYPE(PanelStack, engine::Behaviour)
+void PanelStack::Reflect(engine::TypeBuilder<PanelStack>& t) {
+    t.Field("panels", &PanelStack::panels).Field("crosshair", &PanelStack::crosshair);
+}
+
+bool PanelStack::Validate(std::string& error) const {
+    for (size_t i = 0; i < panels.size(); ++i) {
+        if (!panels[i]) {
+            error = engine::Log::Concat("PanelStack panels entry ", i, " is not set");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<engine::GameObject*> PanelStack::Ordered() const {
+    std::vector<engine::GameObject*> ordered;
+    if (const ExitPageHandler* exit = ExitPageHandler::Instance.Get())
+        if (engine::GameObject* dialog = exit->ExitPage_NoAd.Get()) ordered.push_back(dialog);
+    for (const auto& panel : panels)
+        if (engine::GameObject* p = panel.Get()) ordered.push_back(p);
+    return ordered;
+}
+
+engine::GameObject* PanelStack::Top() const {
+    for (engine::GameObject* panel : Ordered())
+        if (panel->activeInHierarchy()) return panel;
+    return nullptr;
+}
+
+bool PanelStack::PanelUp() {
+    const ExitPageHandler* exit = ExitPageHandler::Instance.Get();
+    if (exit && exit->IsExitPageOpened) return true;
+    engine::World* world = engine::World::CurrentOrNull();
+    const PanelStack* stack = world ? world->FindObjectOfType<PanelStack>() : nullptr;
+    return stack && stack->Top();
+}
+
+void PanelStack::Start() {
+    // A group on each panel lets one wait unseen without touching its own active state, which the
+    // panel's owner keeps.
+    for (engine::GameObject* panel : Ordered())
+        if (!panel->GetComponent<engine::CanvasGroup>()) panel->AddComponent<engine::CanvasGroup>();
+    Arrange();
+}
+
+void PanelStack::LateUpdate() { Arrange(); }
+
+void PanelStack::Arrange() {
+    const engine::GameObject* top = Top();
+    for (engine::GameObject* panel : Ordered()) {
+        auto* group = panel->GetComponent<engine::CanvasGroup>();
+        if (!group) group = panel->AddComponent<engine::CanvasGroup>();
+        const bool onTop = panel == top;
+        group->alpha = onTop ? 1.0f : 0.0f;
+        group->interactable = onTop;
+        group->blocksRaycasts = onTop;
+    }
+    if (engine::GameObject* mark = crosshair.Get()) mark->SetActive(top == nullptr);
+}
+
+}  // namespace game

@@ -1,0 +1,217 @@
+// The two HUDs of a mission on the build's mission HUD and Player prefab: the switch between the
+// touch and desktop HUDs by the kind of the last input, one panel on top at a time, the desktop's
+// keys for what the round buttons do, the tutorial's desktop steps and the weapon in hand on the
+// HUD.
+#include <gtest/gtest.h>
+
+#include "engine/core/time.h"
+#include "engine/ui/ui.h"
+#include "game/mission/hud_switch.h"
+#include "game/mission/panel_stack.h"
+#include "game/weapons/player_weapons.h"
+#include "game/weapons/weapon_behavior.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace {
+
+using engine::InputDevice;
+using test::Floor;
+using test::PlayerRun;
+
+game::PlayerWeapons& Inventory() { return *game::PlayerWeapons::instance; }
+
+// A key pressed for one frame and let go the next, as the keyboard sends it.
+void Key(PlayerRun& run, const char* key) {
+    run.inputSystem().KeyEvent(key, true);
+    run.h().Step(1);
+    run.inputSystem().KeyEvent(key, false);
+    run.h().Step(1);
+}
+
+bool Shown(PlayerRun& run, const std::string& path) { return run.Obj(path).activeInHierarchy(); }
+
+float GroupAlpha(PlayerRun& run, const std::string& path) {
+    const auto* group = run.Obj(path).GetComponent<engine::CanvasGroup>();
+    return group ? group->alpha : -1.0f;
+}
+
+TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    const char* touchOnly[] = {"MissionCanvas/HUD/Joystick", "MissionCanvas/HUD/FireButton",
+                               "MissionCanvas/HUD/GrenadeButton", "MissionCanvas/HUD/SwitchWeaponButton"};
+    auto* help1 = run.Obj("MissionCanvas/Help1").GetComponent<engine::Text>();
+    const std::string touchWording = help1->text;
+
+    // A headless run plays as a phone until a key says otherwise.
+    for (const char* path : touchOnly) EXPECT_TRUE(Shown(run, path)) << path;
+    EXPECT_TRUE(run.input().mobileControls);
+
+    run.inputSystem().KeyEvent("W", true);
+    run.h().Step(2);
+    for (const char* path : touchOnly) EXPECT_FALSE(Shown(run, path)) << path << " on the desktop HUD";
+    for (const char* path : {"MissionCanvas/HUD/HealthText", "MissionCanvas/HUD/AmmoText", "MissionCanvas/HUD/Crosshair",
+                             "MissionCanvas/HUD/DesktopGrenadeIcon"})
+        EXPECT_TRUE(Shown(run, path)) << path << " stays";
+    EXPECT_FALSE(run.input().mobileControls);
+    EXPECT_EQ(run.input().moveY, 1.0f) << "W walks on the desktop path";
+    EXPECT_FALSE(run.input().sprintHold);
+    EXPECT_EQ(help1->text, "Move the mouse to look around");
+    run.inputSystem().KeyEvent("W", false);
+
+    run.inputSystem().TouchEvent(0, engine::TouchPhase::Began, 0.7f, 0.5f);
+    run.h().Step(1);
+    for (const char* path : touchOnly) EXPECT_TRUE(Shown(run, path)) << path << " back for a finger";
+    EXPECT_TRUE(run.input().mobileControls);
+    EXPECT_EQ(help1->text, touchWording);
+}
+
+TEST(DesktopHud, OnePanelIsOnTopAndTheOthersWaitUnseenUntilItCloses) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::GameManager& gm = run.gm();
+    gm.ShowSavePopup();  // the continue offer: play goes on under it
+    gm.showShootHelp();  // a freezing help panel
+    run.h().Step(1);
+    EXPECT_EQ(GroupAlpha(run, "MissionCanvas/SavePopUp"), 1.0f) << "the offer is over the help";
+    EXPECT_EQ(GroupAlpha(run, "MissionCanvas/Help3"), 0.0f);
+    EXPECT_FALSE(Shown(run, "MissionCanvas/HUD/Crosshair")) << "no crosshair over a panel";
+    EXPECT_TRUE(game::PanelStack::PanelUp());
+
+    gm.PauseGame(true);
+    run.h().Step(1);
+    EXPECT_EQ(GroupAlpha(run, "MissionCanvas/PausePanel"), 1.0f) << "the pause is over the offer";
+    EXPECT_EQ(GroupAlpha(run, "MissionCanvas/SavePopUp"), 0.0f);
+    auto* buried = run.Obj("MissionCanvas/Help3/OK").GetComponent<engine::Button>();
+    EXPECT_FALSE(buried->IsInteractable()) << "a panel below takes no touches";
+    EXPECT_TRUE(run.Obj("MissionCanvas/PausePanel/Resume").GetComponent<engine::Button>()->IsInteractable());
+
+    gm.PauseGame(false);
+    gm.saveAndResume();
+    run.h().Step(1);
+    EXPECT_EQ(GroupAlpha(run, "MissionCanvas/Help3"), 1.0f) << "the help waited under the others";
+    EXPECT_TRUE(buried->IsInteractable());
+    gm.hideShootHelp();
+    run.h().Step(1);
+    EXPECT_FALSE(game::PanelStack::PanelUp());
+    EXPECT_TRUE(Shown(run, "MissionCanvas/HUD/Crosshair"));
+}
+
+TEST(DesktopHud, PTogglesThePausePanelAndETakesTheGrenadeOffer) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::GameManager& gm = run.gm();
+    Key(run, "P");
+    EXPECT_TRUE(gm.PausePanel->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    Key(run, "P");
+    EXPECT_FALSE(gm.PausePanel->activeSelf()) << "P again closes it";
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(gm.HUD->activeSelf());
+
+    gm.ShowWatchVideoForGrenade();
+    Key(run, "P");
+    EXPECT_FALSE(gm.PausePanel->activeSelf()) << "the offer freezes play itself and keeps its freeze";
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    const game::WeaponBehavior* grenade = Inventory().grenadeOrder[0]->GetComponent<game::WeaponBehavior>();
+    Key(run, "E");
+    EXPECT_FALSE(gm.watchVideoForGrenadePopUp->activeSelf());
+    EXPECT_EQ(grenade->ammo, 3);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST(DesktopHud, TheGrenadeKeyKeepsTheButtonsRules) {
+    for (const int mission : {1, 3}) {
+        SCOPED_TRACE(mission);
+        PlayerRun run;
+        ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+        run.h().prefs().SetInt("SelectedLevel", mission);
+        // The inventory takes no grenade in the first 2 s of a level.
+        run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+        run.inputSystem().KeyEvent("G", true);
+        run.h().Step(1);
+        if (mission < 3) {
+            EXPECT_FALSE(run.input().grenadeHold);
+            EXPECT_TRUE(run.Obj("MissionCanvas/GrenadeHelpText").activeSelf()) << "the hint instead";
+        } else {
+            EXPECT_TRUE(run.input().grenadeHold || Inventory().pullGrenadeState) << "the grenade is pulled";
+            run.h().Step(5);
+            EXPECT_TRUE(Inventory().pullGrenadeState) << "and reaches the thrown-weapon path";
+            run.gm().wepSprites.push_back(engine::AssetPath{"sprites/weapon_grenade.png"});
+            run.h().StepUntil([] { return Inventory().currentWeapon == Inventory().grenadeWeapon; });
+            run.h().Step(1);
+            EXPECT_EQ(run.gm().curwepIcon->sprite.path, "sprites/weapon_grenade.png") << "the HUD shows it";
+            EXPECT_EQ(run.gm().AmmoText->text, "3") << "with the grenades left, not a magazine";
+        }
+        run.inputSystem().KeyEvent("G", false);
+        run.h().Step(1);
+        EXPECT_FALSE(run.input().grenadeHold) << "letting go lets the grenade go";
+    }
+}
+
+TEST(DesktopHud, TheTutorialStepsAdvanceByTheirDesktopEquivalents) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::GameManager& gm = run.gm();
+    ASSERT_TRUE(gm.Help1->activeSelf());
+    run.inputSystem().MouseMotionEvent({700, 300}, {25, 0});
+    run.h().Step(1);
+    EXPECT_FALSE(gm.Help1->activeSelf()) << "looking with the mouse is the look step";
+    run.h().Simulate(1.05f);
+    ASSERT_TRUE(gm.Help2->activeSelf());
+    Key(run, "D");
+    EXPECT_FALSE(gm.Help2->activeSelf()) << "a movement key is the move step";
+    run.h().Simulate(2.05f);
+    ASSERT_TRUE(gm.Help3->activeSelf());
+    EXPECT_EQ(gm.Help3->GetComponentInChildren<engine::Text>()->text, "Click the left mouse button to shoot");
+    run.Obj("MissionCanvas/Help3/OK").GetComponent<engine::Button>()->SimulateClick();
+    run.h().Simulate(2.05f);
+    ASSERT_TRUE(gm.Help4->activeSelf());
+    Key(run, "Q");
+    EXPECT_FALSE(gm.Help4->activeSelf()) << "the switch key is the switch step";
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// The HUD shows the weapon in hand whichever way it came there: its icon, and its figures where it
+// has them.
+struct InHandCase {
+    const char* what;
+    const char* key;
+    bool icon;
+    const char* sprite;
+    bool figure;
+};
+
+void PrintTo(const InHandCase& c, std::ostream* os) { *os << c.what; }
+
+class WeaponInHand : public ::testing::TestWithParam<InHandCase> {};
+
+TEST_P(WeaponInHand, IsWhatTheHudShows) {
+    const InHandCase& c = GetParam();
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::GameManager& gm = run.gm();
+    gm.wepSprites = {engine::AssetPath{"sprites/weapon_rifle.png"}, engine::AssetPath{"sprites/weapon_pistol.png"},
+                     engine::AssetPath{"sprites/weapon_knife.png"}, engine::AssetPath{"sprites/weapon_grenade.png"}};
+    run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+    if (c.key) Key(run, c.key);
+    run.h().Simulate(1.0f);
+    EXPECT_EQ(gm.curwepIcon->gameObject()->activeSelf(), c.icon);
+    if (c.icon) {
+        EXPECT_EQ(gm.curwepIcon->sprite.path, c.sprite);
+    }
+    EXPECT_EQ(gm.AmmoText->gameObject()->activeSelf(), c.figure);
+    if (c.figure) {
+        const game::WeaponBehavior* w = Inventory().CurrentWeaponBehaviorComponent.Get();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(gm.AmmoText->text, std::to_string(w->bulletsLeft) + "/" + std::to_string(w->ammo));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopHud, WeaponInHand,
+                         ::testing::Values(InHandCase{"rifle", nullptr, true, "sprites/weapon_rifle.png", true},
+                                           InHandCase{"pistol", "2", true, "sprites/weapon_pistol.png", true},
+                                           InHandCase{"knife", "3", true, "sprites/weapon_knife.png", false},
+                                           InHandCase{"holstered", "H", false, "", false}));
+
+}  // namespace
