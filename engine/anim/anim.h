@@ -12,6 +12,10 @@
 //    "states": [{"name": "Idle", "clip": "animations/idle.json", "speed": 1}],
 //    "transitions": [{"from": "Idle", "to": "Walk", "when": {"Walk": true}, "fade": 0.2},
 //                    {"from": "*", "to": "Idle", "when": {"Walk": false, "Run": false}}]}
+//
+//   auto* anim = weapon->GetComponent<engine::Animation>();
+//   anim->CrossFade("Fire", 0.05f);
+//   animator->SetBool("Walk", speed > 0.1f);
 #pragma once
 
 #include <memory>

@@ -20,6 +20,11 @@
 // path from a scene root ("Player/Camera"); inside a prefab, by the path from the prefab root, and a
 // path that starts with '/' ("/Player/Camera") names an object of the scene from inside a prefab.
 // Any error names the file, the object path, the component and the field, and what was expected.
+//
+//   engine::Content content(std::make_shared<engine::DirectoryAssetSource>(contentDir));
+//   engine::ContentLibrary::Bind(&content);
+//   world.SetSceneSource(&content);                    // SceneManager::LoadScene("Menu") reads from it
+//   GameObject* grenade = content.InstantiatePrefab("Grenade", hand);
 #pragma once
 
 #include <memory>

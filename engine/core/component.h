@@ -1,6 +1,14 @@
 // Component and Behaviour: what game objects are made of. A Behaviour has an enabled flag and the
 // hooks the engine calls (see World for the order). Only behaviours whose type overrides a hook are
 // visited for it: the type's hook mask is worked out at compile time when the type is described.
+//
+//   class Door : public engine::Behaviour {
+//       CS_TYPE(Door)
+//   public:
+//       float openTime = 1.0f;                      // designer field, reflected in Door::Reflect
+//       void Start() override { Invoke("Open", openTime); }
+//       void Open() { gameObject()->SetActive(false); }
+//   };
 #pragma once
 
 #include <string>

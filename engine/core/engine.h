@@ -4,6 +4,12 @@
 //   6. render (skipped headless)   7. end-of-frame routines, deferred destroys, a requested scene load
 // Modules (input, physics, animation, audio, render) plug into their phases without the core
 // knowing them.
+//
+//   engine::Engine engine({.headless = true, .seed = 7});
+//   engine::PhysicsModule physics;
+//   engine.AddModule(&physics);
+//   engine.world().LoadSceneNow("Theme1");
+//   while (!engine.QuitRequested()) engine.Frame();
 #pragma once
 
 #include <cstdint>

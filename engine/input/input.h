@@ -13,6 +13,9 @@
 // Keys use SDL key names ("W", "Space", "Left Shift", "Escape"); "mouse 0".."mouse 2" are the mouse
 // buttons; pad buttons and axes use SDL game-controller names ("a", "dpup", "leftx", "righttrigger").
 // Pad axes "dpadx" and "dpady" come from the direction pad's buttons.
+//
+//   if (Input::GetButtonDown("Fire")) Shoot();
+//   const float strafe = Input::GetAxis("Horizontal");
 #pragma once
 
 #include <array>

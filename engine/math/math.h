@@ -2,6 +2,11 @@
 //
 // World axes: +Y up, +Z forward, +X right. Euler angles are degrees applied Z, then X, then Y (roll,
 // pitch, yaw), and come back in [0, 360). Positive yaw turns +Z toward +X.
+//
+//   Quaternion look = Math::Euler(pitch, yaw, 0.0f);
+//   Vector3 ahead = look * Vector3(0, 0, 1);
+//   float turn = Math::DeltaAngle(currentYaw, targetYaw);
+//   pos = Math::SmoothDamp(pos, target, velocity, 0.2f, Time::deltaTime());
 #pragma once
 
 #include <algorithm>

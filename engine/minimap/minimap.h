@@ -3,6 +3,8 @@
 // marker is active; a dead NPC switches its marker off. Needs: engine/core.
 //
 //   {"type": "MinimapMarker", "markerSprite": "sprites/dot.png", "markerColor": "#e03030", "markerSize": 1}
+//
+//   if (auto* marker = body->GetComponentInChildren<engine::MinimapMarker>()) marker->SetEnabled(false);
 #pragma once
 
 #include <vector>

@@ -2,6 +2,8 @@
 // activity knows them ("moveTaskToBack" sends the app to the background, "finish" closes it). The
 // desktop has no activity: its backend logs the call and does nothing else, so a desktop run shows
 // in its log what a phone would have done.
+//
+//   platform::CallActivity("moveTaskToBack");   // the exit dialog's "no": back to the home screen
 #pragma once
 
 #include <string_view>

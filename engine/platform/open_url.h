@@ -2,6 +2,8 @@
 // web links (http, https) and store links (market:) open; anything else is refused and logged, so
 // content can never make the game launch a local file or another program. On the desktop a store
 // link opens the store's web page in the browser; the Android backend hands it to the system.
+//
+//   platform::OpenURL("market://search?q=pub:Tollvard");   // false, and one log line, if refused
 #pragma once
 
 #include <functional>

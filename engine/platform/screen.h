@@ -1,6 +1,9 @@
 // Screen: the size of what the player sees, in drawable pixels. The window sets it when it opens and
 // whenever it is resized; a headless run keeps a fixed size so game code that lays itself out by the
 // screen runs the same, frame for frame, with or without a window.
+//
+//   const float aspect = float(Screen::width()) / float(Screen::height());
+//   Screen::SetSleepTimeout(Screen::kNeverSleep);   // a menu the player may hold still on
 #pragma once
 
 namespace engine::Screen {

@@ -3,6 +3,11 @@
 // opened) SDL's offscreen driver gives a GL context without a display: CI takes screenshots that
 // way. Sizes come in two units: window units, in which the system places the window, and drawable
 // pixels, in which GL draws; they differ on high-DPI screens.
+//
+//   std::string error;
+//   auto window = platform::Window::Create({.width = 1280, .height = 720}, &error);
+//   if (!window) return Fail(error);
+//   platform::WindowModule events(*window);   // SDL events into input, pause and quit
 #pragma once
 
 #include <memory>

@@ -16,6 +16,11 @@
 // Values are read from memory (loaded once at open), so reads are cheap enough for every frame.
 // Changes another process makes to the file while it is open are not seen until it is reopened.
 // A store is safe to use from several threads, though the game uses it from the main thread.
+//
+//   auto store = PrefsStore::Open(DefaultStorePath());
+//   Prefs::Bind(store.get());
+//   Prefs::SetInt("TotalMoney", Prefs::GetInt("TotalMoney") + reward);
+//   const int level = Prefs::GetInt("SelectedLevel", 1);
 #pragma once
 
 #include <filesystem>

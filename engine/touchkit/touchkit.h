@@ -7,6 +7,9 @@
 // "Horizontal" and "Vertical" axes of the input table (WASD and the arrows), and the touchpad the
 // mouse's motion while the pointer is captured for looking. Controls are processed once per frame
 // by the TouchKitModule, right after the input module folds the frame's events.
+//
+//   const float move = TouchKit::GetAxis("Joystick", "Vertical");
+//   if (auto* stick = dynamic_cast<Joystick*>(TouchKit::Find("Joystick"))) stick->ResetJoystick();
 #pragma once
 
 #include <string>

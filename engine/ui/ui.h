@@ -15,6 +15,10 @@
 //     about z apply around the pivot, down to its children. RectTransform::anchoredPosition reads and
 //     writes the Transform, so a tween that moves or scales a widget's Transform shows on screen.
 //   - Siblings draw in order, children over their parent; the last drawn is the topmost for touches.
+//
+//   label->GetComponent<engine::Text>()->text = "Kills: 3/5";
+//   bar->GetComponent<engine::Image>()->fillAmount = hp / maxHp;
+//   {"type": "Button", "onClick": [{"target": "Menu", "component": "Menu", "method": "ShowStory"}]}
 #pragma once
 
 #include <functional>
