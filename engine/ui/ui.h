@@ -267,6 +267,9 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;  // fit the sprite's proportions inside the rectangle
+    // Pixels made by code (a camera's render target, a picture built at run time); shown instead of
+    // `sprite` while set.
+    std::shared_ptr<Texture> runtimeTexture;
 
     // The triangles that show this image in `rect`; `spriteSize` (pixels, 0 when unknown) serves
     // preserveAspect. Three indices per triangle.

@@ -324,6 +324,23 @@ void BlankButton(Image& im) {
     im.Fill(Box(10, 7, 246, 40, 14), WithAlpha(kWhite, 0.3f));
 }
 
+// The mission buttons of the selection page: locked, playable, and the highest playable mission,
+// which glows so the player sees where the campaign stands. Colours are baked in (the number label
+// on them stays white and readable on each).
+void LevelButton(Image& im, RGBA top, RGBA bottom, RGBA rim) {
+    im.Fill(Box(3, 3, 125, 125, 18), Vertical(top, bottom, 3, 125));
+    im.Fill(Subtract(Box(3, 3, 125, 125, 18), Box(8, 8, 120, 120, 14)), rim);
+}
+void LevelLocked(Image& im) {
+    LevelButton(im, RGBA{0.20f, 0.23f, 0.26f, 1}, RGBA{0.14f, 0.16f, 0.19f, 1}, WithAlpha(kWhite, 0.18f));
+}
+void LevelOpen(Image& im) {
+    LevelButton(im, RGBA{0.33f, 0.45f, 0.19f, 1}, RGBA{0.22f, 0.31f, 0.12f, 1}, WithAlpha(kWhite, 0.45f));
+}
+void LevelCurrent(Image& im) {
+    LevelButton(im, RGBA{0.72f, 0.33f, 0.07f, 1}, RGBA{0.52f, 0.22f, 0.04f, 1}, kGold);
+}
+
 void LockIcon(Image& im) {
     const Shape shackle = Intersect(Ring({32, 26}, 13, 6), Box(0, 0, 64, 30));
     const Shape body =
@@ -386,6 +403,9 @@ const std::vector<SpriteDef>& Catalogue() {
         {"panel", 256, 256, Panel},
         {"button_blank", 256, 96, BlankButton},
         {"icon_lock", 64, 64, LockIcon},
+        {"level_locked", 128, 128, LevelLocked},
+        {"level_open", 128, 128, LevelOpen},
+        {"level_current", 128, 128, LevelCurrent},
         {"icon_coin", 64, 64, CoinIcon},
         {"icon_cell", 128, 128, CellIcon},
     };

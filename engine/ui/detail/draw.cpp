@@ -71,7 +71,7 @@ void DrawGlyphs(Canvas2D& canvas, const TextLayout& layout, FontStyle style, con
 void DrawImage(Canvas2D& canvas, const Image& image, const NodeFrame& frame, const Vector2& offset,
                const Color& color) {
     if (color.a <= 0.0f) return;
-    const std::shared_ptr<Texture> texture = SpriteTexture(image.sprite);
+    const std::shared_ptr<Texture> texture = image.runtimeTexture ? image.runtimeTexture : SpriteTexture(image.sprite);
     const Vector2 spriteSize =
         texture ? Vector2(float(texture->width()), float(texture->height())) : Vector2(0.0f);
     static std::vector<UiVertex> local;
