@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui.h"
 
 namespace app {
 
@@ -38,7 +39,8 @@ std::string FormatValue(const json& v) {
     if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
     if (v.is_number_float()) return FormatNumber(v.get<double>());
     if (v.is_null()) return "null";
-    if (v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
+    if (v.is_array() && !v.empty() &&
+        std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
         std::string s;
         for (const json& e : v) s += (s.empty() ? "" : " ") + FormatValue(e);
         return s;
@@ -47,6 +49,12 @@ std::string FormatValue(const json& v) {
 }
 
 const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
+// The finger a press step uses: well above the ids scripts give their own touches.
+constexpr int kPressFinger = 9;
+// Frames between a press step's touch going down and lifting: long enough for every control to see
+// the press in a frame of its own.
+constexpr int64_t kPressFrames = 2;
 
 }  // namespace
 
@@ -72,9 +80,11 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
         if (!s.is_object()) return fail("a step is an object");
         Step step;
         step.index = i;
-        if (s.contains("at") == s.contains("frame")) return fail("give exactly one of \"at\" (seconds) or \"frame\"");
+        if (s.contains("at") == s.contains("frame"))
+            return fail("give exactly one of \"at\" (seconds) or \"frame\"");
         if (s.contains("at")) {
-            if (!s["at"].is_number() || s["at"].get<double>() < 0) return fail("\"at\" must be seconds, 0 or more");
+            if (!s["at"].is_number() || s["at"].get<double>() < 0)
+                return fail("\"at\" must be seconds, 0 or more");
             step.at = s["at"].get<double>();
         } else {
             if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0)
@@ -83,11 +93,13 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             step.frame = s["frame"].get<int64_t>();
         }
         int actions = 0;
-        for (const char* k : {"call", "print", "set", "key", "button", "touch"}) actions += s.contains(k) ? 1 : 0;
-        if (actions != 1) return fail("give exactly one of call, print, set, key, button or touch");
+        for (const char* k : {"call", "print", "set", "key", "button", "touch", "press"})
+            actions += s.contains(k) ? 1 : 0;
+        if (actions != 1) return fail("give exactly one of call, print, set, key, button, touch or press");
 
         auto parseTarget = [&](const char* key) {
-            if (!s[key].is_string()) return fail(std::string("\"") + key + "\" must be \"Path/TypeName.member\"");
+            if (!s[key].is_string())
+                return fail(std::string("\"") + key + "\" must be \"Path/TypeName.member\"");
             step.target = s[key].get<std::string>();
             const size_t dot = step.target.rfind('.');
             if (dot == std::string::npos || dot + 1 == step.target.size())
@@ -102,23 +114,33 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             return true;
         };
 
-        if (s.contains("call")) {
+        if (s.contains("press")) {
+            step.action = Step::Action::Press;
+            if (!s["press"].is_string() || s["press"].get<std::string>().empty())
+                return fail("\"press\" must be the path of a widget, \"Canvas/Panel/Button\"");
+            step.target = s["press"].get<std::string>();
+        } else if (s.contains("call")) {
             step.action = Step::Action::Call;
             if (!parseTarget("call")) return false;
             const engine::MethodInfo* m = step.type->FindMethod(step.member);
             if (!m) return fail(step.type->name + " has no method \"" + step.member + "\"");
             if (s.contains("arg")) {
                 const json& a = s["arg"];
-                if (a.is_boolean()) step.arg = a.get<bool>();
-                else if (a.is_number_integer()) step.arg = a.get<int>();
-                else if (a.is_number()) step.arg = a.get<float>();
-                else if (a.is_string()) step.arg = a.get<std::string>();
-                else return fail("\"arg\" must be a bool, a number or a string");
+                if (a.is_boolean())
+                    step.arg = a.get<bool>();
+                else if (a.is_number_integer())
+                    step.arg = a.get<int>();
+                else if (a.is_number())
+                    step.arg = a.get<float>();
+                else if (a.is_string())
+                    step.arg = a.get<std::string>();
+                else
+                    return fail("\"arg\" must be a bool, a number or a string");
             }
             const bool hasArg = !std::holds_alternative<std::monostate>(step.arg);
             if (hasArg != (m->argKind != engine::ArgKind::None))
-                return fail(step.type->name + "." + step.member + " takes " + engine::ArgKindName(m->argKind) +
-                            " argument");
+                return fail(step.type->name + "." + step.member + " takes " +
+                            engine::ArgKindName(m->argKind) + " argument");
         } else if (s.contains("print") || s.contains("set")) {
             const bool isSet = s.contains("set");
             step.action = isSet ? Step::Action::Set : Step::Action::Print;
@@ -150,7 +172,8 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
                 const json& n = s[isKey ? "key" : "button"];
                 if (!n.is_string() || n.get<std::string>().empty())
                     return fail(std::string("\"") + (isKey ? "key" : "button") + "\" must be a name");
-                if (!s.contains("down") || !s["down"].is_boolean()) return fail("a key or button step needs \"down\"");
+                if (!s.contains("down") || !s["down"].is_boolean())
+                    return fail("a key or button step needs \"down\"");
                 step.input.name = n.get<std::string>();
                 step.input.down = s["down"].get<bool>();
             }
@@ -180,8 +203,8 @@ engine::Component* ScriptRunner::Resolve(const Step& step, std::string& error) c
 bool ScriptRunner::Run(const Step& step) {
     std::string error;
     auto fail = [&](const std::string& why) {
-        engine::Log::Error("script step ", step.index, " (", step.target.empty() ? step.input.name : step.target,
-                           "): ", why);
+        engine::Log::Error("script step ", step.index, " (",
+                           step.target.empty() ? step.input.name : step.target, "): ", why);
         failed_ = true;
         if (engine_) engine_->RequestQuit(1);
         return false;
@@ -190,6 +213,7 @@ bool ScriptRunner::Run(const Step& step) {
         if (inputSink_) inputSink_(step.input);
         return true;
     }
+    if (step.action == Step::Action::Press) return Press(step, error) || fail(error);
     engine::Component* c = Resolve(step, error);
     if (!c) return fail(error);
     switch (step.action) {
@@ -210,13 +234,63 @@ bool ScriptRunner::Run(const Step& step) {
             if (!c->Type().FindField(step.member)->set(c, v, &resolver, &error)) return fail(error);
             return true;
         }
-        case Step::Action::Input: break;
+        case Step::Action::Input:
+        case Step::Action::Press:
+            break;
     }
     return true;
 }
 
+bool ScriptRunner::Press(const Step& step, std::string& error) {
+    engine::GameObject* widget = engine::World::Current().FindByPath(step.target, false);
+    if (!widget || !widget->activeInHierarchy()) {
+        error = "no widget \"" + step.target + "\" on screen";
+        return false;
+    }
+    engine::Vector2 corners[4];
+    if (!engine::UI::GetScreenCorners(widget, corners)) {
+        error = "\"" + step.target + "\" is under no canvas";
+        return false;
+    }
+    const engine::Vector2 centre = (corners[0] + corners[2]) * 0.5f;
+    // What a finger there would hit: the widget itself or something inside it.
+    const engine::Graphic* hit = engine::UI::Raycast(centre);
+    bool inside = false;
+    for (const engine::Transform* t = hit ? hit->transform() : nullptr; t && !inside; t = t->parent())
+        inside = t->gameObject() == widget;
+    if (!inside) {
+        error = "\"" + step.target + "\" cannot be pressed: " +
+                (hit ? "\"" + hit->gameObject()->Path() + "\" lies over it"
+                     : std::string("nothing there takes a touch"));
+        return false;
+    }
+    if (release_.active) ReleasePress();
+    const engine::Vector2 screen = engine::UI::ScreenSize();
+    InputStep touch;
+    touch.kind = InputStep::Kind::Touch;
+    touch.touchId = kPressFinger;
+    touch.phase = "began";
+    touch.x = centre.x / screen.x;
+    touch.y = 1.0f - centre.y / screen.y;  // touches count from the top
+    if (inputSink_) inputSink_(touch);
+    release_ = {true, engine::World::Current().clock().frameCount + kPressFrames, touch.x, touch.y};
+    return true;
+}
+
+void ScriptRunner::ReleasePress() {
+    InputStep touch;
+    touch.kind = InputStep::Kind::Touch;
+    touch.touchId = kPressFinger;
+    touch.phase = "ended";
+    touch.x = release_.x;
+    touch.y = release_.y;
+    release_.active = false;
+    if (inputSink_) inputSink_(touch);
+}
+
 void ScriptRunner::PollInput() {
     const engine::Clock& clock = engine::World::Current().clock();
+    if (release_.active && clock.frameCount >= release_.releaseFrame) ReleasePress();
     while (next_ < steps_.size() && !failed_) {
         const Step& s = steps_[next_];
         const bool due = s.byFrame ? clock.frameCount >= s.frame : clock.unscaledTime + 1e-9 >= s.at;

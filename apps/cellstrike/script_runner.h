@@ -4,7 +4,12 @@
 //  {"frame": 90, "print": "GameManager.enemiesKilled"},
 //  {"at": 2, "set": "Player/Transform.position", "value": [0, 1, 5]},
 //  {"at": 2, "key": "W", "down": true}, {"at": 3, "button": "Fire", "down": true},
-//  {"at": 4, "touch": {"id": 0, "phase": "began", "x": 0.7, "y": 0.5}}]
+//  {"at": 4, "touch": {"id": 0, "phase": "began", "x": 0.7, "y": 0.5}},
+//  {"at": 5, "press": "MenuCanvas/PlayButton"}]
+//
+// A "press" step presses a named widget as a finger would: a touch goes down at the centre of the
+// widget's rectangle on screen and lifts there two frames later. The step fails when the widget is
+// not on screen or something else lies over its centre, since a player could not press it either.
 //
 // A target is "Path/TypeName.member" (the object by its path from a scene root) or "TypeName.member"
 // (the first live component of that type). Steps run at the start of the first frame whose unscaled
@@ -25,7 +30,7 @@ struct InputStep {
     std::string name;  // key (SDL key name) or named button
     bool down = false;
     int touchId = 0;
-    std::string phase;  // began, moved, stationary, ended, cancelled
+    std::string phase;         // began, moved, stationary, ended, cancelled
     float x = 0.0f, y = 0.0f;  // screen fractions
 };
 
@@ -47,7 +52,7 @@ private:
         bool byFrame = false;
         double at = 0.0;
         int64_t frame = 0;
-        enum class Action { Call, Print, Set, Input } action = Action::Call;
+        enum class Action { Call, Print, Set, Input, Press } action = Action::Call;
         std::string target;  // as written
         std::string path;    // object path, empty for "first live component"
         const engine::TypeInfo* type = nullptr;
@@ -57,6 +62,8 @@ private:
         InputStep input;
     };
     bool Run(const Step& step);
+    bool Press(const Step& step, std::string& error);
+    void ReleasePress();
     engine::Component* Resolve(const Step& step, std::string& error) const;
 
     std::vector<Step> steps_;
@@ -64,6 +71,12 @@ private:
     bool failed_ = false;
     engine::Engine* engine_ = nullptr;
     std::function<void(const InputStep&)> inputSink_;
+    // The finger of a press step, lifted at `releaseFrame`.
+    struct PendingRelease {
+        bool active = false;
+        int64_t releaseFrame = 0;
+        float x = 0.0f, y = 0.0f;
+    } release_;
 };
 
 }  // namespace app

@@ -66,8 +66,12 @@ void HandGunSelection::Buy1() {
     Refresh(3);
 }
 
-void HandGunSelection::Buy2() { BuyOrEquip(2, 3); }
-void HandGunSelection::Buy3() { BuyOrEquip(3, 2); }
+void HandGunSelection::Buy2() {
+    BuyOrEquip(2, 3);
+}
+void HandGunSelection::Buy3() {
+    BuyOrEquip(3, 2);
+}
 
 void HandGunSelection::BuyOrEquip(int gun, int other) {
     WeaponSelection* shop = WeaponSelection::instance.Get();
@@ -106,10 +110,13 @@ void WatchToUnlockWeapon::Reflect(engine::TypeBuilder<WatchToUnlockWeapon>& t) {
 }
 
 void WatchToUnlockWeapon::Awake() {
-    if (engine::Text* text = WatchText.Get()) text->text = "Watch " + std::to_string(TotalViews) + " videos\nto unlock";
+    if (engine::Text* text = WatchText.Get())
+        text->text = "Watch " + std::to_string(TotalViews) + " videos\nto unlock";
 }
 
 CS_DEFINE_TYPE(VideoCoins, engine::Behaviour)
-void VideoCoins::Reflect(engine::TypeBuilder<VideoCoins>& t) { t.Method("WatchVideo", &VideoCoins::WatchVideo); }
+void VideoCoins::Reflect(engine::TypeBuilder<VideoCoins>& t) {
+    t.Method("WatchVideo", &VideoCoins::WatchVideo);
+}
 
 }  // namespace game

@@ -88,7 +88,9 @@ void LevelPreview::Reflect(engine::TypeBuilder<LevelPreview>& t) {
         .Field("layer", &LevelPreview::layer);
 }
 
-int LevelPreview::DrawCount() { return gDrawCount; }
+int LevelPreview::DrawCount() {
+    return gDrawCount;
+}
 
 bool LevelPreview::Show(int mission) {
     engine::Image* image = target.Get();
@@ -108,7 +110,8 @@ bool LevelPreview::Show(int mission) {
     look["children"][0]["active"] = true;
     if (const json* environment = Child(*scene, "Environment")) look["children"].push_back(*environment);
     const json* starts = Child(*scene, "PlayerPositions");
-    const engine::Vector3 start = PositionOf(starts ? Child(*starts, "Start" + std::to_string(mission)) : nullptr);
+    const engine::Vector3 start =
+        PositionOf(starts ? Child(*starts, "Start" + std::to_string(mission)) : nullptr);
     const uint64_t hash = SceneryCopy::Hash(look.dump() + std::to_string(start.x) + std::to_string(start.z));
 
     if (auto it = Pictures().find(hash); it != Pictures().end()) {
@@ -123,7 +126,8 @@ bool LevelPreview::Show(int mission) {
     // The page's own light and atmosphere stay out: only the copy's environment lights the copy.
     engine::GameObject* stage = stageRoot->gameObject();
     stage_ = stage;
-    auto texture = engine::Texture::CreateRenderTarget(static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y));
+    auto texture =
+        engine::Texture::CreateRenderTarget(static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y));
     texture->filter = engine::TextureFilter::Bilinear;
     texture->wrap = engine::TextureWrap::Clamp;
     engine::GameObject* eye = engine::GameObject::Create("PreviewCamera");
@@ -160,13 +164,16 @@ void LevelPreview::Update() {
     if (drawsSeen_ >= kDrawsBeforeTearDown) TearDownStage();
 }
 
-void LevelPreview::OnDestroy() { TearDownStage(); }
+void LevelPreview::OnDestroy() {
+    TearDownStage();
+}
 
 void LevelPreview::TearDownStage() {
     if (engine::GameObject* stage = stage_.Get()) engine::Destroy(stage);
     stage_ = {};
     if (drawPass_ >= 0)
-        if (engine::RenderModule* render = engine::RenderModule::Current()) render->RemoveOverlayPass(drawPass_);
+        if (engine::RenderModule* render = engine::RenderModule::Current())
+            render->RemoveOverlayPass(drawPass_);
     drawPass_ = -1;
 }
 

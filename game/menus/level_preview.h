@@ -22,9 +22,9 @@ namespace game {
 class LevelPreview : public engine::Behaviour {
     CS_TYPE(LevelPreview)
 public:
-    engine::Ref<engine::Image> target;        // where the picture shows (designer)
+    engine::Ref<engine::Image> target;            // where the picture shows (designer)
     engine::Vector2 pictureSize{640.0f, 360.0f};  // pixels of the rendered picture
-    int layer = 30;                           // the level copy's layer, seen only by the preview camera
+    int layer = 30;                               // the level copy's layer, seen only by the preview camera
 
     // Shows mission `mission` (from 1). False when there is nothing to draw it from or nothing to
     // draw it with.

@@ -38,7 +38,8 @@ int PreviewIndexFromStore(int missionCount) {
 int UnlockedFromStore(int missionCount) {
     const int stored = Keys::LevelsUnlocked.Get();
     const int valid = std::clamp(stored, 1, missionCount + 1);
-    if (valid != stored) engine::Log::Warning("stored LevelsUnlocked ", stored, " is out of range; using ", valid);
+    if (valid != stored)
+        engine::Log::Warning("stored LevelsUnlocked ", stored, " is out of range; using ", valid);
     return valid;
 }
 
@@ -122,6 +123,8 @@ void LevelSelection::LoadLevel(int) {
     engine::Log::Info("loading level ", mission);
 }
 
-void LevelSelection::Back() { engine::SceneManager::LoadScene("WeaponSelection"); }
+void LevelSelection::Back() {
+    engine::SceneManager::LoadScene("WeaponSelection");
+}
 
 }  // namespace game

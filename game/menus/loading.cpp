@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "game/shell/audio_manager.h"
@@ -33,7 +34,9 @@ void Loading::Update() {
     const int percent = static_cast<int>(std::nearbyint(static_cast<double>(progress) * 100.0));
     if (percent == shownPercent_) return;
     shownPercent_ = percent;
-    if (engine::Text* text = loadingText.Get()) text->text = ProgressText(progress);
+    const std::string figure = ProgressText(progress);
+    if (engine::Text* text = loadingText.Get()) text->text = figure;
+    engine::Log::Info("loading ", LevelToLoad, " ", figure);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Loading: the loading page. It loads the scene named in `LevelToLoad` over several frames and shows
 // how far the load has come, as a bar and a whole percentage; the loaded scene then replaces the
-// page. Whoever sends the player here sets `LevelToLoad` first.
+// page. Whoever sends the player here sets `LevelToLoad` first. Each new figure is logged
+// ("loading Theme2 38%"), so a run's log shows how the load went.
 #pragma once
 
 #include <memory>

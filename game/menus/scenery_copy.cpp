@@ -27,7 +27,8 @@ json ExpandAt(const json& object, int depth) {
         std::optional<json> prefab =
             depth < kMaxPrefabDepth ? ReadContent("prefabs/" + name + ".json") : std::nullopt;
         if (!prefab || !prefab->is_object()) {
-            if (depth >= kMaxPrefabDepth) engine::Log::Warning("scenery: prefab \"", name, "\" nests too deep");
+            if (depth >= kMaxPrefabDepth)
+                engine::Log::Warning("scenery: prefab \"", name, "\" nests too deep");
             return json::object();
         }
         out = std::move(*prefab);
@@ -87,7 +88,8 @@ engine::Transform* BuildAt(const json& object, engine::Transform* parent, int la
             if (c.is_object()) CopyLook(*o, c);
     if (object.contains("children") && object["children"].is_array())
         for (const json& child : object["children"]) BuildAt(child, t, layer);
-    const bool active = !object.contains("active") || !object["active"].is_boolean() || object["active"].get<bool>();
+    const bool active =
+        !object.contains("active") || !object["active"].is_boolean() || object["active"].get<bool>();
     o->SetActive(active);
     return t;
 }

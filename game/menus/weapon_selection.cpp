@@ -92,9 +92,12 @@ void WeaponSelection::Reflect(engine::TypeBuilder<WeaponSelection>& t) {
 
 bool WeaponSelection::Validate(std::string& error) const {
     const std::pair<const char*, bool> checks[] = {
-        {"pWeapons, pSpecs and PrimaryPrices", pWeapons.size() == pSpecs.size() && pWeapons.size() == PrimaryPrices.size()},
-        {"sWeapons, sSpecs and SecPrices", sWeapons.size() == sSpecs.size() && sWeapons.size() == SecPrices.size()},
-        {"mWeapons, mSpecs and MeleePrices", mWeapons.size() == mSpecs.size() && mWeapons.size() == MeleePrices.size()},
+        {"pWeapons, pSpecs and PrimaryPrices",
+         pWeapons.size() == pSpecs.size() && pWeapons.size() == PrimaryPrices.size()},
+        {"sWeapons, sSpecs and SecPrices",
+         sWeapons.size() == sSpecs.size() && sWeapons.size() == SecPrices.size()},
+        {"mWeapons, mSpecs and MeleePrices",
+         mWeapons.size() == mSpecs.size() && mWeapons.size() == MeleePrices.size()},
         {"pWeapons and pGunNames", pWeapons.size() == pGunNames.size()},
     };
     for (const auto& [what, ok] : checks)
@@ -107,13 +110,18 @@ bool WeaponSelection::Validate(std::string& error) const {
 
 WeaponSelection::Category WeaponSelection::Of(int category) {
     switch (category) {
-        case Keys::kSecondary: return {Keys::kSecondary, &sIndex, &sWeapons, &sSpecs, &SecPrices};
-        case Keys::kMelee: return {Keys::kMelee, &mIndex, &mWeapons, &mSpecs, &MeleePrices};
-        default: return {Keys::kPrimary, &pIndex, &pWeapons, &pSpecs, &PrimaryPrices};
+        case Keys::kSecondary:
+            return {Keys::kSecondary, &sIndex, &sWeapons, &sSpecs, &SecPrices};
+        case Keys::kMelee:
+            return {Keys::kMelee, &mIndex, &mWeapons, &mSpecs, &MeleePrices};
+        default:
+            return {Keys::kPrimary, &pIndex, &pWeapons, &pSpecs, &PrimaryPrices};
     }
 }
 
-void WeaponSelection::Awake() { instance = this; }
+void WeaponSelection::Awake() {
+    instance = this;
+}
 
 void WeaponSelection::OnDestroy() {
     if (instance.Get() == this) instance = {};
@@ -130,7 +138,8 @@ void WeaponSelection::Start() {
     // One step back from one past the stored choice lands on the stored choice, clamped to the list.
     updatePWeapon(false, false);
     if (!TypeButtons.empty())
-        if (engine::GameObject* tab = TypeButtons.front().Get()) typPosY = tab->transform()->localPosition().y;
+        if (engine::GameObject* tab = TypeButtons.front().Get())
+            typPosY = tab->transform()->localPosition().y;
     SelUpdateType(Keys::kPrimary);
 }
 
@@ -164,7 +173,8 @@ bool WeaponSelection::Owned(int category, int number) {
     const std::string status = key.Get();
     if (status == Keys::kUnlocked) return true;
     if (!status.empty() && reported_.insert(key.name).second)
-        engine::Log::Warning("stored ", key.name, " \"", status, "\" is neither empty nor Unlocked; the weapon stays locked");
+        engine::Log::Warning("stored ", key.name, " \"", status,
+                             "\" is neither empty nor Unlocked; the weapon stays locked");
     return false;
 }
 
@@ -173,11 +183,21 @@ void WeaponSelection::HideAll() {
         for (const auto& o : *list) SetShown(o, false);
 }
 
-void WeaponSelection::next() { Browse(ActiveUpdate, false, true); }
-void WeaponSelection::prev() { Browse(ActiveUpdate, false, false); }
-void WeaponSelection::updatePWeapon(bool updateonly, bool inc) { Browse(Keys::kPrimary, updateonly, inc); }
-void WeaponSelection::updateSWeapon(bool updateonly, bool inc) { Browse(Keys::kSecondary, updateonly, inc); }
-void WeaponSelection::updateMWeapon(bool updateonly, bool inc) { Browse(Keys::kMelee, updateonly, inc); }
+void WeaponSelection::next() {
+    Browse(ActiveUpdate, false, true);
+}
+void WeaponSelection::prev() {
+    Browse(ActiveUpdate, false, false);
+}
+void WeaponSelection::updatePWeapon(bool updateonly, bool inc) {
+    Browse(Keys::kPrimary, updateonly, inc);
+}
+void WeaponSelection::updateSWeapon(bool updateonly, bool inc) {
+    Browse(Keys::kSecondary, updateonly, inc);
+}
+void WeaponSelection::updateMWeapon(bool updateonly, bool inc) {
+    Browse(Keys::kMelee, updateonly, inc);
+}
 
 void WeaponSelection::Browse(int number, bool updateonly, bool inc) {
     const Category c = Of(number);
@@ -241,7 +261,8 @@ void WeaponSelection::SelUpdateType(int type) {
     }
     if (static_cast<size_t>(type) <= TypeButtons.size())
         if (engine::GameObject* tab = TypeButtons[static_cast<size_t>(type - 1)].Get()) {
-            engine::Tween::MoveTo(tab, {.y = typPosY + kTabRaise}, {.time = kTabRaiseTime, .ease = engine::Ease::InCubic});
+            engine::Tween::MoveTo(tab, {.y = typPosY + kTabRaise},
+                                  {.time = kTabRaiseTime, .ease = engine::Ease::InCubic});
             if (auto* shadow = tab->GetComponent<engine::Shadow>()) shadow->SetEnabled(true);
         }
 }
@@ -275,9 +296,13 @@ void WeaponSelection::Continue() {
     engine::SceneManager::LoadSceneAsync("LevelSelection");
 }
 
-void WeaponSelection::GotoMenu() { engine::SceneManager::LoadScene("Menu"); }
+void WeaponSelection::GotoMenu() {
+    engine::SceneManager::LoadScene("Menu");
+}
 
-void WeaponSelection::ShowHandGuns() { SetShown(handGunObj, true); }
+void WeaponSelection::ShowHandGuns() {
+    SetShown(handGunObj, true);
+}
 
 void WeaponSelection::HideHandGuns() {
     SetShown(handGunObj, false);

@@ -41,7 +41,7 @@ public:
     std::vector<int> PrimaryPrices, SecPrices, MeleePrices;
     engine::Ref<engine::Text> MoneyText;
     std::vector<engine::Ref<engine::GameObject>> TypeButtons;  // the three tabs
-    float typPosY = 0.0f;                                       // resting height of the tabs
+    float typPosY = 0.0f;                                      // resting height of the tabs
     engine::Ref<engine::Text> gunNameTxt;
     std::vector<std::string> pGunNames;
     engine::Ref<engine::GameObject> handGunObj;
