@@ -107,6 +107,15 @@ bool World::LoadSceneNow(std::string_view name) {
         Log::Error("LoadScene: scene \"", name, "\" is not in the build list");
         return false;
     }
+    // A scene loaded now supersedes one still loading over frames, which would otherwise replace it
+    // when it finishes.
+    if (asyncOp_) {
+        Log::Warning("LoadScene(\"", name, "\") cancels the load of \"", asyncOp_->sceneName, "\"");
+        asyncOp_->failed = true;
+        asyncOp_->isDone = true;
+        asyncOp_.reset();
+        asyncPending_.reset();
+    }
     auto pending = sceneSource_->Begin(name);
     while (!pending->Ready() && !pending->Failed()) pending->Advance(1 << 30);
     return FinishLoad(*pending, std::string(name));
@@ -115,14 +124,6 @@ bool World::LoadSceneNow(std::string_view name) {
 void World::ProcessSceneRequests() {
     if (request_.pending) {
         request_.pending = false;
-        if (asyncOp_) {
-            Log::Warning("LoadScene(\"", request_.name, "\") cancels the load of \"", asyncOp_->sceneName,
-                         "\"");
-            asyncOp_->failed = true;
-            asyncOp_->isDone = true;
-            asyncOp_.reset();
-            asyncPending_.reset();
-        }
         const std::string name = request_.name;
         LoadSceneNow(name);
         return;

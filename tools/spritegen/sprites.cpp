@@ -324,21 +324,28 @@ void BlankButton(Image& im) {
     im.Fill(Box(10, 7, 246, 40, 14), WithAlpha(kWhite, 0.3f));
 }
 
-// The mission buttons of the selection page: locked, playable, and the highest playable mission,
-// which glows so the player sees where the campaign stands. Colours are baked in (the number label
-// on them stays white and readable on each).
-void LevelButton(Image& im, RGBA top, RGBA bottom, RGBA rim) {
-    im.Fill(Box(3, 3, 125, 125, 18), Vertical(top, bottom, 3, 125));
-    im.Fill(Subtract(Box(3, 3, 125, 125, 18), Box(8, 8, 120, 120, 14)), rim);
-}
+// The mission buttons of the selection page, told apart by shape as well as colour: a locked
+// mission is a smaller, recessed tile with hatching, a playable one a full tile, and the highest
+// playable mission a full tile with a gold glow around it so the player sees where the campaign
+// stands. The number label on them stays white and readable on each.
 void LevelLocked(Image& im) {
-    LevelButton(im, RGBA{0.20f, 0.23f, 0.26f, 1}, RGBA{0.14f, 0.16f, 0.19f, 1}, WithAlpha(kWhite, 0.18f));
+    const Shape tile = Box(16, 16, 112, 112, 14);
+    std::vector<Shape> hatch;
+    for (float x = -96.0f; x < 128.0f; x += 24.0f) hatch.push_back(Capsule({x, 0}, {x + 128, 128}, 3.0f));
+    im.Fill(tile, Vertical(RGBA{0.20f, 0.23f, 0.26f, 1}, RGBA{0.14f, 0.16f, 0.19f, 1}, 10, 118));
+    im.Fill(Intersect(Union(hatch), Grow(tile, -6.0f)), WithAlpha(kWhite, 0.05f));
+    im.Fill(Subtract(tile, Box(20, 20, 108, 108, 10)), WithAlpha(kWhite, 0.18f));
 }
 void LevelOpen(Image& im) {
-    LevelButton(im, RGBA{0.33f, 0.45f, 0.19f, 1}, RGBA{0.22f, 0.31f, 0.12f, 1}, WithAlpha(kWhite, 0.45f));
+    const Shape tile = Box(8, 8, 120, 120, 18);
+    im.Fill(tile, Vertical(RGBA{0.33f, 0.45f, 0.19f, 1}, RGBA{0.22f, 0.31f, 0.12f, 1}, 8, 120));
+    im.Fill(Subtract(tile, Box(13, 13, 115, 115, 14)), WithAlpha(kWhite, 0.45f));
 }
 void LevelCurrent(Image& im) {
-    LevelButton(im, RGBA{0.72f, 0.33f, 0.07f, 1}, RGBA{0.52f, 0.22f, 0.04f, 1}, kGold);
+    const Shape tile = Box(12, 12, 116, 116, 16);
+    Glow(im, tile, WithAlpha(kGold, 0.9f), 11.0f);
+    im.Fill(tile, Vertical(RGBA{0.72f, 0.33f, 0.07f, 1}, RGBA{0.52f, 0.22f, 0.04f, 1}, 12, 116));
+    im.Fill(Subtract(tile, Box(17, 17, 111, 111, 12)), kGold);
 }
 
 void LockIcon(Image& im) {
