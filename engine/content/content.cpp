@@ -129,11 +129,17 @@ private:
     struct Spec {
         const json* def = nullptr;       // the object's own definition
         const json* instance = nullptr;  // the prefab instance that placed it, for a prefab's root
+        std::string instanceFile;        // the file that holds `instance`
         int parent = -1;
         int prefabRoot = -1;  // spec of the prefab root whose file defines this object; -1 in the scene
         std::string file;
         std::string path;
         GameObject* object = nullptr;
+    };
+    struct Part {
+        const json* instance;  // {"prefab": ..., "overrides": ...}
+        std::string file;      // the file that places the part
+        size_t firstSpec, endSpec;
     };
     struct Record {
         Component* component;
@@ -274,6 +280,11 @@ private:
             }
             const json* prefab = LoadPrefab(prefabKey->get<std::string>(), file, guessPath);
             if (!prefab) return;
+            if (prefab->contains("objects")) {
+                ExpandPart(def, *prefab, "prefabs/" + prefabKey->get<std::string>() + ".json", parent, file,
+                           guessPath, prefabRoot, depth);
+                return;
+            }
             for (auto it = def.begin(); it != def.end(); ++it) {
                 static const char* allowed[] = {"prefab", "name", "tag", "layer", "active", "transform", "overrides",
                                                 "children"};
@@ -285,6 +296,7 @@ private:
             }
             spec.def = prefab;
             spec.instance = &def;
+            spec.instanceFile = file;
             spec.file = "prefabs/" + prefabKey->get<std::string>() + ".json";
             const std::string name = def.contains("name") ? NameOf(def) : NameOf(*prefab);
             spec.path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -306,6 +318,36 @@ private:
         specs_.push_back(spec);
         const std::string path = spec.path;
         ExpandChildren(def, index, file, path, prefabRoot, depth);
+    }
+
+    // A scene part: a prefab of several root objects ({"objects": [...]}) that scenes share, as if
+    // its objects were written in the scene itself (their references are scene paths). The instance
+    // may only override fields, by "RootName/Path/Type".
+    void ExpandPart(const json& def, const json& part, const std::string& partFile, int parent,
+                    const std::string& file, const std::string& path, int prefabRoot, int depth) {
+        if (parent >= 0 || prefabRoot >= 0) {
+            Fail(file, path,
+                 "a scene part (" + partFile + ") is placed at the top of a scene, not inside an object");
+            return;
+        }
+        for (auto it = def.begin(); it != def.end(); ++it) {
+            if (it.key() != "prefab" && it.key() != "overrides") {
+                Fail(file, path, "unknown key \"" + it.key() + "\" on a scene part (it takes \"overrides\")");
+                return;
+            }
+        }
+        const auto objects = part.find("objects");
+        if (part.size() != 1 || !objects->is_array()) {
+            Fail(partFile, {}, "a scene part is {\"objects\": [objects]} and nothing else");
+            return;
+        }
+        Part record{&def, file, specs_.size(), 0};
+        for (const json& o : *objects) {
+            Expand(o, -1, partFile, {}, -1, depth + 1);
+            if (Failed()) return;
+        }
+        record.endSpec = specs_.size();
+        parts_.push_back(record);
     }
 
     void ExpandChildren(const json& def, int parent, const std::string& file, const std::string& path, int prefabRoot,
@@ -434,11 +476,7 @@ private:
     }
 
     // The file that holds a prefab instance's own keys: the file of whatever placed it.
-    std::string InstanceFile(size_t index) const {
-        const Spec& spec = specs_[index];
-        if (spec.prefabRoot >= 0) return specs_[static_cast<size_t>(spec.prefabRoot)].file;
-        return file_;
-    }
+    std::string InstanceFile(size_t index) const { return specs_[index].instanceFile; }
 
     bool ApplyFields(Component* comp, const json& fields, const std::string& file, const std::string& path,
                      const std::string& typeName, int scope, bool skipType) {
@@ -491,24 +529,55 @@ private:
                 const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
                 const std::string fullPath = objPath.empty() ? spec.path : spec.path + "/" + objPath;
                 Transform* t = objPath.empty() ? spec.object->transform() : spec.object->transform()->Find(objPath);
-                if (!t) {
-                    Fail(ContentError{file, fullPath, typeName, {}, "override names an object the prefab does not have"});
-                    return;
-                }
-                const TypeInfo* info = TypeRegistry::Get().Find(typeName);
-                Component* comp = info ? t->gameObject()->GetComponent(*info) : nullptr;
-                if (!comp) {
-                    Fail(ContentError{file, fullPath, typeName, {}, "override names a component the object does not have"});
-                    return;
-                }
-                if (!it.value().is_object()) {
-                    Fail(ContentError{file, fullPath, typeName, {}, "an override is an object of field values"});
-                    return;
-                }
-                const int scope = spec.prefabRoot;  // overrides speak the language of the file they are in
-                if (!ApplyFields(comp, it.value(), file, fullPath, typeName, scope, false)) return;
+                // Overrides speak the language of the file they are in.
+                if (!ApplyOverride(t, typeName, it.value(), file, fullPath, spec.prefabRoot)) return;
             }
         }
+        // A scene part's overrides come last: the scene that places the part has the final word.
+        for (const Part& part : parts_) {
+            const auto ov = part.instance->find("overrides");
+            if (ov == part.instance->end()) continue;
+            auto refuse = [&](const std::string& type, const char* message) {
+                Fail(ContentError{part.file, {}, type, "overrides", message});
+            };
+            if (!ov->is_object()) return refuse({}, "expected an object of \"RootName/Path/Type\": {fields}");
+            for (auto it = ov->begin(); it != ov->end(); ++it) {
+                const std::string& key = it.key();
+                const size_t slash = key.rfind('/');
+                if (slash == std::string::npos)
+                    return refuse(key, "an override of a scene part names its object: \"RootName/Path/Type\"");
+                const std::string objPath = key.substr(0, slash), typeName = key.substr(slash + 1);
+                Transform* t = PartObject(part, objPath);
+                if (!ApplyOverride(t, typeName, it.value(), part.file, objPath, -1)) return;
+            }
+        }
+    }
+
+    bool ApplyOverride(Transform* t, const std::string& typeName, const json& fields, const std::string& file,
+                       const std::string& fullPath, int scope) {
+        auto refuse = [&](const char* message) {
+            Fail(ContentError{file, fullPath, typeName, {}, message});
+            return false;
+        };
+        if (!t) return refuse("override names an object the prefab does not have");
+        const TypeInfo* info = TypeRegistry::Get().Find(typeName);
+        Component* comp = info ? t->gameObject()->GetComponent(*info) : nullptr;
+        if (!comp) return refuse("override names a component the object does not have");
+        if (!fields.is_object()) return refuse("an override is an object of field values");
+        return ApplyFields(comp, fields, file, fullPath, typeName, scope, false);
+    }
+
+    // The object at `path` ("RootName/Child") among a scene part's own objects.
+    Transform* PartObject(const Part& part, const std::string& path) const {
+        const size_t slash = path.find('/');
+        const std::string root = path.substr(0, slash);
+        for (size_t i = part.firstSpec; i < part.endSpec; ++i) {
+            const Spec& spec = specs_[i];
+            if (spec.parent >= 0 || spec.object->name() != root) continue;
+            if (slash == std::string::npos) return spec.object->transform();
+            return spec.object->transform()->Find(path.substr(slash + 1));
+        }
+        return nullptr;
     }
 
     void StageValidate() {
@@ -563,6 +632,7 @@ private:
     json instanceDoc_;
     std::map<std::string, json> prefabs_;  // node-based: pointers into it stay valid
     std::vector<Spec> specs_;
+    std::vector<Part> parts_;
     std::vector<Record> records_;
     std::vector<GameObject*> roots_;
     size_t cursor_ = 0;

@@ -14,6 +14,10 @@
 //   {"prefab": "Player", "name": "Player", "transform": {...}, "active": true,
 //    "overrides": {"FPSPlayer": {"hitPoints": 150}, "Camera/SmoothMouseLook": {"sensitivity": 3}}}
 //   (an override key is a path inside the prefab ending in a component type; the type alone is the root)
+// or a scene part: a prefab of several roots, {"objects": [OBJECT, ...]}, that scenes share. It is
+// placed at the top of a scene, its objects become the scene's roots and speak the scene's paths,
+// and the scene may override their fields:
+//   {"prefab": "missions/MissionScene", "overrides": {"GameManager/GameManager": {"testLevel": true}}}
 //
 // Field values follow the field's type (see engine/core/reflect.h); layers, layer masks and pool
 // entries may be written by name (see name_tables.h). References name objects by their

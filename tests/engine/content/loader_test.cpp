@@ -1,5 +1,6 @@
-// Layer and pool names in content: written by name, read back as the numbers the game tests, and
-// refused with the file, the object and the field named when a name is not in its table.
+// The content loader's tables and shared parts. Layer and pool names: written by name, read back as
+// the numbers the game tests, and refused with the file, the object and the field named when a
+// name is not in its table. Scene parts: several roots shared by scenes, with the scene's overrides.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +27,7 @@ public:
     int shellRBPoolIndex = -7;
     int count = -7;
     std::string labelMask;
+    engine::Ref<engine::GameObject> target;
 };
 CS_DEFINE_TYPE(Named, engine::Behaviour)
 void Named::Reflect(engine::TypeBuilder<Named>& t) {
@@ -34,16 +36,17 @@ void Named::Reflect(engine::TypeBuilder<Named>& t) {
         .Field("raymask", &Named::raymask)
         .Field("shellRBPoolIndex", &Named::shellRBPoolIndex)
         .Field("count", &Named::count)
-        .Field("labelMask", &Named::labelMask);
+        .Field("labelMask", &Named::labelMask)
+        .Field("target", &Named::target);
 }
 
 constexpr const char* kLayers = R"({"layers": {"World": 0, "Breakable": 1, "Player": 11, "NpcPart": 13,
                                                "PlayerLean": 20}})";
 constexpr const char* kPools = R"({"pools": ["PoolTempAudio", "PoolShell", "PoolShellPistol"]})";
 
-class Names : public ::testing::Test {
+class Loader : public ::testing::Test {
 protected:
-    Names() {
+    Loader() {
         dir = std::filesystem::temp_directory_path() / ("cs-names-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "prefabs");
         Write("build.json", R"({"scenes": ["One"]})");
@@ -51,10 +54,16 @@ protected:
         Write("pools.json", kPools);
         Write("prefabs/Gun.json", R"({"name": "Gun", "layer": "Player",
             "components": [{"type": "Named", "bulletMask": ["World", "Sky"]}]})");
+        Write("prefabs/Crate.json", R"({"name": "Crate", "components": [{"type": "Named", "count": 1}]})");
+        // Two roots that point at each other and at the scene that places them.
+        Write("prefabs/Base.json", R"({"objects": [
+            {"name": "Manager", "components": [{"type": "Named", "count": 1, "raymask": 5, "target": "Level/Spot"}]},
+            {"name": "Depot", "children": [{"prefab": "Crate", "name": "Crate",
+                                            "overrides": {"Named": {"count": 2, "target": "Manager"}}}]}]})");
         h = std::make_unique<test::Harness>(
             test::HarnessOptions{.registerTypes = [] { engine::RegisterType<Named>(); }, .contentDir = dir});
     }
-    ~Names() override {
+    ~Loader() override {
         h.reset();
         std::filesystem::remove_all(dir);
     }
@@ -71,7 +80,7 @@ protected:
     std::unique_ptr<test::Harness> h;
 };
 
-TEST_F(Names, NamesReadAsTheNumbersTheyStandFor) {
+TEST_F(Loader, NamesReadAsTheNumbersTheyStandFor) {
     const struct {
         const char* fields;
         int Named::*field;
@@ -97,7 +106,7 @@ TEST_F(Names, NamesReadAsTheNumbersTheyStandFor) {
     EXPECT_EQ(Loaded().labelMask, "World") << "a string field keeps its text, whatever its name";
 }
 
-TEST_F(Names, AnUnknownNameIsRefusedWithItsPlaceNamed) {
+TEST_F(Loader, AnUnknownNameIsRefusedWithItsPlaceNamed) {
     const std::string at =
         "Scene \"Scene\" could not be loaded: Scene.json: object \"A\", component Named, field ";
     const struct {
@@ -132,6 +141,62 @@ TEST_F(Names, AnUnknownNameIsRefusedWithItsPlaceNamed) {
               "field \"bulletMask\": no layer \"Sky\" in layers.json");
 }
 
+TEST_F(Loader, AScenePartAddsItsRootsAndTakesTheScenesOverrides) {
+    ASSERT_TRUE(h->LoadSceneText(R"({"objects": [
+        {"name": "Level", "children": [{"name": "Spot"}]},
+        {"prefab": "Base", "overrides": {"Manager/Named": {"count": 7}, "Depot/Crate/Named": {"count": 9}}},
+        {"name": "Hud", "components": [{"type": "Named", "target": "Depot/Crate"}]}]})",
+                                 "Scene"))
+        << h->lastError();
+    auto& world = h->world();
+    const Named* manager = world.FindByPath("Manager")->GetComponent<Named>();
+    const Named* crate = world.FindByPath("Depot/Crate")->GetComponent<Named>();
+    EXPECT_EQ(manager->count, 7) << "the scene's override wins over the part's value";
+    EXPECT_EQ(manager->raymask, 5) << "fields the scene leaves alone keep the part's";
+    EXPECT_EQ(manager->target.Get(), world.FindByPath("Level/Spot")) << "the part speaks the scene's paths";
+    EXPECT_EQ(crate->count, 9) << "over the part's own override of its prefab";
+    EXPECT_EQ(crate->target.Get(), world.FindByPath("Manager"));
+    EXPECT_EQ(world.FindByPath("Hud")->GetComponent<Named>()->target.Get(), world.FindByPath("Depot/Crate"));
+}
+
+TEST_F(Loader, AScenePartIsRefusedWithTheFileAtFault) {
+    const std::string refused = "Scene \"Scene\" could not be loaded: ";
+    const struct {
+        std::string scene;
+        std::string message;
+    } cases[] = {
+        {R"({"prefab": "Base", "overrides": {"Manager/Named": {"count": "many"}}})",
+         "Scene.json: object \"Manager\", component Named, field \"count\": expected a whole number, got "
+         "\"many\""},
+        {R"({"prefab": "Base", "overrides": {"Depot/Box/Named": {"count": 1}}})",
+         "Scene.json: object \"Depot/Box\", component Named: override names an object the prefab does not "
+         "have"},
+        {R"({"prefab": "Base", "overrides": {"Named": {"count": 1}}})",
+         "Scene.json: component Named, field \"overrides\": an override of a scene part names its object: "
+         "\"RootName/Path/Type\""},
+        {R"({"prefab": "Base", "name": "Base"})",
+         "Scene.json: object \"Base\": unknown key \"name\" on a scene part (it takes \"overrides\")"},
+        {R"({"name": "Holder", "children": [{"prefab": "Base"}]})",
+         "Scene.json: object \"Holder/GameObject\": a scene part (prefabs/Base.json) is placed at the top of "
+         "a scene, "
+         "not inside an object"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(h->LoadSceneText(
+            R"({"objects": [{"name": "Level", "children": [{"name": "Spot"}]}, )" + c.scene + "]}", "Scene"))
+            << c.scene;
+        EXPECT_EQ(h->lastError(), refused + c.message);
+    }
+    // A fault inside the part names the part's file.
+    Write("prefabs/Base.json",
+          R"({"objects": [{"name": "Manager", "components": [{"type": "Named", "target": "Nowhere"}]}]})");
+    EXPECT_FALSE(h->LoadSceneText(R"({"objects": [{"prefab": "Base"}]})", "Scene"));
+    EXPECT_EQ(h->lastError(),
+              refused +
+                  "prefabs/Base.json: object \"Manager\", component Named, field \"target\": no "
+                  "object \"Nowhere\" in the scene");
+}
+
 TEST(NameTables, MalformedTablesAreRefusedWithTheirFileNamed) {
     const struct {
         bool layers;
@@ -159,7 +224,7 @@ TEST(NameTables, MalformedTablesAreRefusedWithTheirFileNamed) {
     }
 }
 
-TEST_F(Names, ContentWithAMalformedTableDoesNotStart) {
+TEST_F(Loader, ContentWithAMalformedTableDoesNotStart) {
     Write("layers.json", R"({"layers": {"World": "zero"}})");
     const engine::Content content(std::make_shared<engine::DirectoryAssetSource>(dir));
     EXPECT_FALSE(content.ok());
