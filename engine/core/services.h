@@ -1,8 +1,7 @@
 // Services: the one table through which the engine's services are reached. Each service puts itself
 // in its slot when it is created and takes itself out when it goes; settings that outlive a service
 // (the master volume, the screen size) and the state of modules that have no object of their own
-// live here too, so nothing else in the engine keeps state at file scope. Tests start from a clean
-// table with ResetServices().
+// live here too, in place of file-scope globals. Tests start from a clean table with ResetServices().
 //
 //   PhysicsModule* physics = Services().physics;   // null when no physics runs
 //   ResetServices();                              // between tests: every slot back to its default
@@ -67,6 +66,7 @@ struct ServiceTable {
     std::shared_ptr<void> assetCache;  // engine/content
     std::shared_ptr<void> tweens;      // engine/tween
     std::shared_ptr<void> animation;   // engine/anim
+    std::shared_ptr<void> game;        // the game's own: its event channels and published parts
 };
 
 ServiceTable& Services();

@@ -1,11 +1,12 @@
 // The game's event channels (see events.h).
 #include "game/common/events.h"
 
+#include "game/common/game_state.h"
+
 namespace game {
 
 GameEvents& Events() {
-    static GameEvents events;
-    return events;
+    return SharedState().events;
 }
 
 }  // namespace game
