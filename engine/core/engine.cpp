@@ -38,10 +38,27 @@ void Engine::RequestQuit(int exitCode) {
     exitCode_ = exitCode;
 }
 
+void Engine::HeldFrame(float unscaledSeconds) {
+    World& w = *world_;
+    Clock& c = w.clock();
+    // Only real time passes: the world's own clock, its frame count included, waits with it.
+    c.unscaledDeltaTime = unscaledSeconds;
+    c.unscaledTime += unscaledSeconds;
+    c.deltaTime = 0.0f;
+    for (EngineModule* m : modules_) m->PollInput();
+    w.RunHeldUpdates();
+    if (!settings_.headless)
+        for (EngineModule* m : modules_) m->Render();
+    w.FlushDestroyed();
+    w.ProcessSceneRequests();
+    for (EngineModule* m : modules_) m->EndFrame();
+}
+
 void Engine::Frame(float unscaledSeconds) {
     World& w = *world_;
     Clock& c = w.clock();
     unscaledSeconds = std::max(0.0f, unscaledSeconds);
+    if (w.held()) return HeldFrame(unscaledSeconds);
     c.frameCount += 1;
     c.unscaledDeltaTime = unscaledSeconds;
     c.unscaledTime += unscaledSeconds;

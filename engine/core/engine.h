@@ -53,7 +53,8 @@ public:
     void AddModule(EngineModule* module);
     void RemoveModule(EngineModule* module);
 
-    // Runs one frame whose real length is `unscaledSeconds`.
+    // Runs one frame whose real length is `unscaledSeconds` (a held frame while the world is held,
+    // World::Hold).
     void Frame(float unscaledSeconds);
     // Runs one frame of the fixed headless length.
     void Frame() { Frame(settings_.fixedFrameTime); }
@@ -63,6 +64,7 @@ public:
     int ExitCode() const { return exitCode_; }
 
 private:
+    void HeldFrame(float unscaledSeconds);
     EngineSettings settings_;
     std::unique_ptr<World> world_;
     std::vector<EngineModule*> modules_;

@@ -97,6 +97,15 @@ public:
     void ProcessSceneRequests();
     void SendApplicationPause(bool paused);
 
+    // The hold: the world stands still, as when the app is in the background, while one part of it
+    // (a dialog over the game) goes on. Held, a frame reads input, runs only the updates of
+    // behaviours under `keepRunning` and draws; game time, physics, other updates, delayed calls,
+    // routines and animation wait, and take up exactly where they were when the hold ends.
+    void Hold(GameObject* keepRunning);
+    void EndHold();
+    bool held() const { return held_; }
+    void RunHeldUpdates();
+
     // Delayed calls.
     void Invoke(Behaviour* target, std::string_view method, float delay, float repeatRate);
     void CancelInvoke(const Behaviour* target, std::string_view method);  // empty: all of target's
@@ -170,6 +179,8 @@ private:
     void LeaveActivation() { --activationDepth_; }
     bool listsHaveHoles_ = false;
     int iterating_ = 0;
+    bool held_ = false;
+    Ref<GameObject> keepRunning_;
 
     std::vector<Invocation> invokeHeap_;
     uint64_t invokeSequence_ = 0;

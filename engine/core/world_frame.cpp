@@ -66,6 +66,35 @@ void World::RunLateUpdates() {
     RunList(lateList_, &Behaviour::LateUpdate, iterating_);
 }
 
+void World::Hold(GameObject* keepRunning) {
+    held_ = true;
+    keepRunning_ = keepRunning;
+}
+
+void World::EndHold() {
+    held_ = false;
+    keepRunning_ = nullptr;
+}
+
+void World::RunHeldUpdates() {
+    const GameObject* root = keepRunning_.Get();
+    if (!root) return;
+    CompactLists();
+    ++iterating_;
+    const size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = updateList_[i];
+        if (!b) continue;
+        for (const Transform* t = b->transform(); t; t = t->parent()) {
+            if (t->gameObject() == root) {
+                b->Update();
+                break;
+            }
+        }
+    }
+    --iterating_;
+}
+
 void World::SendApplicationPause(bool paused) {
     std::vector<Component*> found;
     FindObjectsOfType(Behaviour::StaticType(), found, false);

@@ -1,8 +1,10 @@
 // ExitPageHandler: the exit confirmation on the back key (see exit_page_handler.h).
 #include "game/shell/exit_page_handler.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/activity.h"
 
@@ -12,6 +14,7 @@ CS_DEFINE_TYPE(ExitPageHandler, engine::Behaviour)
 void ExitPageHandler::Reflect(engine::TypeBuilder<ExitPageHandler>& t) {
     t.Field("ExitPage_NoAd", &ExitPageHandler::ExitPage_NoAd)
         .Field("IsExitPageOpened", &ExitPageHandler::IsExitPageOpened)
+        .Field("holdsWorld", &ExitPageHandler::holdsWorld)
         .Method("Open", &ExitPageHandler::Open)
         .Method("Close", &ExitPageHandler::Close)
         .Method("NoClick", &ExitPageHandler::NoClick)
@@ -42,11 +45,27 @@ void ExitPageHandler::Open() {
     ExitPage_NoAd->SetActive(true);
     IsExitPageOpened = true;
     gameObject()->SetActive(true);
+    if (holdsWorld) {
+        engine::World::Current().Hold(gameObject());
+        engine::AudioSystem::SetPaused(true);
+    }
 }
 
 void ExitPageHandler::Close() {
     ExitPage_NoAd->SetActive(false);
     IsExitPageOpened = false;
+    ReleaseWorld();
+}
+
+void ExitPageHandler::OnDestroy() {
+    // A scene change under the open panel must not leave the next scene held.
+    if (IsExitPageOpened) ReleaseWorld();
+}
+
+void ExitPageHandler::ReleaseWorld() {
+    if (!holdsWorld) return;
+    if (engine::World* world = engine::World::CurrentOrNull(); world && world->held()) world->EndHold();
+    engine::AudioSystem::SetPaused(false);
 }
 
 void ExitPageHandler::NoClick() {

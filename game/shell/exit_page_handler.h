@@ -17,10 +17,16 @@ public:
     // The confirmation panel (designer, required).
     engine::Ref<engine::GameObject> ExitPage_NoAd;
     bool IsExitPageOpened = false;
+    // Over live play (a mission) the world stands still while the panel is open, as when the app is
+    // in the background: no behaviour of the mission runs a frame, so timers, countdowns and enemies
+    // wait, and closing the panel resumes play exactly where it was. Off on the pages; the mission's
+    // panels switch it on (PanelStack).
+    bool holdsWorld = false;
 
     bool Validate(std::string& error) const override;
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
     // Shows the panel; the handler's own object is switched on too, so it hears the back key again.
     void Open();
@@ -31,6 +37,9 @@ public:
     // a call (it logs why) the rest is not attempted. The run then ends with exit code 0, which on the
     // desktop — where there is no activity — is what leaving means.
     void YesClick();
+
+private:
+    void ReleaseWorld();
 };
 
 }  // namespace game

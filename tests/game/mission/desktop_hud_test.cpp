@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/panel_stack.h"
+#include "game/shell/exit_page_handler.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
@@ -213,5 +214,47 @@ INSTANTIATE_TEST_SUITE_P(DesktopHud, WeaponInHand,
                                            InHandCase{"pistol", "2", true, "sprites/weapon_pistol.png", true},
                                            InHandCase{"knife", "3", true, "sprites/weapon_knife.png", false},
                                            InHandCase{"holstered", "H", false, "", false}));
+
+}  // namespace
+
+namespace {
+
+// The exit dialog over a mission holds its world: no behaviour runs a frame, no game time passes,
+// no physics, no delayed call, and closing the dialog resumes play exactly where it was.
+TEST(DesktopHud, TheExitDialogHoldsTheMissionStillUntilItCloses) {
+    PlayerRun run;
+    test::PlayerScene scene{.geometry = {Floor()}};
+    scene.geometry.push_back({{"prefab", "ExitPage"}, {"name", "ExitPage"}});
+    ASSERT_TRUE(run.Load(scene));
+    game::GameManager& gm = run.gm();
+    gm.ShowHeadShot();  // its banner goes 2 s later
+    run.h().Simulate(0.5f);
+    run.inputSystem().KeyEvent("W", true);  // walking on
+    run.h().Simulate(0.3f);
+
+    run.inputSystem().BackKeyEvent();
+    run.h().Step(1);
+    ASSERT_TRUE(game::ExitPageHandler::Instance->IsExitPageOpened);
+    const double time = engine::Time::timeAsDouble();
+    const int64_t frame = engine::Time::frameCount();
+    const engine::Vector3 at = run.Position();
+    Key(run, "P");
+    run.h().Step(300);
+    EXPECT_EQ(engine::Time::timeAsDouble(), time) << "no game time passes";
+    EXPECT_EQ(engine::Time::frameCount(), frame) << "no frame of the world's own";
+    EXPECT_EQ(run.Position(), at) << "the body stands where it was";
+    EXPECT_TRUE(gm.headShotAnimObj->activeSelf()) << "the delayed hide waits";
+    EXPECT_FALSE(gm.PausePanel->activeSelf()) << "only the dialog takes input";
+
+    run.inputSystem().BackKeyEvent();
+    run.h().Step(1);
+    EXPECT_FALSE(game::ExitPageHandler::Instance->IsExitPageOpened);
+    run.h().Step(3);
+    EXPECT_GT(engine::Math::Distance(run.Position(), at), 0.01f) << "the walk goes on";
+    run.h().Simulate(0.9f);
+    EXPECT_TRUE(gm.headShotAnimObj->activeSelf()) << "the banner had more than a second left";
+    run.h().Simulate(0.3f);
+    EXPECT_FALSE(gm.headShotAnimObj->activeSelf());
+}
 
 }  // namespace
