@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -14,9 +15,9 @@ CS_DEFINE_TYPE(AudioListener, Behaviour)
 void AudioListener::Reflect(TypeBuilder<AudioListener>&) {}
 
 namespace {
-std::vector<Ref<AudioListener>>& Enabled() {
-    static std::vector<Ref<AudioListener>> listeners;
-    return listeners;
+using Listeners = std::vector<Ref<AudioListener>>;
+Listeners& Enabled() {
+    return ServiceState<Listeners>(Services().audioListeners);
 }
 
 void Prune() {

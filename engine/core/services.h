@@ -63,10 +63,14 @@ struct ServiceTable {
     uint32_t voiceGeneration = 0;         // unique across mixers: an earlier mixer's voice id never matches
 
     // State of modules without an object of their own, made on first use (see ServiceState).
-    std::shared_ptr<void> assetCache;  // engine/content
-    std::shared_ptr<void> tweens;      // engine/tween
-    std::shared_ptr<void> animation;   // engine/anim
-    std::shared_ptr<void> game;        // the game's own: its event channels and published parts
+    std::shared_ptr<void> assetCache;      // engine/content
+    std::shared_ptr<void> tweens;          // engine/tween
+    std::shared_ptr<void> animation;       // engine/anim
+    std::shared_ptr<void> renderLists;     // engine/render: live cameras, lights, renderers, particles
+    std::shared_ptr<void> uiLists;         // engine/ui: live canvases, selectables, screen texts
+    std::shared_ptr<void> audioListeners;  // engine/audio
+    std::shared_ptr<void> minimapMarkers;  // engine/minimap
+    std::shared_ptr<void> game;            // the game's own: its event channels and published parts
 };
 
 ServiceTable& Services();

@@ -4,13 +4,14 @@
 #include <algorithm>
 
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
 namespace {
-std::vector<MinimapMarker*>& EnabledList() {
-    static std::vector<MinimapMarker*> list;
-    return list;
+using Markers = std::vector<MinimapMarker*>;
+Markers& EnabledList() {
+    return ServiceState<Markers>(Services().minimapMarkers);
 }
 }  // namespace
 

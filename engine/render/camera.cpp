@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
+#include "engine/render/detail/live_lists.h"
 #include "engine/render/detail/scene_lists.h"
 
 namespace engine {
@@ -28,8 +29,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 
 namespace {
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
+    return detail::LiveLists().cameras;
 }
 }  // namespace
 

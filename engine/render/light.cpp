@@ -1,4 +1,5 @@
 // Light and RenderSettings: what lights a scene, and its atmosphere (fog, ambient, sky).
+#include "engine/render/detail/live_lists.h"
 #include "engine/render/detail/scene_lists.h"
 
 namespace engine {
@@ -15,12 +16,10 @@ void Light::Reflect(TypeBuilder<Light>& t) {
 
 namespace {
 std::vector<Light*>& Lights() {
-    static std::vector<Light*> list;
-    return list;
+    return detail::LiveLists().lights;
 }
 std::vector<RenderSettings*>& Settings() {
-    static std::vector<RenderSettings*> list;
-    return list;
+    return detail::LiveLists().settings;
 }
 }  // namespace
 

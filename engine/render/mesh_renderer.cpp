@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/detail/live_lists.h"
 #include "engine/render/detail/scene_lists.h"
 
 namespace engine {
@@ -20,13 +21,11 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
 namespace detail {
 
 std::vector<MeshRenderer*>& LiveRenderers() {
-    static std::vector<MeshRenderer*> list;
-    return list;
+    return LiveLists().renderers;
 }
 
 uint64_t& StaticMembershipEpoch() {
-    static uint64_t epoch = 0;
-    return epoch;
+    return LiveLists().staticMembershipEpoch;
 }
 
 void RefreshWorldBounds(const MeshRenderer& r, const Mesh& mesh) {

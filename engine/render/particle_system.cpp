@@ -8,6 +8,7 @@
 #include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/render/detail/live_lists.h"
 #include "engine/render/detail/scene_lists.h"
 
 namespace engine {
@@ -41,8 +42,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
 
 namespace {
 std::vector<ParticleSystem*>& Systems() {
-    static std::vector<ParticleSystem*> list;
-    return list;
+    return detail::LiveLists().particleSystems;
 }
 }  // namespace
 

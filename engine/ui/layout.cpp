@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/ui/detail/layout.h"
@@ -42,21 +43,29 @@ Affine2 operator*(const Affine2& m, const Affine2& n) {
             m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
 }
 
+namespace {
+struct UiLists {
+    std::vector<Canvas*> canvases;
+    std::vector<Selectable*> selectables;
+    std::vector<ScreenText*> screenTexts;
+    std::vector<ScreenTexture*> screenTextures;
+};
+UiLists& Lists() {
+    return ServiceState<UiLists>(Services().uiLists);
+}
+}  // namespace
+
 std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> list;
-    return list;
+    return Lists().canvases;
 }
 std::vector<Selectable*>& Selectables() {
-    static std::vector<Selectable*> list;
-    return list;
+    return Lists().selectables;
 }
 std::vector<ScreenText*>& ScreenTexts() {
-    static std::vector<ScreenText*> list;
-    return list;
+    return Lists().screenTexts;
 }
 std::vector<ScreenTexture*>& ScreenTextures() {
-    static std::vector<ScreenTexture*> list;
-    return list;
+    return Lists().screenTextures;
 }
 
 namespace {
