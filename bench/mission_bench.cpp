@@ -1,15 +1,24 @@
 // A whole headless mission frame: mission 3 (the alien hive) loaded from the real content, its
 // NPCs joined by more of the same prefabs until 15 fight, and every module a headless run of the
 // game drives: input, widgets, touch controls, physics, navigation, animation, tweens, sound.
-//   BM_MissionFrame15   one frame once the fight is under way; `engaged` is how many NPCs had a
-//                       target when the measuring ended
+//   BM_MissionFrame15        one frame once the fight is under way, the player watching it;
+//                            `engaged` is how many NPCs had a target when the measuring ended,
+//                            `allocs_per_frame` the heap allocations a frame made on average (a
+//                            steady frame makes none: a name turned into a string or a container
+//                            grown every frame shows here)
+//   BM_MissionFrame15Firing  the same with the player holding the fire button down (the left mouse
+//                            button, as a desktop player fires); `rounds` is how many rounds the
+//                            measured frames fired
 // Nobody may die here: a death thins the fight and the fourth one ends the mission, so every NPC
 // and the player get hit points no fight can spend.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "bench/alloc_counter.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
@@ -32,6 +41,7 @@
 #include "game/enemies/character_damage.h"
 #include "game/player/fps_player.h"
 #include "game/register_types.h"
+#include "game/weapons/weapon_behavior.h"
 
 namespace {
 
@@ -44,6 +54,8 @@ struct Extra {
     Vector3 position;
     int faction;
 };
+constexpr int kAmmunition = 1000000;
+
 constexpr Extra kExtras[] = {
     {"NPCAlienSoldier", {-16, 0, 16}, 3}, {"NPCAlienSoldier", {16, 0, 20}, 3},
     {"NPCAlienSoldier", {-4, 0, 34}, 3},  {"NPCAlienBrute", {4, 0, 52}, 3},
@@ -51,7 +63,7 @@ constexpr Extra kExtras[] = {
     {"NPCAllyCommando", {-8, 0, 8}, 1},
 };
 
-void BM_MissionFrame15(benchmark::State& state) {
+void MissionFrame(benchmark::State& state, bool firing) {
     const auto root = engine::platform::FindContentRoot();
     engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
     const auto table = content.assets().ReadText("input.json");
@@ -113,16 +125,35 @@ void BM_MissionFrame15(benchmark::State& state) {
         if (auto* vitals = player->GetComponent<game::FPSPlayer>())
             vitals->hitPoints = vitals->maximumHitPoints = 1e9f;
     const int npcs = static_cast<int>(found.size());
+    // The player's weapons never run dry, so every measured frame can fire.
+    std::vector<engine::Component*> weapons;
+    e.world().FindObjectsOfType(game::WeaponBehavior::StaticType(), weapons, true);
+    for (engine::Component* c : weapons) static_cast<game::WeaponBehavior*>(c)->ammo = kAmmunition;
+    const auto roundsLeft = [&] {
+        int64_t left = 0;
+        for (engine::Component* c : weapons) {
+            const auto* w = static_cast<game::WeaponBehavior*>(c);
+            left += w->ammo + w->bulletsLeft;
+        }
+        return left;
+    };
 
     // Let the patrols meet and the fight start before measuring.
+    if (firing) input.MouseButtonEvent(0, true);
     for (int warm = 0; warm < 600; ++warm) e.Frame();
+    const int64_t roundsBefore = roundsLeft();
+    const int64_t allocationsBefore = bench::AllocationCount();
     for (auto _ : state) e.Frame();
+    const int64_t allocations = bench::AllocationCount() - allocationsBefore;
+    if (firing) state.counters["rounds"] = static_cast<double>(roundsBefore - roundsLeft());
     std::vector<engine::Component*> brains;
     e.world().FindObjectsOfType(game::AI::StaticType(), brains);
     int engaged = 0;
     for (engine::Component* c : brains) engaged += static_cast<game::AI*>(c)->target.Get() != nullptr;
     state.counters["npcs"] = npcs;
     state.counters["engaged"] = engaged;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     if (npcs != 15) state.SkipWithError("the fight needs 15 NPCs");
     for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
              &audio, &tweens, &animation, &nav, &physics, &touchKit, &ui, &inputModule})
@@ -131,7 +162,15 @@ void BM_MissionFrame15(benchmark::State& state) {
     engine::ContentLibrary::Bind(nullptr);
     engine::Log::SetMinLevel(engine::LogLevel::Info);
 }
+
+void BM_MissionFrame15(benchmark::State& state) {
+    MissionFrame(state, false);
+}
+void BM_MissionFrame15Firing(benchmark::State& state) {
+    MissionFrame(state, true);
+}
 BENCHMARK(BM_MissionFrame15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionFrame15Firing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

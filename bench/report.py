@@ -35,7 +35,10 @@ BUDGETS = {
                       ("heap allocations per NPC frame", "allocs_per_frame", "allocs", 0.0)],
     "BM_WeaponBurst500": [("one round of a 30-round burst, 500 colliders", "us_per_round", "us", 5.0),
                           ("heap allocations per burst, pool filled", "allocs_per_burst", "allocs", 0.0)],
-    "BM_MissionFrame15": [("headless mission frame, 15 NPCs fighting", "time", "ms", 0.25)],
+    "BM_MissionFrame15": [("headless mission frame, 15 NPCs fighting", "time", "ms", 0.25),
+                          ("heap allocations per mission frame", "allocs_per_frame", "allocs", 0.0)],
+    "BM_MissionFrame15Firing": [("headless mission frame, 15 NPCs fighting, the player firing", "time", "ms", None),
+                                ("heap allocations per firing mission frame", "allocs_per_frame", "allocs", None)],
 }
 
 UNIT_SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

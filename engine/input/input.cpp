@@ -29,6 +29,16 @@ bool ParseTouchPhase(std::string_view name, TouchPhase& out) {
 InputSystem::InputSystem() {
     assert(!Services().input && "one input system at a time");
     Services().input = this;
+    for (int i = 0; i < kMouseButtons; ++i) {
+        char name[] = "mouse 0";
+        name[6] = static_cast<char>('0' + i);
+        mouseKeys_[i] = InternKey(name);
+    }
+    escapeKey_ = InternKey("Escape");
+    dpadLeft_ = InternPrefixed("pad:", "dpleft");
+    dpadRight_ = InternPrefixed("pad:", "dpright");
+    dpadUp_ = InternPrefixed("pad:", "dpup");
+    dpadDown_ = InternPrefixed("pad:", "dpdown");
 }
 
 InputSystem::~InputSystem() { if (Services().input == this) Services().input = nullptr; }
@@ -69,10 +79,10 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
             return error = where + ": needs a \"name\"", false;
         Axis axis;
         axis.name = a["name"].get<std::string>();
-        std::string source = "keys";
-        if (!str(a, "source", source) || !str(a, "positive", axis.positive) || !str(a, "negative", axis.negative) ||
-            !str(a, "altPositive", axis.altPositive) || !str(a, "altNegative", axis.altNegative) ||
-            !str(a, "axis", axis.axis) || !num(a, "gravity", axis.gravity) ||
+        std::string source = "keys", positive, negative, altPositive, altNegative, input;
+        if (!str(a, "source", source) || !str(a, "positive", positive) || !str(a, "negative", negative) ||
+            !str(a, "altPositive", altPositive) || !str(a, "altNegative", altNegative) ||
+            !str(a, "axis", input) || !num(a, "gravity", axis.gravity) ||
             !num(a, "sensitivity", axis.sensitivity) || !num(a, "dead", axis.dead))
             return error = where + " (\"" + axis.name + "\"): a value has the wrong type", false;
         if (a.contains("snap")) axis.snap = a["snap"].is_boolean() && a["snap"].get<bool>();
@@ -81,8 +91,31 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
         else if (source == "mouse") axis.source = Axis::Source::Mouse;
         else if (source == "pad") axis.source = Axis::Source::Pad;
         else return error = where + " (\"" + axis.name + "\"): source must be keys, mouse or pad", false;
-        if (axis.source != Axis::Source::Keys && axis.axis.empty())
+        if (axis.source != Axis::Source::Keys && input.empty())
             return error = where + " (\"" + axis.name + "\"): a " + source + " axis needs \"axis\"", false;
+        const auto key = [this](const std::string& name) { return name.empty() ? -1 : InternKey(name); };
+        axis.positive = key(positive);
+        axis.negative = key(negative);
+        axis.altPositive = key(altPositive);
+        axis.altNegative = key(altNegative);
+        if (axis.source == Axis::Source::Mouse) {
+            // An axis the mouse does not have reads 0.
+            if (input == "x")
+                axis.input = Axis::Input::MouseX;
+            else if (input == "y")
+                axis.input = Axis::Input::MouseY;
+            else if (input == "wheel")
+                axis.input = Axis::Input::Wheel;
+        } else if (axis.source == Axis::Source::Pad) {
+            if (input == "dpadx")
+                axis.input = Axis::Input::DpadX;
+            else if (input == "dpady")
+                axis.input = Axis::Input::DpadY;
+            else {
+                axis.input = Axis::Input::PadAxis;
+                axis.padAxis = PadAxisIndex(input);
+            }
+        }
         axes.push_back(std::move(axis));
     }
     const json noButtons = json::array();
@@ -98,26 +131,84 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
         for (const char* list : {"keys", "pad"}) {
             if (!b.contains(list)) continue;
             if (!b[list].is_array()) return error = where + " (\"" + button.name + "\"): \"" + list + "\" must be a list", false;
-            const std::string prefix = std::string(list) == "keys" ? "" : "pad:";
+            const bool pad = std::string_view(list) == "pad";
             for (const json& k : b[list]) {
                 if (!k.is_string()) return error = where + " (\"" + button.name + "\"): names must be strings", false;
-                button.sources.push_back(prefix + k.get<std::string>());
+                const std::string name = k.get<std::string>();
+                button.sources.push_back(pad ? InternPrefixed("pad:", name) : InternKey(name));
             }
         }
-        button.sources.push_back("named:" + button.name);
+        button.namedKey = InternPrefixed("named:", button.name);
+        button.sources.push_back(button.namedKey);
         buttons.push_back(std::move(button));
     }
     axes_ = std::move(axes);
     buttons_ = std::move(buttons);
     axisIndex_.clear();
     buttonIndex_.clear();
-    for (size_t i = 0; i < axes_.size(); ++i) axisIndex_.emplace(axes_[i].name, i);
-    for (size_t i = 0; i < buttons_.size(); ++i) buttonIndex_.emplace(buttons_[i].name, i);
+    for (size_t i = 0; i < axes_.size(); ++i) axisIndex_.emplace(axes_[i].name, static_cast<int>(i));
+    for (size_t i = 0; i < buttons_.size(); ++i) buttonIndex_.emplace(buttons_[i].name, static_cast<int>(i));
     return true;
 }
 
-bool InputSystem::HasAxis(std::string_view name) const { return axisIndex_.count(std::string(name)) > 0; }
-bool InputSystem::HasButton(std::string_view name) const { return buttonIndex_.count(std::string(name)) > 0; }
+bool InputSystem::HasAxis(std::string_view name) const {
+    return axisIndex_.find(name) != axisIndex_.end();
+}
+bool InputSystem::HasButton(std::string_view name) const {
+    return buttonIndex_.find(name) != buttonIndex_.end();
+}
+
+int InputSystem::InternKey(std::string_view name) {
+    if (auto it = keyIndex_.find(name); it != keyIndex_.end()) return it->second;
+    const int index = static_cast<int>(keys_.size());
+    keys_.emplace_back();
+    keyIndex_.emplace(std::string(name), index);
+    return index;
+}
+
+int InputSystem::InternPrefixed(std::string_view prefix, std::string_view name) {
+    // Device events name pad buttons without their prefix; spelling it into a stack buffer keeps a
+    // known button's event free of a heap string.
+    char buffer[64];
+    if (prefix.size() + name.size() > sizeof buffer)
+        return InternKey(std::string(prefix) + std::string(name));
+    std::copy(prefix.begin(), prefix.end(), buffer);
+    std::copy(name.begin(), name.end(), buffer + prefix.size());
+    return InternKey(std::string_view(buffer, prefix.size() + name.size()));
+}
+
+int InputSystem::PadAxisIndex(std::string_view name) {
+    if (auto it = padAxisIndex_.find(name); it != padAxisIndex_.end()) return it->second;
+    const int index = static_cast<int>(padAxes_.size());
+    padAxes_.push_back(0.0f);
+    padAxisIndex_.emplace(std::string(name), index);
+    return index;
+}
+
+KeyId InputSystem::KeyIdOf(std::string_view keyName) {
+    return {InternKey(keyName)};
+}
+
+KeyId InputSystem::FindKeyId(std::string_view name) const {
+    auto it = keyIndex_.find(name);
+    return {it == keyIndex_.end() ? -1 : it->second};
+}
+
+KeyId InputSystem::MouseKey(int button) const {
+    return {button >= 0 && button < kMouseButtons ? mouseKeys_[button] : -1};
+}
+
+ButtonId InputSystem::FindButtonId(std::string_view name) const {
+    auto it = buttonIndex_.find(name);
+    if (it == buttonIndex_.end()) return ReportMissing(name), ButtonId{};
+    return {it->second};
+}
+
+AxisId InputSystem::FindAxisId(std::string_view name) const {
+    auto it = axisIndex_.find(name);
+    if (it == axisIndex_.end()) return ReportMissing(name), AxisId{};
+    return {it->second};
+}
 
 void InputSystem::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
@@ -125,56 +216,92 @@ void InputSystem::SetScreenSize(int width, int height) {
 }
 
 void InputSystem::KeyEvent(std::string_view keyName, bool down) {
-    events_.push_back({Event::Kind::Key, std::string(keyName), down});
+    Event e{Event::Kind::Key};
+    e.key = InternKey(keyName);
+    e.down = down;
+    events_.push_back(e);
 }
 void InputSystem::MouseButtonEvent(int button, bool down) {
-    Event e{Event::Kind::MouseButton, "mouse " + std::to_string(button), down};
+    Event e{Event::Kind::MouseButton};
+    e.key = MouseKey(button).index;
     e.id = button;
-    events_.push_back(std::move(e));
+    e.down = down;
+    events_.push_back(e);
 }
 void InputSystem::MouseMotionEvent(Vector2 positionPixels, Vector2 deltaPixels) {
     Event e{Event::Kind::MouseMotion};
     e.a = positionPixels;
     e.b = deltaPixels;
-    events_.push_back(std::move(e));
+    events_.push_back(e);
 }
 void InputSystem::MouseWheelEvent(float delta) {
     Event e{Event::Kind::Wheel};
     e.value = delta;
-    events_.push_back(std::move(e));
+    events_.push_back(e);
 }
 void InputSystem::TouchEvent(int id, TouchPhase phase, float x, float y) {
     Event e{Event::Kind::Touch};
     e.id = id;
     e.phase = phase;
     e.a = {x, y};
-    events_.push_back(std::move(e));
+    events_.push_back(e);
 }
 void InputSystem::PadAxisEvent(std::string_view axis, float value) {
-    Event e{Event::Kind::PadAxis, std::string(axis)};
+    Event e{Event::Kind::PadAxis};
+    e.key = PadAxisIndex(axis);
     e.value = value;
-    events_.push_back(std::move(e));
+    events_.push_back(e);
 }
 void InputSystem::PadButtonEvent(std::string_view button, bool down) {
-    events_.push_back({Event::Kind::PadButton, "pad:" + std::string(button), down});
+    Event e{Event::Kind::PadButton};
+    e.key = InternPrefixed("pad:", button);
+    e.down = down;
+    events_.push_back(e);
 }
 void InputSystem::NamedButtonEvent(std::string_view button, bool down) {
-    if (!HasButton(button)) ReportMissing(button);
-    events_.push_back({Event::Kind::Named, "named:" + std::string(button), down});
+    NamedButtonEvent(FindButtonId(button), down);
+}
+void InputSystem::NamedButtonEvent(ButtonId button, bool down) {
+    if (!button.valid()) return;  // reported when it was resolved
+    Event e{Event::Kind::Named};
+    e.key = buttons_[size_t(button.index)].namedKey;
+    e.down = down;
+    events_.push_back(e);
 }
 void InputSystem::BackKeyEvent() { events_.push_back({Event::Kind::Back}); }
 
-InputSystem::KeyState& InputSystem::Key(const std::string& name) { return keys_[name]; }
-
-const InputSystem::KeyState* InputSystem::FindKey(std::string_view name) const {
-    auto it = keys_.find(std::string(name));
-    return it == keys_.end() ? nullptr : &it->second;
+void InputSystem::ApplyKey(const Event& e) {
+    if (e.key < 0) return;  // a mouse button past those the table can name
+    KeyState& k = keys_[size_t(e.key)];
+    const bool mouse = e.kind == Event::Kind::MouseButton;
+    // Escape is the desktop's back key; a device that also reports its back key raises the same
+    // one flag for the frame, so a press counts once.
+    if (!mouse && e.key == escapeKey_ && e.down && !k.held) backDown_ = true;
+    // A freed pointer's press belongs to the widgets; its release always counts, so a button held
+    // while the pointer was captured lets go.
+    const bool pointerPress = mouse && mouseAsTouch_ && e.down;
+    if (e.down && !k.held && !pointerPress) {
+        k.held = k.down = true;
+    } else if (!e.down && k.held) {
+        k.held = false;
+        k.up = true;
+    }
+    // The pointer is finger 0 while it acts as touch; a release lifts the finger it put down.
+    if (mouse && e.id == 0 && (e.down ? mouseAsTouch_ : touchFromMouse_)) {
+        touchFromMouse_ = e.down;
+        Event t{Event::Kind::Touch};
+        t.id = 0;
+        t.phase = e.down ? TouchPhase::Began : TouchPhase::Ended;
+        t.a = {mousePosition_.x / float(width_), 1.0f - mousePosition_.y / float(height_)};
+        ApplyTouch(t);
+    }
 }
 
 void InputSystem::ApplyTouch(const Event& e) {
     const Vector2 px(e.a.x * float(width_), (1.0f - e.a.y) * float(height_));
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
     if (e.phase == TouchPhase::Began) {
+        std::erase_if(pendingEnds_, [&](const PendingEnd& p) { return p.fingerId == e.id; });
         if (it == touches_.end()) {
             touches_.push_back({e.id, px, Vector2(0.0f), TouchPhase::Began});
         } else {
@@ -186,8 +313,13 @@ void InputSystem::ApplyTouch(const Event& e) {
     it->deltaPosition += px - it->position;
     it->position = px;
     // A touch that began this frame reports Began until the frame ends, whatever moves follow.
+    // A touch that ends in the frame it began (a tap on a trackpad) ends in the next one, so
+    // whoever reads the frame sees the press and then the release.
     const bool moving = e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary;
-    if (!moving || it->phase != TouchPhase::Began) it->phase = e.phase;
+    if (!moving && it->phase == TouchPhase::Began)
+        pendingEnds_.push_back({e.id, e.phase});
+    else if (!moving || it->phase != TouchPhase::Began)
+        it->phase = e.phase;
 }
 
 void InputSystem::NoteDevice(const Event& e) {
@@ -214,12 +346,16 @@ void InputSystem::NoteDevice(const Event& e) {
 
 void InputSystem::BeginFrame(float dt) {
     // Edges last one frame; ended touches leave after the frame that reported them.
-    for (auto& [name, k] : keys_) k.down = k.up = false;
+    for (KeyState& k : keys_) k.down = k.up = false;
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2(0.0f);
     }
+    for (const PendingEnd& p : pendingEnds_)
+        for (Touch& t : touches_)
+            if (t.fingerId == p.fingerId) t.phase = p.phase;
+    pendingEnds_.clear();
     mouseDelta_ = Vector2(0.0f);
     wheel_ = 0.0f;
     backDown_ = false;
@@ -230,42 +366,25 @@ void InputSystem::BeginFrame(float dt) {
             case Event::Kind::Key:
             case Event::Kind::MouseButton:
             case Event::Kind::PadButton:
-            case Event::Kind::Named: {
-                KeyState& k = Key(e.name);
-                // Escape is the desktop's back key; a device that also reports its back key raises
-                // the same one flag for the frame, so a press counts once.
-                if (e.kind == Event::Kind::Key && e.name == "Escape" && e.down && !k.held) backDown_ = true;
-                if (e.down && !k.held) k.held = k.down = true;
-                else if (!e.down && k.held) {
-                    k.held = false;
-                    k.up = true;
-                }
-                if (e.kind == Event::Kind::MouseButton && e.id == 0 && mouseAsTouch_) {
-                    Event t{Event::Kind::Touch};
-                    t.id = 0;
-                    t.phase = e.down ? TouchPhase::Began : TouchPhase::Ended;
-                    t.a = {mousePosition_.x / float(width_), 1.0f - mousePosition_.y / float(height_)};
-                    ApplyTouch(t);
-                }
+            case Event::Kind::Named:
+                ApplyKey(e);
                 break;
-            }
             case Event::Kind::MouseMotion:
                 mousePosition_ = {e.a.x, float(height_) - e.a.y};
                 mouseDelta_ += e.b;
-                if (mouseAsTouch_) {
-                    const KeyState* left = FindKey("mouse 0");
-                    if (left && left->held) {
-                        Event t{Event::Kind::Touch};
-                        t.id = 0;
-                        t.phase = TouchPhase::Moved;
-                        t.a = {e.a.x / float(width_), e.a.y / float(height_)};
-                        ApplyTouch(t);
-                    }
+                if (mouseAsTouch_ && touchFromMouse_) {
+                    Event t{Event::Kind::Touch};
+                    t.id = 0;
+                    t.phase = TouchPhase::Moved;
+                    t.a = {e.a.x / float(width_), e.a.y / float(height_)};
+                    ApplyTouch(t);
                 }
                 break;
             case Event::Kind::Wheel: wheel_ += e.value; break;
             case Event::Kind::Touch: ApplyTouch(e); break;
-            case Event::Kind::PadAxis: padAxes_[e.name] = e.value; break;
+            case Event::Kind::PadAxis:
+                padAxes_[size_t(e.key)] = e.value;
+                break;
             case Event::Kind::Back: backDown_ = true; break;
         }
     }
@@ -274,25 +393,24 @@ void InputSystem::BeginFrame(float dt) {
     for (Button& b : buttons_) {
         const bool prev = b.held;
         bool held = false, anyDown = false, anyUp = false;
-        for (const std::string& source : b.sources) {
-            const KeyState* k = source.empty() ? nullptr : FindKey(source);
-            if (!k) continue;
-            held |= k->held;
-            anyDown |= k->down;
-            anyUp |= k->up;
+        for (const int source : b.sources) {
+            const KeyState& k = keys_[size_t(source)];
+            held |= k.held;
+            anyDown |= k.down;
+            anyUp |= k.up;
         }
         b.held = held;
         b.down = anyDown && !prev;
         b.up = !held && (prev || anyDown);  // released, or tapped within the frame
     }
 
-    const float dpadX = float(SourceHeld("pad:dpright")) - float(SourceHeld("pad:dpleft"));
-    const float dpadY = float(SourceHeld("pad:dpup")) - float(SourceHeld("pad:dpdown"));
+    const float dpadX = float(Held(dpadRight_)) - float(Held(dpadLeft_));
+    const float dpadY = float(Held(dpadUp_)) - float(Held(dpadDown_));
     for (Axis& a : axes_) {
         switch (a.source) {
             case Axis::Source::Keys: {
-                const float pos = (SourceHeld(a.positive) || SourceHeld(a.altPositive)) ? 1.0f : 0.0f;
-                const float neg = (SourceHeld(a.negative) || SourceHeld(a.altNegative)) ? 1.0f : 0.0f;
+                const float pos = (Held(a.positive) || Held(a.altPositive)) ? 1.0f : 0.0f;
+                const float neg = (Held(a.negative) || Held(a.altNegative)) ? 1.0f : 0.0f;
                 a.raw = pos - neg;
                 if (a.raw != 0.0f) {
                     if (a.snap && a.value * a.raw < 0.0f) a.value = 0.0f;
@@ -305,17 +423,23 @@ void InputSystem::BeginFrame(float dt) {
             }
             case Axis::Source::Mouse: {
                 float v = 0.0f;
-                if (a.axis == "x") v = mouseDelta_.x;
-                else if (a.axis == "y") v = -mouseDelta_.y;  // devices report down as positive
-                else if (a.axis == "wheel") v = wheel_;
+                if (a.input == Axis::Input::MouseX)
+                    v = mouseDelta_.x;
+                else if (a.input == Axis::Input::MouseY)
+                    v = -mouseDelta_.y;  // devices report down as positive
+                else if (a.input == Axis::Input::Wheel)
+                    v = wheel_;
                 a.raw = a.value = v * a.sensitivity;
                 break;
             }
             case Axis::Source::Pad: {
                 float v = 0.0f;
-                if (a.axis == "dpadx") v = dpadX;
-                else if (a.axis == "dpady") v = dpadY;
-                else if (auto it = padAxes_.find(a.axis); it != padAxes_.end()) v = it->second;
+                if (a.input == Axis::Input::DpadX)
+                    v = dpadX;
+                else if (a.input == Axis::Input::DpadY)
+                    v = dpadY;
+                else if (a.padAxis >= 0)
+                    v = padAxes_[size_t(a.padAxis)];
                 if (std::fabs(v) < a.dead) v = 0.0f;
                 a.raw = a.value = a.invert ? -v : v;
                 break;
@@ -328,63 +452,14 @@ void InputSystem::BeginFrame(float dt) {
     }
 }
 
-bool InputSystem::SourceHeld(const std::string& name) const {
-    return !name.empty() && GetKey(name);
-}
-
 void InputSystem::ReportMissing(std::string_view name) const {
     if (reported_.insert(std::string(name)).second)
         Log::Error("Input: \"", name, "\" is not in the input table (content/input.json); add it there");
 }
 
-const InputSystem::Button* InputSystem::FindButton(std::string_view name) const {
-    auto it = buttonIndex_.find(std::string(name));
-    if (it == buttonIndex_.end()) return ReportMissing(name), nullptr;
-    return &buttons_[it->second];
+void InputModule::PollInput() {
+    system_.BeginFrame(World::Current().clock().unscaledDeltaTime);
 }
-const InputSystem::Axis* InputSystem::FindAxis(std::string_view name) const {
-    auto it = axisIndex_.find(std::string(name));
-    if (it == axisIndex_.end()) return ReportMissing(name), nullptr;
-    return &axes_[it->second];
-}
-
-bool InputSystem::GetButton(std::string_view name) const {
-    const Button* b = FindButton(name);
-    return b && b->held;
-}
-bool InputSystem::GetButtonDown(std::string_view name) const {
-    const Button* b = FindButton(name);
-    return b && b->down;
-}
-bool InputSystem::GetButtonUp(std::string_view name) const {
-    const Button* b = FindButton(name);
-    return b && b->up;
-}
-float InputSystem::GetAxis(std::string_view name) const {
-    const Axis* a = FindAxis(name);
-    return a ? a->value : 0.0f;
-}
-float InputSystem::GetAxisRaw(std::string_view name) const {
-    const Axis* a = FindAxis(name);
-    return a ? a->raw : 0.0f;
-}
-bool InputSystem::GetKey(std::string_view keyName) const {
-    const KeyState* k = FindKey(keyName);
-    return k && k->held;
-}
-bool InputSystem::GetKeyDown(std::string_view keyName) const {
-    const KeyState* k = FindKey(keyName);
-    return k && k->down;
-}
-bool InputSystem::GetKeyUp(std::string_view keyName) const {
-    const KeyState* k = FindKey(keyName);
-    return k && k->up;
-}
-bool InputSystem::GetMouseButton(int button) const { return GetKey("mouse " + std::to_string(button)); }
-bool InputSystem::GetMouseButtonDown(int button) const { return GetKeyDown("mouse " + std::to_string(button)); }
-bool InputSystem::GetMouseButtonUp(int button) const { return GetKeyUp("mouse " + std::to_string(button)); }
-
-void InputModule::PollInput() { system_.BeginFrame(World::Current().clock().unscaledDeltaTime); }
 
 namespace Input {
 namespace {
@@ -393,6 +468,36 @@ const InputSystem& Sys() {
     return *Services().input;
 }
 }  // namespace
+ButtonId FindButtonId(std::string_view name) {
+    return Services().input ? Sys().FindButtonId(name) : ButtonId{};
+}
+AxisId FindAxisId(std::string_view name) {
+    return Services().input ? Sys().FindAxisId(name) : AxisId{};
+}
+KeyId KeyIdOf(std::string_view keyName) {
+    return Services().input ? Services().input->KeyIdOf(keyName) : KeyId{};
+}
+bool GetButton(ButtonId id) {
+    return Services().input && Sys().GetButton(id);
+}
+bool GetButtonDown(ButtonId id) {
+    return Services().input && Sys().GetButtonDown(id);
+}
+bool GetButtonUp(ButtonId id) {
+    return Services().input && Sys().GetButtonUp(id);
+}
+float GetAxis(AxisId id) {
+    return Services().input ? Sys().GetAxis(id) : 0.0f;
+}
+float GetAxisRaw(AxisId id) {
+    return Services().input ? Sys().GetAxisRaw(id) : 0.0f;
+}
+bool GetKey(KeyId id) {
+    return Services().input && Sys().GetKey(id);
+}
+bool GetKeyDown(KeyId id) {
+    return Services().input && Sys().GetKeyDown(id);
+}
 bool GetButton(std::string_view name) { return Services().input && Sys().GetButton(name); }
 bool GetButtonDown(std::string_view name) { return Services().input && Sys().GetButtonDown(name); }
 bool GetButtonUp(std::string_view name) { return Services().input && Sys().GetButtonUp(name); }

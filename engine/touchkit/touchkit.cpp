@@ -11,9 +11,12 @@
 namespace engine {
 
 namespace {
-std::vector<TouchControl*> gControls;
+std::vector<TouchControl*> gControls;  // enabled, in the order they were
+std::vector<TouchControl*> gKnown;     // alive, enabled or not
+// Control names by id, and whether a read of that name found nothing and said so.
+std::vector<std::string> gNames;
+std::vector<bool> gReported;
 std::unordered_set<int> gClaimed;
-std::unordered_set<std::string> gReported;
 bool gMouseCaptured = false;
 constexpr float kReferenceHeight = 720.0f;
 }  // namespace
@@ -41,12 +44,31 @@ void Touchpad::Reflect(TypeBuilder<Touchpad>& t) {
 CS_DEFINE_TYPE(GunSwipe, Touchpad)
 void GunSwipe::Reflect(TypeBuilder<GunSwipe>&) {}
 
-void TouchControl::OnEnable() { gControls.push_back(this); }
+TouchControl::~TouchControl() {
+    Forget();
+}
+
+void TouchControl::OnEnable() {
+    id_ = TouchKit::FindControlId(controlName);
+    gControls.push_back(this);
+    if (!known_) gKnown.push_back(this);
+    known_ = true;
+}
 
 void TouchControl::OnDisable() {
     std::erase(gControls, this);
     finger_ = -1;
     horizontal = vertical = 0.0f;
+}
+
+void TouchControl::OnDestroy() {
+    Forget();
+}
+
+void TouchControl::Forget() {
+    std::erase(gControls, this);
+    if (known_) std::erase(gKnown, this);
+    known_ = false;
 }
 
 float TouchControl::GetAxis(std::string_view axis) const {
@@ -93,6 +115,14 @@ void TouchControl::Process(float dt) {
 
 // ---------------------------------------------------------------------------------------------
 
+void Joystick::OnEnable() {
+    TouchControl::OnEnable();
+    if (keyboardAxes) {
+        horizontalAxis_ = Input::FindAxisId("Horizontal");
+        verticalAxis_ = Input::FindAxisId("Vertical");
+    }
+}
+
 void Joystick::ResetJoystick() {
     horizontal = vertical = 0.0f;
     finger_ = -1;
@@ -117,7 +147,7 @@ void Joystick::OnNoFinger(float) {
         horizontal = vertical = 0.0f;
         return;
     }
-    Vector2 d(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));
+    Vector2 d(Input::GetAxis(horizontalAxis_), Input::GetAxis(verticalAxis_));
     const float len = glm::length(d);
     if (len > 1.0f) d /= len;  // diagonals move no faster than straight lines
     horizontal = d.x;
@@ -125,6 +155,14 @@ void Joystick::OnNoFinger(float) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void Touchpad::OnEnable() {
+    TouchControl::OnEnable();
+    if (mouseLook) {
+        mouseX_ = Input::FindAxisId("Mouse X");
+        mouseY_ = Input::FindAxisId("Mouse Y");
+    }
+}
 
 void Touchpad::OnFingerMove(const Vector2&, const Vector2& delta, float) {
     const float scale = sensitivity * kReferenceHeight / std::max(1.0f, Input::ScreenSize().y);
@@ -134,8 +172,8 @@ void Touchpad::OnFingerMove(const Vector2&, const Vector2& delta, float) {
 
 void Touchpad::OnNoFinger(float) {
     if (mouseLook && TouchKit::MouseCaptured()) {
-        horizontal = Input::GetAxisRaw("Mouse X");
-        vertical = Input::GetAxisRaw("Mouse Y");
+        horizontal = Input::GetAxisRaw(mouseX_);
+        vertical = Input::GetAxisRaw(mouseY_);
     } else {
         horizontal = vertical = 0.0f;
     }
@@ -145,17 +183,42 @@ void Touchpad::OnNoFinger(float) {
 
 namespace TouchKit {
 
-TouchControl* Find(std::string_view control) {
+TouchControlId FindControlId(std::string_view control) {
+    for (size_t i = 0; i < gNames.size(); ++i)
+        if (gNames[i] == control) return {static_cast<int>(i)};
+    gNames.emplace_back(control);
+    gReported.push_back(false);
+    return {static_cast<int>(gNames.size() - 1)};
+}
+
+TouchControl* Find(TouchControlId control) {
     for (TouchControl* c : gControls)
-        if (c->controlName == control) return c;
+        if (c->id().index == control.index) return c;
     return nullptr;
 }
 
-float GetAxis(std::string_view control, std::string_view axis) {
+float GetAxis(TouchControlId control, TouchAxis axis) {
+    if (!control.valid()) return 0.0f;
     if (TouchControl* c = Find(control)) return c->GetAxis(axis);
-    if (gReported.insert(std::string(control)).second)
-        Log::Error("TouchKit: no live control named \"", control, "\"; its axes read 0");
+    // Switched off with its HUD (a pause, a panel): at rest, and nothing wrong.
+    const bool sleeping = std::any_of(gKnown.begin(), gKnown.end(),
+                                      [&](const TouchControl* c) { return c->id().index == control.index; });
+    const size_t i = static_cast<size_t>(control.index);
+    if (!sleeping && !gReported[i]) {
+        gReported[i] = true;
+        Log::Error("TouchKit: no live control named \"", gNames[i], "\"; its axes read 0");
+    }
     return 0.0f;
+}
+
+TouchControl* Find(std::string_view control) {
+    return Find(FindControlId(control));
+}
+
+float GetAxis(std::string_view control, std::string_view axis) {
+    const float value =
+        GetAxis(FindControlId(control), axis == "Vertical" ? TouchAxis::Vertical : TouchAxis::Horizontal);
+    return axis == "Horizontal" || axis == "Vertical" ? value : 0.0f;
 }
 
 void ClaimTouch(int fingerId) { gClaimed.insert(fingerId); }

@@ -18,9 +18,17 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/math/math.h"
 
 namespace engine {
+
+// A control's name resolved once (see TouchKit::FindControlId), and its two axes.
+struct TouchControlId {
+    int index = -1;
+    bool valid() const { return index >= 0; }
+};
+enum class TouchAxis { Horizontal, Vertical };
 
 // What every control shares: its name, its zone, the finger it follows and its two axes.
 class TouchControl : public Behaviour {
@@ -31,11 +39,15 @@ public:
     float horizontal = 0.0f;
     float vertical = 0.0f;
 
+    ~TouchControl() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     float GetAxis(std::string_view axis) const;
+    float GetAxis(TouchAxis axis) const { return axis == TouchAxis::Horizontal ? horizontal : vertical; }
     bool HasFinger() const { return finger_ >= 0; }
+    TouchControlId id() const { return id_; }
     // Called by the module each frame.
     void Process(float dt);
 
@@ -47,6 +59,11 @@ protected:
     virtual void OnNoFinger(float /*dt*/) {}
     bool InZone(const Vector2& pixels) const;
     int finger_ = -1;
+
+private:
+    void Forget();
+    TouchControlId id_;
+    bool known_ = false;
 };
 
 // A virtual stick: deflection from where the finger came down, up to `radius` (a fraction of the
@@ -64,6 +81,7 @@ public:
     // Lets go of the stick: both axes back to rest, so no movement carries over a pause.
     void ResetJoystick();
     const Vector2& origin() const { return origin_; }
+    void OnEnable() override;
 
 protected:
     void OnFingerDown(const Vector2& pixels) override;
@@ -72,6 +90,7 @@ protected:
 
 private:
     Vector2 origin_{0.0f};
+    AxisId horizontalAxis_, verticalAxis_;
 };
 
 // A look area: the finger's drag becomes the axes, `sensitivity` per pixel of drag in a frame
@@ -85,10 +104,14 @@ public:
     }
     float sensitivity = 0.12f;
     bool mouseLook = true;  // the captured mouse's motion adds to the axes (desktop)
+    void OnEnable() override;
 
 protected:
     void OnFingerMove(const Vector2& pixels, const Vector2& deltaPixels, float dt) override;
     void OnNoFinger(float dt) override;
+
+private:
+    AxisId mouseX_, mouseY_;
 };
 
 // A swipe area: like the touchpad, the drag of the frame becomes the axes.
@@ -103,8 +126,13 @@ public:
 };
 
 namespace TouchKit {
-// The axis ("Horizontal" or "Vertical") of the live control named `control`; 0 (and one log line)
-// when there is none.
+// The id of a control name, resolved once by whoever reads the control every frame.
+TouchControlId FindControlId(std::string_view control);
+// The axis of the live control `control`. A control switched off (hidden with its HUD) reads 0;
+// one that is not there at all reads 0 and is reported once.
+float GetAxis(TouchControlId control, TouchAxis axis);
+TouchControl* Find(TouchControlId control);
+// By name ("Horizontal" or "Vertical"): each call looks the name up.
 float GetAxis(std::string_view control, std::string_view axis);
 TouchControl* Find(std::string_view control);
 // Buttons claim the fingers they take, so a press on a button is not also a look or move.

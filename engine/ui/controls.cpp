@@ -242,6 +242,10 @@ Color Selectable::CurrentTint() const {
 
 void Selectable::OnEnable() {
     Selectables().push_back(this);
+    shortcutKey_ = shortcut.empty() ? KeyId{} : Input::KeyIdOf(shortcut);
+    // "mouse 0" .. "mouse 2" name a mouse button; anything else is a key.
+    shortcutIsMouse_ = shortcut.size() == 7 && shortcut.compare(0, 6, "mouse ") == 0 && shortcut[6] >= '0' &&
+                       shortcut[6] <= '2';
 }
 
 void Selectable::OnDisable() {

@@ -29,6 +29,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
+#include "engine/input/input.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -365,7 +366,7 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     // Presses the control from the desktop: an SDL key name ("Space", "R") or a mouse button
     // ("mouse 0"); a mouse shortcut acts only where the pointer is over no widget, or while the
-    // mouse is captured for looking.
+    // mouse is captured for looking. Read when the control is enabled.
     std::string shortcut;
 
     // Interactable and in no group that is not.
@@ -388,6 +389,8 @@ protected:
     virtual void PointerUp() {}
     virtual void Clicked() {}
     int presses_ = 0;
+    KeyId shortcutKey_;  // `shortcut`, resolved once
+    bool shortcutIsMouse_ = false;
 };
 
 // A press-and-release control. onPointerDown and onPointerUp serve buttons held down (fire, aim);
@@ -495,6 +498,7 @@ private:
     void Release(size_t index, bool inside);
 
     std::vector<Press> presses_;
+    std::vector<Ref<Selectable>> shortcutControls_;  // this frame's, kept to spare an allocation
     void* renderer_ = nullptr;  // the render module the overlay pass is registered with
     int overlayId_ = -1;
 };

@@ -25,12 +25,6 @@ struct UiModule::Press {
 
 namespace {
 
-// "mouse 0" .. "mouse 2" name a mouse button; anything else is a key.
-bool IsMouseButton(const std::string& shortcut) {
-    return shortcut.size() == 7 && shortcut.compare(0, 6, "mouse ") == 0 && shortcut[6] >= '0' &&
-           shortcut[6] <= '2';
-}
-
 bool StillPressable(const GameObject* target, const Selectable* s, bool hadSelectable) {
     if (!target || !target->activeInHierarchy()) return false;
     return !hadSelectable || (s && s->isActiveAndEnabled());
@@ -136,17 +130,17 @@ void UiModule::PollInput() {
     }
 
     // Shortcuts. Handles, since a press may switch controls on or off.
-    std::vector<Ref<Selectable>> controls;
+    shortcutControls_.clear();
     for (Selectable* s : Selectables())
-        if (!s->shortcut.empty()) controls.emplace_back(s);
-    for (const Ref<Selectable>& ref : controls) {
+        if (s->shortcutKey_.valid()) shortcutControls_.emplace_back(s);
+    for (const Ref<Selectable>& ref : shortcutControls_) {
         Selectable* s = ref.Get();
         if (!s) continue;
         // The input system keeps a mouse button under its shortcut's own name ("mouse 0").
-        bool down = input->GetKeyDown(s->shortcut);
-        const bool up = input->GetKeyUp(s->shortcut);
+        bool down = input->GetKeyDown(s->shortcutKey_);
+        const bool up = input->GetKeyUp(s->shortcutKey_);
         // A click on a widget is that widget's; a mouse shortcut takes the clicks on open screen.
-        if (down && IsMouseButton(s->shortcut) && !TouchKit::MouseCaptured() &&
+        if (down && s->shortcutIsMouse_ && !TouchKit::MouseCaptured() &&
             UI::IsPointerOverUI(input->mousePosition()))
             down = false;
         auto held = std::find_if(presses_.begin(), presses_.end(),

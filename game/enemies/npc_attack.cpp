@@ -17,6 +17,10 @@
 
 namespace game {
 
+namespace {
+constexpr size_t kShotHitsReserve = 32;
+}  // namespace
+
 CS_DEFINE_TYPE(NPCAttack, engine::Behaviour)
 void NPCAttack::Reflect(engine::TypeBuilder<NPCAttack>& t) {
     t.Field("inaccuracy", &NPCAttack::inaccuracy)
@@ -50,6 +54,9 @@ void NPCAttack::OnEnable() {
     FindPlayer();
     aSource = GetComponent<engine::AudioSource>();
     shootStartTime = -2.0f * fireRate;
+    // A shot's ray crosses a handful of colliders; room for them up front keeps a fight's frames
+    // free of allocations when one ray crosses more than any before it.
+    hits.reserve(kShotHitsReserve);
 }
 
 void NPCAttack::FindPlayer() {

@@ -134,6 +134,81 @@ bool InputControl::Validate(std::string& error) const {
 void InputControl::Awake() {
     FPSPlayerComponent = GetComponent<FPSPlayer>();
     mobileControls = true;
+    // Every name once, now: a name the input table lacks is reported here, and the frame reads
+    // by index.
+    const auto button = [](const char* name) { return Input::FindButtonId(name); };
+    const auto axis = [](const char* name) { return Input::FindAxisId(name); };
+    Names& n = names_;
+    n.left = button("Left");
+    n.right = button("Right");
+    n.forward = button("Forward");
+    n.back = button("Back");
+    n.fire = button("Fire");
+    n.zoom = button("Zoom");
+    n.reload = button("Reload");
+    n.fireMode = button("Fire Mode");
+    n.jump = button("Jump");
+    n.crouch = button("Crouch");
+    n.prone = button("Prone");
+    n.sprint = button("Sprint");
+    n.leanLeft = button("Lean Left");
+    n.leanRight = button("Lean Right");
+    n.use = button("Use");
+    n.grenade = button("Throw Grenade");
+    n.melee = button("Melee Attack");
+    n.flashlight = button("Toggle Flashlight");
+    n.holster = button("Holster Weapon");
+    n.drop = button("Drop Weapon");
+    n.bulletTime = button("Bullet Time");
+    n.deadzone = button("Toggle Deadzone Aiming");
+    n.help = button("Help");
+    n.menu = button("Main Menu");
+    n.pause = button("Pause");
+    n.selectNext = button("Select Next Weapon");
+    n.selectPrev = button("Select Previous Weapon");
+    n.selectGrenade = button("Select Next Grenade");
+    static const char* const kWeaponButtons[] = {
+        "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
+        "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9",
+    };
+    for (size_t i = 0; i < std::size(kWeaponButtons); ++i) n.weapons[i] = button(kWeaponButtons[i]);
+    n.weapon0 = button("Select Weapon 0");
+    n.moveX = axis("Joystick Move X");
+    n.moveY = axis("Joystick Move Y");
+    n.lookX = axis("Joystick Look X");
+    n.lookY = axis("Joystick Look Y");
+    n.rightTrigger = axis("Xbox R Trigger");
+    n.leftTrigger = axis("Xbox L Trigger");
+    n.dpadX = axis("Xbox Dpad X");
+    n.dpadY = axis("Xbox Dpad Y");
+    n.mouseX = axis("Mouse X");
+    n.mouseY = axis("Mouse Y");
+    n.wheel = axis("Mouse Scroll Wheel");
+    n.joystick = TouchKit::FindControlId("Joystick");
+    n.touchpad = TouchKit::FindControlId("Touchpad");
+}
+
+void InputControl::HeldSource::Drive(bool& action, bool pressed, bool held) {
+    if (pressed)
+        action = true;
+    else if (wasHeld && !held)
+        action = false;
+    wasHeld = held || pressed;
+}
+
+void InputControl::ReadTableOnTouchPath() {
+    const Names& n = names_;
+    const bool rightTrigger = Input::GetAxisRaw(n.rightTrigger) > kTriggerHeld;
+    const bool leftTrigger = Input::GetAxisRaw(n.leftTrigger) > kTriggerHeld;
+    fireSource_.Drive(fireHold, Input::GetButtonDown(n.fire) || (rightTrigger && !rightTriggerHeld_),
+                      Input::GetButton(n.fire) || rightTrigger);
+    zoomSource_.Drive(zoomHold, Input::GetButtonDown(n.zoom) || (leftTrigger && !leftTriggerHeld_),
+                      Input::GetButton(n.zoom) || leftTrigger);
+    rightTriggerHeld_ = rightTrigger;
+    leftTriggerHeld_ = leftTrigger;
+    jumpSource_.Drive(jumpPress, Input::GetButtonDown(n.jump), Input::GetButton(n.jump));
+    // On the press, as a key is expected to act; the on-screen button toggles on its click.
+    if (Input::GetButtonDown(n.crouch)) Crouch();
 }
 
 float InputControl::AccelerateInput(float input) {
@@ -166,95 +241,95 @@ void InputControl::Update() {
 
     FollowDevice();
 
-    leftHold = Input::GetButton("Left");
-    rightHold = Input::GetButton("Right");
-    forwardHold = Input::GetButton("Forward");
-    backHold = Input::GetButton("Back");
+    const Names& n = names_;
+    leftHold = Input::GetButton(n.left);
+    rightHold = Input::GetButton(n.right);
+    forwardHold = Input::GetButton(n.forward);
+    backHold = Input::GetButton(n.back);
     moveXButton = ButtonAxis(leftHold, rightHold);
     moveYButton = ButtonAxis(backHold, forwardHold);
 
-    moveInput =
-        ApplyDeadzone({Input::GetAxis("Joystick Move X"), Input::GetAxis("Joystick Move Y")}, deadzone);
-    lookInput =
-        ApplyDeadzone({Input::GetAxis("Joystick Look X"), Input::GetAxis("Joystick Look Y")}, deadzone);
+    moveInput = ApplyDeadzone({Input::GetAxis(n.moveX), Input::GetAxis(n.moveY)}, deadzone);
+    lookInput = ApplyDeadzone({Input::GetAxis(n.lookX), Input::GetAxis(n.lookY)}, deadzone);
 
     if (mobileControls) {
-        lookX = TouchKit::GetAxis("Touchpad", "Horizontal") + AccelerateInput(lookInput.x);
-        lookY = TouchKit::GetAxis("Touchpad", "Vertical") + AccelerateInput(lookInput.y);
+        lookX = TouchKit::GetAxis(n.touchpad, engine::TouchAxis::Horizontal) + AccelerateInput(lookInput.x);
+        lookY = TouchKit::GetAxis(n.touchpad, engine::TouchAxis::Vertical) + AccelerateInput(lookInput.y);
         // A connected pad's left stick adds to the virtual joystick.
-        moveX = TouchKit::GetAxis("Joystick", "Horizontal") + moveInput.x;
-        moveY = TouchKit::GetAxis("Joystick", "Vertical") + moveInput.y;
-        sprintHold = moveY > kSprintDeflection;
+        moveX = TouchKit::GetAxis(n.joystick, engine::TouchAxis::Horizontal) + moveInput.x;
+        moveY = TouchKit::GetAxis(n.joystick, engine::TouchAxis::Vertical) + moveInput.y;
+        // A named sprint press (a script's) sprints too; the keys are the desktop path's.
+        sprintHold = moveY > kSprintDeflection || Input::GetButton(n.sprint);
+        ReadTableOnTouchPath();
     } else {
         moveX = moveXButton + moveInput.x;
         moveY = moveYButton + moveInput.y;
-        lookX = Input::GetAxisRaw("Mouse X") + AccelerateInput(lookInput.x);
-        lookY = Input::GetAxisRaw("Mouse Y") + AccelerateInput(lookInput.y);
-        fireHold = Input::GetAxisRaw("Xbox R Trigger") > kTriggerHeld || Input::GetButton("Fire");
-        zoomHold = Input::GetAxisRaw("Xbox L Trigger") > kTriggerHeld || Input::GetButton("Zoom");
+        lookX = Input::GetAxisRaw(n.mouseX) + AccelerateInput(lookInput.x);
+        lookY = Input::GetAxisRaw(n.mouseY) + AccelerateInput(lookInput.y);
+        // A click within one frame (a trackpad tap) holds for that frame.
+        fireHold = Input::GetAxisRaw(n.rightTrigger) > kTriggerHeld || Input::GetButton(n.fire) ||
+                   Input::GetButtonDown(n.fire);
+        zoomHold = Input::GetAxisRaw(n.leftTrigger) > kTriggerHeld || Input::GetButton(n.zoom) ||
+                   Input::GetButtonDown(n.zoom);
     }
 
-    ReadDirectionPad(Input::GetAxis("Xbox Dpad X"), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress,
+    ReadDirectionPad(Input::GetAxis(n.dpadX), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress,
                      xboxDpadRightPress, xbdpLstate, xbdpRstate);
-    ReadDirectionPad(Input::GetAxis("Xbox Dpad Y"), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress,
+    ReadDirectionPad(Input::GetAxis(n.dpadY), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress,
                      xboxDpadUpPress, xbdpDstate, xbdpUstate);
 
-    mouseWheel = Input::GetAxis("Mouse Scroll Wheel");
-    firePress = Input::GetButtonDown("Fire");
-    zoomPress = Input::GetButtonDown("Zoom");
-    reloadPress = Input::GetButtonDown("Reload");
-    fireModePress = Input::GetButtonDown("Fire Mode");
+    mouseWheel = Input::GetAxis(n.wheel);
+    firePress = Input::GetButtonDown(n.fire);
+    zoomPress = Input::GetButtonDown(n.zoom);
+    reloadPress = Input::GetButtonDown(n.reload);
+    fireModePress = Input::GetButtonDown(n.fireMode);
 
     if (!mobileControls) {
-        jumpHold = Input::GetButton("Jump");
-        jumpPress = Input::GetButtonDown("Jump");
-        crouchHold = Input::GetButton("Crouch");
-        proneHold = Input::GetButton("Prone");
-        sprintHold = Input::GetButton("Sprint");
+        jumpHold = Input::GetButton(n.jump);
+        jumpPress = Input::GetButtonDown(n.jump);
+        crouchHold = Input::GetButton(n.crouch);
+        proneHold = Input::GetButton(n.prone);
+        sprintHold = Input::GetButton(n.sprint);
     }
 
-    leanLeftHold = Input::GetButton("Lean Left");
-    leanRightHold = Input::GetButton("Lean Right");
-    useHold = Input::GetButton("Use");
-    usePress = Input::GetButtonDown("Use");
-    usePressUp = Input::GetButtonUp("Use");
+    leanLeftHold = Input::GetButton(n.leanLeft);
+    leanRightHold = Input::GetButton(n.leanRight);
+    useHold = Input::GetButton(n.use);
+    usePress = Input::GetButtonDown(n.use);
+    usePressUp = Input::GetButtonUp(n.use);
     if (!mobileControls) {
         // The key presses the grenade button and holds the grenade while it is held, so it keeps the
         // button's rules: no grenades before their mission, the offer when none are left.
-        if (Input::GetButtonDown("Throw Grenade")) {
+        if (Input::GetButtonDown(n.grenade)) {
             grenadeHold = false;
             GrenadeThrow();
             grenadeKeyAccepted_ = grenadeHold;
         }
-        if (!Input::GetButton("Throw Grenade")) grenadeKeyAccepted_ = false;
+        if (!Input::GetButton(n.grenade)) grenadeKeyAccepted_ = false;
         grenadeHold = grenadeKeyAccepted_;
     }
 
-    meleePress = Input::GetButtonDown("Melee Attack");
-    flashlightPress = Input::GetButtonDown("Toggle Flashlight");
-    holsterPress = Input::GetButtonDown("Holster Weapon");
-    dropPress = Input::GetButtonDown("Drop Weapon");
-    bulletTimePress = Input::GetButtonDown("Bullet Time");
-    deadzonePress = Input::GetButtonDown("Toggle Deadzone Aiming");
-    helpPress = Input::GetButtonDown("Help");
-    menuPress = Input::GetButtonDown("Main Menu");
-    pausePress = Input::GetButtonDown("Pause");
-    selectNextPress = Input::GetButtonDown("Select Next Weapon");
-    selectPrevPress = Input::GetButtonDown("Select Previous Weapon");
-    if (!mobileControls) selectGrenPress = Input::GetButtonDown("Select Next Grenade");
+    meleePress = Input::GetButtonDown(n.melee);
+    flashlightPress = Input::GetButtonDown(n.flashlight);
+    holsterPress = Input::GetButtonDown(n.holster);
+    dropPress = Input::GetButtonDown(n.drop);
+    bulletTimePress = Input::GetButtonDown(n.bulletTime);
+    deadzonePress = Input::GetButtonDown(n.deadzone);
+    helpPress = Input::GetButtonDown(n.help);
+    menuPress = Input::GetButtonDown(n.menu);
+    pausePress = Input::GetButtonDown(n.pause);
+    selectNextPress = Input::GetButtonDown(n.selectNext);
+    selectPrevPress = Input::GetButtonDown(n.selectPrev);
+    if (!mobileControls) selectGrenPress = Input::GetButtonDown(n.selectGrenade);
 
     static constexpr bool InputControl::*kWeaponKeys[] = {
         &InputControl::selectWeap1Press, &InputControl::selectWeap2Press, &InputControl::selectWeap3Press,
         &InputControl::selectWeap4Press, &InputControl::selectWeap5Press, &InputControl::selectWeap6Press,
         &InputControl::selectWeap7Press, &InputControl::selectWeap8Press, &InputControl::selectWeap9Press,
     };
-    static const std::string kWeaponButtons[] = {
-        "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
-        "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9",
-    };
     for (size_t i = 0; i < std::size(kWeaponKeys); ++i)
-        this->*kWeaponKeys[i] = Input::GetButtonDown(kWeaponButtons[i]);
-    selectWeap0Press = Input::GetButtonDown("Select Weapon 0");
+        this->*kWeaponKeys[i] = Input::GetButtonDown(n.weapons[i]);
+    selectWeap0Press = Input::GetButtonDown(n.weapon0);
 }
 
 void InputControl::FollowDevice() {

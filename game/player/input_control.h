@@ -6,13 +6,17 @@
 // reload, lean, prone, melee, drop, bullet time, pause, the weapon keys) are the input table's named
 // buttons, which on a phone only a keyboard or a gamepad produces. The desktop path (mobileControls
 // off) reads the keyboard, mouse and pad for everything; the first input of that kind switches to
-// it, and the first touch back.
+// it, and the first touch back. A named button that no device stands behind (a script's step)
+// drives the touch path's actions too: a press of "Fire", "Zoom" or "Jump" holds the action until
+// its release (as the on-screen buttons do), a press of "Crouch" toggles the posture, and "Sprint"
+// sprints. Every name is resolved once, when the component is created.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/math/math.h"
+#include "engine/touchkit/touchkit.h"
 
 namespace game {
 
@@ -21,6 +25,23 @@ class FPSPlayer;
 class InputControl : public engine::Behaviour {
     CS_TYPE(InputControl)
 private:
+    // The names this component reads every frame, resolved at creation.
+    struct Names {
+        engine::ButtonId left, right, forward, back, fire, zoom, reload, fireMode, jump, crouch, prone,
+            sprint, leanLeft, leanRight, use, grenade, melee, flashlight, holster, drop, bulletTime, deadzone,
+            help, menu, pause, selectNext, selectPrev, selectGrenade, weapon0;
+        engine::ButtonId weapons[9];
+        engine::AxisId moveX, moveY, lookX, lookY, rightTrigger, leftTrigger, dpadX, dpadY, mouseX, mouseY,
+            wheel;
+        engine::TouchControlId joystick, touchpad;
+    };
+    // A held source (a table button, a trigger) driving an action the touch controls also own:
+    // its press sets the action, its release clears it, and a tap within one frame still holds the
+    // action for that frame.
+    struct HeldSource {
+        bool wasHeld = false;
+        void Drive(bool& action, bool pressed, bool held);
+    };
     engine::Ref<FPSPlayer> FPSPlayerComponent;
 
 public:
@@ -97,6 +118,9 @@ private:
     // The grenade key's press pulled a grenade; holding the key holds it.
     bool grenadeKeyAccepted_ = false;
     engine::InputDevice deviceSeen_ = engine::InputDevice::Touch;
+    Names names_;
+    HeldSource fireSource_, zoomSource_, jumpSource_;
+    bool rightTriggerHeld_ = false, leftTriggerHeld_ = false;
 
 public:
     bool Validate(std::string& error) const override;
@@ -126,6 +150,7 @@ public:
 
 private:
     void FollowDevice();
+    void ReadTableOnTouchPath();
     void ReadDirectionPad(float axis, bool& negativeHold, bool& positiveHold, bool& negativePress,
                           bool& positivePress, bool& negativeState, bool& positiveState);
 };

@@ -518,7 +518,8 @@ void Mixer::Render(int64_t frames) {
         return;
     }
     // Scheduled voices start on their own sample: the mix is cut into runs between starts.
-    std::vector<std::pair<int64_t, size_t>> starts;
+    std::vector<std::pair<int64_t, size_t>>& starts = starts_;
+    starts.clear();
     const int64_t end = rendered_ + frames;
     for (size_t i = 0; i < voices_.size(); ++i) {
         const Voice& v = voices_[i];

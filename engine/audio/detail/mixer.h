@@ -100,6 +100,8 @@ private:
     uint64_t serial_ = 0;
     int64_t rendered_ = 0;
     std::vector<float> lastMix_;
+    // Render's voices starting within the mix, kept across mixes so a frame does not allocate.
+    std::vector<std::pair<int64_t, size_t>> starts_;
     ListenerPose listener_;
     Ref<AudioListener> lastListener_;
     bool warnedVoices_ = false;

@@ -156,7 +156,59 @@ TEST_F(InputTest, AMissingNameIsReportedOnceByName) {
     EXPECT_FALSE(engine::Input::GetButton("Teleport"));
     EXPECT_FALSE(engine::Input::GetButtonDown("Teleport"));
     EXPECT_EQ(engine::Input::GetAxis("Teleport"), 0.0f);
-    EXPECT_EQ(h.log().Count("Input: \"Teleport\" is not in the input table (content/input.json); add it there"), 1);
+    EXPECT_EQ(
+        h.log().Count("Input: \"Teleport\" is not in the input table (content/input.json); add it there"), 1);
+}
+
+TEST_F(InputTest, HandlesResolvedOnceReadWhatTheNamesRead) {
+    const engine::ButtonId fire = input.FindButtonId("Fire");
+    const engine::AxisId mouseX = input.FindAxisId("Mouse X");
+    const engine::KeyId space = input.KeyIdOf("Space");
+    const engine::KeyId unused = input.KeyIdOf("F12");  // a key no button uses is tracked too
+    ASSERT_TRUE(fire.valid() && mouseX.valid() && space.valid() && unused.valid());
+    input.PadButtonEvent("rightshoulder", true);
+    input.KeyEvent("F12", true);
+    input.MouseMotionEvent({0, 0}, {10, 0});
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButtonDown(fire));
+    EXPECT_EQ(engine::Input::GetAxisRaw(mouseX), engine::Input::GetAxisRaw("Mouse X"));
+    EXPECT_FLOAT_EQ(engine::Input::GetAxisRaw(mouseX), 1.0f);
+    EXPECT_TRUE(engine::Input::GetKeyDown(unused));
+    EXPECT_FALSE(engine::Input::GetKey(space));
+    // A name the table lacks is reported when it is resolved, and its handle reads nothing.
+    const engine::ButtonId teleport = input.FindButtonId("Teleport");
+    EXPECT_FALSE(teleport.valid());
+    input.NamedButtonEvent(teleport, true);
+    h.Step();
+    EXPECT_FALSE(engine::Input::GetButton(teleport));
+    EXPECT_EQ(h.log().CountContaining("\"Teleport\" is not in the input table"), 1);
+}
+
+TEST_F(InputTest, AFreedPointersPressIsTheWidgetsButItsReleaseLetsAHeldButtonGo) {
+    input.MouseButtonEvent(0, true);  // captured for looking: the left button fires
+    h.Step();
+    ASSERT_TRUE(engine::Input::GetButton("Fire"));
+    input.SetMouseActsAsTouch(true);  // a panel frees the pointer with the button still down
+    input.MouseButtonEvent(0, false);
+    h.Step();
+    EXPECT_TRUE(engine::Input::GetButtonUp("Fire"));
+    input.MouseButtonEvent(0, true);  // a click on the panel
+    h.Step();
+    EXPECT_FALSE(engine::Input::GetButton("Fire")) << "a click on a page fires nothing";
+    EXPECT_EQ(engine::Input::touchCount(), 1) << "it is finger 0";
+}
+
+TEST_F(InputTest, ATouchThatEndsInTheFrameItBeganEndsInTheNext) {
+    input.TouchEvent(5, engine::TouchPhase::Began, 0.5f, 0.5f);
+    input.TouchEvent(5, engine::TouchPhase::Ended, 0.5f, 0.5f);
+    h.Step();
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
+    h.Step();
+    ASSERT_EQ(engine::Input::touchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    h.Step();
+    EXPECT_EQ(engine::Input::touchCount(), 0);
 }
 
 TEST(InputTable, BadEntriesAreRefusedByPlace) {

@@ -30,7 +30,9 @@ protected:
     }
     ~TouchKitTest() override { engine::TouchKit::SetMouseCaptured(false); }
     // Touches in screen fractions with the origin at the top left, as devices send them.
-    void Touch(int id, TouchPhase phase, float x, float yFromBottom) { input.TouchEvent(id, phase, x, 1.0f - yFromBottom); }
+    void Touch(int id, TouchPhase phase, float x, float yFromBottom) {
+        input.TouchEvent(id, phase, x, 1.0f - yFromBottom);
+    }
 
     test::Harness h;
     engine::InputSystem input;
@@ -94,6 +96,20 @@ TEST_F(TouchKitTest, KeysAndTheCapturedMouseDriveTheControlsOnADesktop) {
     input.MouseMotionEvent({500, 500}, {30, 0});
     h.Step();
     EXPECT_NEAR(pad->horizontal, 3.0f, 1e-4f);
+}
+
+TEST_F(TouchKitTest, AControlSwitchedOffWithItsHudReadsZeroWithoutAComplaint) {
+    const engine::TouchControlId touchpad = engine::TouchKit::FindControlId("Touchpad");
+    engine::TouchKit::SetMouseCaptured(true);
+    input.MouseMotionEvent({500, 500}, {30, 0});
+    h.Step();
+    EXPECT_NEAR(engine::TouchKit::GetAxis(touchpad, engine::TouchAxis::Horizontal), 3.0f, 1e-4f);
+    pad->gameObject()->SetActive(false);  // a pause hides the HUD
+    EXPECT_EQ(engine::TouchKit::GetAxis(touchpad, engine::TouchAxis::Horizontal), 0.0f);
+    EXPECT_EQ(engine::TouchKit::GetAxis("Joystick", "Vertical"), 0.0f) << "the stick is still live";
+    stick->gameObject()->SetActive(false);
+    EXPECT_EQ(engine::TouchKit::GetAxis("Joystick", "Vertical"), 0.0f);
+    EXPECT_EQ(h.log().CountContaining("no live control"), 0);
 }
 
 TEST_F(TouchKitTest, AMissingControlReadsZeroAndIsReportedOnce) {

@@ -83,6 +83,22 @@ TEST_F(Controls, ATapCallsTheBoundMethodsWithTheirArgumentsOnRelease) {
     EXPECT_FALSE(ButtonNamed("Pause")->IsPressed());
 }
 
+TEST_F(Controls, AClickWhosePressAndReleaseFallInOneFrameStillClicks) {
+    // A trackpad tap: the freed pointer is the finger, down and up before the frame folds them.
+    input.SetMouseActsAsTouch(true);
+    input.MouseMotionEvent({kPause.x, 720 - kPause.y}, {0, 0});  // devices count y from the top
+    input.MouseButtonEvent(0, true);
+    input.MouseButtonEvent(0, false);
+    h.Step(2);
+    EXPECT_EQ(manager->calls, Calls{"PauseGame(true)"});
+    EXPECT_FALSE(ButtonNamed("Pause")->IsPressed());
+    // A finger's tap of one frame the same way; no click is lost and none is doubled.
+    Touch(1, TouchPhase::Began, kWeapon2);
+    Touch(1, TouchPhase::Ended, kWeapon2);
+    h.Step(3);
+    EXPECT_EQ(manager->calls, (Calls{"PauseGame(true)", "SelectWeapon(2)"}));
+}
+
 TEST_F(Controls, AFingerThatSlidesOffBeforeLiftingIsNoClick) {
     Touch(1, TouchPhase::Began, kPause);
     h.Step();

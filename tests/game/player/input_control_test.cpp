@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/time.h"
+#include "engine/touchkit/touchkit.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
@@ -141,12 +142,87 @@ TEST(InputControl, NamedButtonsArePressesForOneFrameAndHoldsWhileDown) {
     EXPECT_FALSE(run.input().reloadPress);
     EXPECT_FALSE(run.input().selectWeap4Press);
     EXPECT_TRUE(run.input().leanLeftHold);
-    // On the touch path jumping, crouching and sprinting belong to the touch controls.
+    // On the touch path holding jump stays the desktop path's: the table's button is a press.
     in.NamedButtonEvent("Jump", true);
-    in.NamedButtonEvent("Sprint", true);
     run.h().Step(1);
     EXPECT_FALSE(run.input().jumpHold);
+}
+
+// On the touch path the table's buttons drive the actions the on-screen controls own, as a
+// keyboard, a mouse or a script presses them: a hold lasts from the press to the release.
+struct TableButtonCase {
+    const char* button;
+    bool game::InputControl::*action;
+    bool whileHeld, afterRelease, tapped;
+};
+
+void PrintTo(const TableButtonCase& c, std::ostream* os) {
+    *os << c.button;
+}
+
+class TableButtons : public ::testing::TestWithParam<TableButtonCase> {};
+
+TEST_P(TableButtons, DriveTheTouchPathsActions) {
+    const TableButtonCase& c = GetParam();
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    engine::InputSystem& in = run.inputSystem();
+    in.NamedButtonEvent(c.button, true);
+    run.h().Step(1);
+    EXPECT_EQ(run.input().*c.action, c.whileHeld) << "pressed";
+    run.h().Step(5);
+    EXPECT_EQ(run.input().*c.action, c.whileHeld) << "held";
+    in.NamedButtonEvent(c.button, false);
+    run.h().Step(1);
+    EXPECT_EQ(run.input().*c.action, c.afterRelease) << "released";
+    // A tap within one frame (a trackpad click) is still a press, and a held action lasts that frame.
+    in.NamedButtonEvent(c.button, true);
+    in.NamedButtonEvent(c.button, false);
+    run.h().Step(1);
+    EXPECT_EQ(run.input().*c.action, c.tapped) << "tapped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputControl, TableButtons,
+    ::testing::Values(TableButtonCase{"Fire", &game::InputControl::fireHold, true, false, true},
+                      TableButtonCase{"Zoom", &game::InputControl::zoomHold, true, false, true},
+                      TableButtonCase{"Jump", &game::InputControl::jumpPress, true, false, true},
+                      // Sprint is a button of its own, read while held; the stick's deflection rule
+                      // stays for touch.
+                      TableButtonCase{"Sprint", &game::InputControl::sprintHold, true, false, false},
+                      // The crouch key toggles on its press (the tap stands back up); its release
+                      // changes nothing.
+                      TableButtonCase{"Crouch", &game::InputControl::crouchHold, true, true, false}));
+
+TEST(InputControl, OnTheDesktopPathAClickWithinOneFrameStillFires) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    engine::InputSystem& in = run.inputSystem();
+    in.MouseButtonEvent(0, true);  // a trackpad tap: down and up before the frame folds them
+    in.MouseButtonEvent(0, false);
+    run.h().Step(1);
+    ASSERT_FALSE(run.input().mobileControls) << "a click is the desktop's";
+    EXPECT_TRUE(run.input().fireHold);
+    EXPECT_TRUE(run.input().firePress);
+    run.h().Step(1);
+    EXPECT_FALSE(run.input().fireHold);
+}
+
+TEST(InputControl, HoldingWWalksAndShiftSprints) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    engine::TouchKitModule kit;  // the keys move the virtual joystick too: it must not sprint
+    run.h().engine().AddModule(&kit);
+    run.inputSystem().KeyEvent("W", true);
+    run.h().Simulate(1.5f);
+    EXPECT_FLOAT_EQ(run.input().moveY, 1.0f) << "the stick is fully forward";
     EXPECT_FALSE(run.input().sprintHold);
+    EXPECT_NEAR(run.HorizontalSpeed(), run.walker().walkSpeed, 0.3f) << "walking";
+    run.inputSystem().KeyEvent("Left Shift", true);
+    run.h().Simulate(1.5f);
+    EXPECT_TRUE(run.input().sprintHold);
+    EXPECT_GT(run.HorizontalSpeed(), run.walker().walkSpeed + 1.0f) << "sprinting";
+    run.h().engine().RemoveModule(&kit);
 }
 
 TEST(InputControl, TheDirectionPadPressesOnTheFirstFrameAndHoldsAfterwards) {
