@@ -9,6 +9,8 @@
 #include "game/menus/move_ui_base.h"
 #include "game/menus/prefab_model.h"
 #include "game/menus/settings.h"
+#include "game/menus/touch_drag_controll.h"
+#include "game/menus/type_writer.h"
 #include "game/menus/weapon_selection.h"
 #include "game/register_types.h"
 
@@ -27,6 +29,9 @@ void RegisterMenuTypes() {
     engine::RegisterType<WatchToUnlockWeapon>();
     engine::RegisterType<VideoCoins>();
     engine::RegisterType<PrefabModel>();
+    engine::RegisterType<TypeWriter>();
+    engine::RegisterType<TouchDragControll>();
+    engine::RegisterType<MoveObject>();
 }
 
 }  // namespace game
