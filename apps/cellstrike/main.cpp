@@ -91,6 +91,8 @@ int Run(const app::Options& opt) {
         engine::platform::WindowSettings ws;
         ws.offscreen = opt.headless;
         ws.fullscreen = opt.fullscreen;
+        ws.width = opt.width;
+        ws.height = opt.height;
         window = engine::platform::Window::Create(ws, &error);
         if (!window) return Fail(1, "no window: " + error);
     }

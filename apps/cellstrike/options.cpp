@@ -28,6 +28,7 @@ Options:
   --at SECONDS         when to take the screenshot (default: the end of the run)
   --timedemo           fly a fixed camera path through the start scene and print "N frames S seconds F fps"
   --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)
+  --size WxH           the window's size (default 1280x720); with --headless, the screenshot's
   --fps                show the frames-per-second readout in the top left corner
   --log-file PATH      append the log to PATH as well as to standard error
   --log-level LEVEL    info, warning or error (default info)
@@ -54,6 +55,9 @@ bool ParseDouble(const std::string& s, double& out) {
 }
 
 }  // namespace
+
+// Larger than any display or GL texture the game can count on.
+constexpr int64_t kMaxWindowSide = 8192;
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -115,17 +119,20 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--frames") {
             if (!takeValue(v)) return false;
             int64_t n;
-            if (!ParseInt(v, n) || n < 0) return error = "--frames needs a whole number of frames, got '" + v + "'", false;
+            if (!ParseInt(v, n) || n < 0)
+                return error = "--frames needs a whole number of frames, got '" + v + "'", false;
             out.frames = n;
         } else if (flag == "--seconds") {
             if (!takeValue(v)) return false;
             double s;
-            if (!ParseDouble(v, s) || s < 0) return error = "--seconds needs a number of seconds, got '" + v + "'", false;
+            if (!ParseDouble(v, s) || s < 0)
+                return error = "--seconds needs a number of seconds, got '" + v + "'", false;
             out.seconds = s;
         } else if (flag == "--seed") {
             if (!takeValue(v)) return false;
             int64_t n;
-            if (!ParseInt(v, n) || n < 0) return error = "--seed needs a whole number, got '" + v + "'", false;
+            if (!ParseInt(v, n) || n < 0)
+                return error = "--seed needs a whole number, got '" + v + "'", false;
             out.seed = static_cast<uint64_t>(n);
         } else if (flag == "--script") {
             if (!takeValue(out.script)) return false;
@@ -135,7 +142,8 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--at") {
             if (!takeValue(v)) return false;
             double s;
-            if (!ParseDouble(v, s) || s < 0) return error = "--at needs a number of seconds, got '" + v + "'", false;
+            if (!ParseDouble(v, s) || s < 0)
+                return error = "--at needs a number of seconds, got '" + v + "'", false;
             out.screenshotAt = s;
         } else if (flag == "--timedemo") {
             if (!noValue()) return false;
@@ -143,6 +151,15 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--fullscreen") {
             if (!noValue()) return false;
             out.fullscreen = true;
+        } else if (flag == "--size") {
+            if (!takeValue(v)) return false;
+            const size_t x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide)
+                return error = "--size needs WIDTHxHEIGHT, each 1 to 8192, got '" + v + "'", false;
+            out.width = static_cast<int>(w);
+            out.height = static_cast<int>(h);
         } else if (flag == "--fps") {
             if (!noValue()) return false;
             out.fps = true;

@@ -14,20 +14,21 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::string scene;        // start scene; empty: build index 0
-    std::string contentDir;   // empty: the content installed with the build
-    std::string prefsPath;    // empty: the player's store in the XDG data folder
+    std::string scene;       // start scene; empty: build index 0
+    std::string contentDir;  // empty: the content installed with the build
+    std::string prefsPath;   // empty: the player's store in the XDG data folder
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::string logFile;
     engine::LogLevel logLevel = engine::LogLevel::Info;
     uint64_t seed = 1;
     std::string script;
-    std::string screenshot;             // a PNG written at `screenshotAt` seconds (or the run's end)
+    std::string screenshot;  // a PNG written at `screenshotAt` seconds (or the run's end)
     std::optional<double> screenshotAt;
     bool timedemo = false;
     bool fullscreen = false;
-    bool fps = false;  // the frames-per-second readout
+    int width = 1280, height = 720;  // the window (or the offscreen picture), in window units
+    bool fps = false;                // the frames-per-second readout
     // `cellstrike prefs ...`: everything after "prefs".
     bool prefsCommand = false;
     std::vector<std::string> prefsArgs;
