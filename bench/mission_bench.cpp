@@ -57,10 +57,10 @@ struct Extra {
 constexpr int kAmmunition = 1000000;
 
 constexpr Extra kExtras[] = {
-    {"NPCAlienSoldier", {-16, 0, 16}, 3}, {"NPCAlienSoldier", {16, 0, 20}, 3},
-    {"NPCAlienSoldier", {-4, 0, 34}, 3},  {"NPCAlienBrute", {4, 0, 52}, 3},
-    {"NPCAlienSoldier", {-16, 0, 50}, 3}, {"NPCAllyCommando", {6, 0, 8}, 1},
-    {"NPCAllyCommando", {-8, 0, 8}, 1},
+    {"npc/NPCAlienSoldier", {-16, 0, 16}, 3}, {"npc/NPCAlienSoldier", {16, 0, 20}, 3},
+    {"npc/NPCAlienSoldier", {-4, 0, 34}, 3},  {"npc/NPCAlienBrute", {4, 0, 52}, 3},
+    {"npc/NPCAlienSoldier", {-16, 0, 50}, 3}, {"npc/NPCAllyCommando", {6, 0, 8}, 1},
+    {"npc/NPCAllyCommando", {-8, 0, 8}, 1},
 };
 
 void MissionFrame(benchmark::State& state, bool firing) {

@@ -34,9 +34,9 @@ public:
         engine::GameObject::Create("Ears")->AddComponent<engine::AudioListener>();
         auto* pool = engine::GameObject::Create("Pool")->AddComponent<game::MirrObjectPool>();
         game::MultiDimensionalPool sounds, things;
-        sounds.template_ = {"prefabs/PoolTempAudio.json"};
+        sounds.template_ = {"prefabs/pool/PoolTempAudio.json"};
         sounds.poolSize = 16;
-        things.template_ = {"prefabs/PoolShell.json"};
+        things.template_ = {"prefabs/pool/PoolShell.json"};
         things.poolSize = 24;
         pool->objRegistry = {sounds, things};
         engine_.Frame();

@@ -58,9 +58,9 @@ public:
 
         auto* pool = GameObject::Create("Pool")->AddComponent<game::MirrObjectPool>();
         game::MultiDimensionalPool sounds, marks;
-        sounds.template_ = {"prefabs/PoolTempAudio.json"};
+        sounds.template_ = {"prefabs/pool/PoolTempAudio.json"};
         sounds.poolSize = 24;
-        marks.template_ = {"prefabs/PoolBulletMark.json"};
+        marks.template_ = {"prefabs/pool/PoolBulletMark.json"};
         marks.poolSize = 40;
         pool->objRegistry = {sounds, marks};
 

@@ -793,6 +793,14 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     return root;
 }
 
+std::string PrefabNameOf(std::string_view assetPath) {
+    constexpr std::string_view folder = "prefabs/", extension = ".json";
+    if (assetPath.size() <= folder.size() + extension.size() || !assetPath.starts_with(folder) ||
+        !assetPath.ends_with(extension) || !IsSafeAssetPath(assetPath))
+        return {};
+    return std::string(assetPath.substr(folder.size(), assetPath.size() - folder.size() - extension.size()));
+}
+
 namespace ContentLibrary {
 void Bind(Content* content) {
     Services().content = content;

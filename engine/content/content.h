@@ -3,7 +3,7 @@
 //
 // content/build.json   {"scenes": ["Start", "Menu", ...]}            build index = position
 // content/scenes/NAME.json   {"objects": [OBJECT, ...]}
-// content/prefabs/NAME.json  OBJECT                                   (the prefab's root)
+// content/prefabs/KIND/NAME.json  OBJECT                     (the prefab's root; named "KIND/NAME")
 //
 // OBJECT:
 //   {"name": "Player", "tag": "Player", "layer": 11, "active": true,
@@ -11,7 +11,7 @@
 //    "components": [{"type": "FPSPlayer", "enabled": true, "hitPoints": 100, "painFade": "Player/Camera"}],
 //    "children": [OBJECT, ...]}
 // or a prefab instance, which may rename, place and override fields of the prefab's objects:
-//   {"prefab": "Player", "name": "Player", "transform": {...}, "active": true,
+//   {"prefab": "player/Player", "name": "Player", "transform": {...}, "active": true,
 //    "overrides": {"FPSPlayer": {"hitPoints": 150}, "Camera/SmoothMouseLook": {"sensitivity": 3}}}
 //   (an override key is a path inside the prefab ending in a component type; the type alone is the root)
 // or a scene part: a prefab of several roots, {"objects": [OBJECT, ...]}, that scenes share. It is
@@ -28,7 +28,7 @@
 //   engine::Content content(std::make_shared<engine::DirectoryAssetSource>(contentDir));
 //   engine::ContentLibrary::Bind(&content);
 //   world.SetSceneSource(&content);                    // SceneManager::LoadScene("Menu") reads from it
-//   GameObject* grenade = content.InstantiatePrefab("Grenade", hand);
+//   GameObject* grenade = content.InstantiatePrefab("weapons/Grenade", hand);
 #pragma once
 
 #include <memory>
@@ -83,6 +83,10 @@ private:
     NameTables names_;
     std::string buildError_;
 };
+
+// The prefab an asset path names, as prefab instances and InstantiatePrefab write it:
+// "prefabs/pool/PoolShell.json" names "pool/PoolShell". Empty when the path is not a prefab file.
+std::string PrefabNameOf(std::string_view assetPath);
 
 // A live copy of `original` and everything under it, under `parent` (or a root of the active scene):
 // every registered field is copied, and references into the copied tree point at the copies.

@@ -91,7 +91,7 @@ public:
     float lastThirstTime = 0.0f;
     float lastThirstDmgTime = 0.0f;
 
-    // Pain and death. Templates name prefabs ("prefabs/PainFade.json"); a copy is made per use.
+    // Pain and death. Templates name prefabs ("prefabs/ui/PainFade.json"); a copy is made per use.
     engine::AssetPath painFadeObj;
     engine::AssetPath painTexture;
     engine::Color PainColor{0.221f, 0.0f, 0.0f, 0.44f};

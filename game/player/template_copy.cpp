@@ -10,18 +10,8 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kFolder = "prefabs/";
-constexpr std::string_view kSuffix = ".json";
-
-// "prefabs/PainFade.json" -> "PainFade"; empty when the path is not a prefab file.
-std::string_view PrefabName(std::string_view path) {
-    if (path.size() <= kFolder.size() + kSuffix.size() || !path.starts_with(kFolder) ||
-        !path.ends_with(kSuffix))
-        return {};
-    path.remove_prefix(kFolder.size());
-    path.remove_suffix(kSuffix.size());
-    return path.find('/') == std::string_view::npos ? path : std::string_view();
-}
+// "prefabs/ui/PainFade.json" -> "ui/PainFade"; empty when the path is not a prefab file.
+std::string PrefabName(std::string_view path) { return engine::PrefabNameOf(path); }
 
 }  // namespace
 
@@ -34,7 +24,7 @@ bool IsTemplatePath(const engine::AssetPath& templ, const char* field, std::stri
 
 engine::GameObject* CopyTemplate(const engine::AssetPath& templ) {
     if (templ.empty()) return nullptr;
-    const std::string_view name = PrefabName(templ.path);
+    const std::string name = PrefabName(templ.path);
     engine::Content* content = engine::ContentLibrary::Bound();
     if (name.empty() || !content) {
         engine::Log::Error("No copy of the template \"", templ.path,

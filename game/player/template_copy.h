@@ -1,4 +1,4 @@
-// Object templates: a designer names a prefab asset ("prefabs/PainFade.json") on a component, and
+// Object templates: a designer names a prefab asset ("prefabs/ui/PainFade.json") on a component, and
 // the game makes a live copy of it whenever it needs one (a pain flash, a screen fade, a readout).
 // Needs: engine/content.
 #pragma once

@@ -3,17 +3,11 @@
 
 #include <string_view>
 
+#include "engine/content/content.h"
+
 namespace game {
 
-std::string MultiDimensionalPool::PrefabName() const {
-    constexpr std::string_view folder = "prefabs/", extension = ".json";
-    const std::string_view path = template_.path;
-    if (path.size() <= folder.size() + extension.size() || !path.starts_with(folder) ||
-        !path.ends_with(extension))
-        return {};
-    const std::string_view name = path.substr(folder.size(), path.size() - folder.size() - extension.size());
-    return name.find('/') == std::string_view::npos ? std::string(name) : std::string();
-}
+std::string MultiDimensionalPool::PrefabName() const { return engine::PrefabNameOf(template_.path); }
 
 }  // namespace game
 

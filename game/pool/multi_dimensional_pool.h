@@ -1,6 +1,6 @@
 // MultiDimensionalPool: one entry of the object pool — the template it copies, how many copies it
 // holds, and the ring of those copies. In the content an entry reads
-//   {"template": "prefabs/PoolShell.json", "poolSize": 24, "ignorePlayerCollision": true}
+//   {"template": "prefabs/pool/PoolShell.json", "poolSize": 24, "ignorePlayerCollision": true}
 // where the template names a prefab asset (or is null: the entry stays empty). The ring position and
 // the copies are made at run time and are not content.
 #pragma once
@@ -26,8 +26,8 @@ struct MultiDimensionalPool {
     // A request on the entry while it had no copies was logged already.
     bool reportedEmpty = false;
 
-    // The template's prefab name, "PoolShell" for "prefabs/PoolShell.json"; empty when the template
-    // is unset or not a prefab path.
+    // The template's prefab name, "pool/PoolShell" for "prefabs/pool/PoolShell.json"; empty when the
+    // template is unset or not a prefab path.
     std::string PrefabName() const;
 };
 

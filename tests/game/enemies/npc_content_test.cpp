@@ -20,9 +20,9 @@ nlohmann::json Prefab(const std::string& prefab, const std::string& name, Vector
 
 TEST(NpcContent, TheBuildsNpcPrefabsStartOnTheMeshWithTheirModels) {
     NpcRun run;
-    ASSERT_TRUE(run.Load({.npcs = {Prefab("NPCAlienSoldier", "Soldier", {-10, 0, 25}),
-                                   Prefab("NPCAlienBrute", "Brute", {10, 0, 25}),
-                                   Prefab("NPCAllyCommando", "Ally", {0, 0, -20})}}));
+    ASSERT_TRUE(run.Load({.npcs = {Prefab("npc/NPCAlienSoldier", "Soldier", {-10, 0, 25}),
+                                   Prefab("npc/NPCAlienBrute", "Brute", {10, 0, 25}),
+                                   Prefab("npc/NPCAllyCommando", "Ally", {0, 0, -20})}}));
     run.h().Simulate(0.5f);
     EXPECT_EQ(run.h().log().CountContaining("NPC can't find Navmesh"), 0);
     EXPECT_EQ(run.h().log().CountContaining("the NPC does not start"), 0);

@@ -178,7 +178,7 @@ TEST(NpcDamage, ARagDollDropsItsGunAsAPickupInFrontOfIt) {
              .position = {0, 0, 10},
              .yaw = 0.0f,
              .faction = 1,
-             .damage = {{"gunObj", "Armed/Model/Gun"}, {"gunItem", "prefabs/PoolShell.json"}}});
+             .damage = {{"gunObj", "Armed/Model/Gun"}, {"gunItem", "prefabs/pool/PoolShell.json"}}});
     npc["children"][0]["children"].push_back(
         {{"name", "Gun"}, {"transform", {{"position", {0.3, 1.2, 0.2}}}}});
     ASSERT_TRUE(run.Load({.npcs = {npc}}));

@@ -62,7 +62,7 @@ TEST_F(MenuPage, StartsTimeAgainKeepsTheScreenAwakeMarksTheStoryAndHidesSettings
 
 TEST_F(MenuPage, StoryTurnsOnePageThenClosesAndReopensOnItsSecondPage) {
     Open();
-    ASSERT_NE(h_.content().InstantiatePrefab("AudioManager"), nullptr);
+    ASSERT_NE(h_.content().InstantiatePrefab("shell/AudioManager"), nullptr);
     h_.Step(1);
     const char* first = "MenuCanvas/StoryPannel/StoryBoard/Page1";
     const char* second = "MenuCanvas/StoryPannel/StoryBoard/Page2";

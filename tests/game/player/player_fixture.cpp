@@ -107,10 +107,10 @@ bool PlayerRun::Load(const PlayerScene& scene) {
         {{"name", "ObjectPool"},
          {"components",
           {{{"type", "MirrObjectPool"},
-            {"objRegistry", {{{"template", "prefabs/PoolTempAudio.json"}, {"poolSize", 16}}}}}}}});
-    objects.push_back({{"prefab", "MissionHUD"}, {"name", "MissionCanvas"}});
+            {"objRegistry", {{{"template", "prefabs/pool/PoolTempAudio.json"}, {"poolSize", 16}}}}}}}});
+    objects.push_back({{"prefab", "ui/MissionHUD"}, {"name", "MissionCanvas"}});
     objects.push_back({{"name", "Touchpad"}, {"components", {{{"type", "Touchpad"}}}}});
-    json player = {{"prefab", "Player"}, {"name", "Player"}};
+    json player = {{"prefab", "player/Player"}, {"name", "Player"}};
     if (!scene.overrides.empty()) player["overrides"] = scene.overrides;
     objects.push_back(player);
     objects.push_back({{"name", "Level1"}, {"active", false}});

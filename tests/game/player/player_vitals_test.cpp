@@ -473,7 +473,7 @@ TEST_P(PlayerContent, RefusesValuesThatWouldBreakPlay) {
     PlayerRun run;
     const std::string json =
         nlohmann::json{
-            {"objects", {{{"prefab", "Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
+            {"objects", {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
             .dump();
     EXPECT_FALSE(run.h().LoadSceneText(json));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();

@@ -399,7 +399,7 @@ TEST_P(InventoryContent, IsRefusedWithTheFieldNamed) {
     PlayerRun run;
     const nlohmann::json scene = {
         {"objects",
-         {{{"prefab", "Player"},
+         {{{"prefab", "player/Player"},
            {"name", "Player"},
            {"overrides", {{"CameraRig/MainCamera/Weapons/PlayerWeapons", c.fields}}}}}}};
     EXPECT_FALSE(run.h().LoadSceneText(scene.dump()));

@@ -284,7 +284,7 @@ TEST_P(MotionContent, IsRefusedWithTheFieldNamed) {
     const BadMotion& c = GetParam();
     PlayerRun run;
     const nlohmann::json scene = {
-        {"objects", {{{"prefab", "Player"}, {"name", "Player"}, {"overrides", {{c.target, c.fields}}}}}}};
+        {"objects", {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.target, c.fields}}}}}}};
     EXPECT_FALSE(run.h().LoadSceneText(scene.dump()));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();
 }
