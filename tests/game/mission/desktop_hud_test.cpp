@@ -224,7 +224,7 @@ namespace {
 TEST(DesktopHud, TheExitDialogHoldsTheMissionStillUntilItCloses) {
     PlayerRun run;
     test::PlayerScene scene{.geometry = {Floor()}};
-    scene.geometry.push_back({{"prefab", "ExitPage"}, {"name", "ExitPage"}});
+    scene.geometry.push_back({{"prefab", "ui/ExitPage"}, {"name", "ExitPage"}});
     ASSERT_TRUE(run.Load(scene));
     game::GameManager& gm = run.gm();
     gm.ShowHeadShot();  // its banner goes 2 s later
