@@ -121,6 +121,7 @@ WeaponSelection::Category WeaponSelection::Of(int category) {
 
 void WeaponSelection::Awake() {
     instance = this;
+    gunSwipe_ = engine::TouchKit::FindControlId("GunSwipe");
 }
 
 void WeaponSelection::OnDestroy() {
@@ -146,8 +147,8 @@ void WeaponSelection::Start() {
 void WeaponSelection::Update() {
     if (engine::Transform* stand = WeaponParent.Get())
         stand->Rotate(engine::Vector3(0.0f, rotateSpeed * engine::Time::deltaTime(), 0.0f));
-    if (engine::TouchKit::Find("GunSwipe")) {
-        const float axis = engine::TouchKit::GetAxis("GunSwipe", "Horizontal");
+    if (engine::TouchKit::Find(gunSwipe_)) {
+        const float axis = engine::TouchKit::GetAxis(gunSwipe_, engine::TouchAxis::Horizontal);
         if (axis != 0.0f) rotateSpeed = std::clamp(axis * kSwipeSpeed, -kMaxTurnSpeed, kMaxTurnSpeed);
     }
     ShowMoney(Coins());

@@ -17,6 +17,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "engine/touchkit/touchkit.h"
 
 namespace engine {
 class Text;
@@ -84,6 +85,7 @@ private:
     void SetLabel(const char* label);
 
     int shownMoney_ = -1;
+    engine::TouchControlId gunSwipe_;  // resolved at creation
     std::set<std::string> reported_;  // stored values already logged as invalid
 };
 

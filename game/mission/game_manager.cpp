@@ -2,6 +2,7 @@
 #include "game/mission/game_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -206,6 +207,22 @@ int GameManager::ChooseMission() {
 }
 
 void GameManager::Awake() {
+    {
+        namespace Input = engine::Input;
+        TutorialNames& n = tutorialNames_;
+        n.mouseX = Input::FindAxisId("Mouse X");
+        n.mouseY = Input::FindAxisId("Mouse Y");
+        n.lookX = Input::FindAxisId("Joystick Look X");
+        n.lookY = Input::FindAxisId("Joystick Look Y");
+        n.moveX = Input::FindAxisId("Joystick Move X");
+        n.moveY = Input::FindAxisId("Joystick Move Y");
+        n.wheel = Input::FindAxisId("Mouse Scroll Wheel");
+        const char* const moves[] = {"Forward", "Back", "Left", "Right"};
+        for (size_t i = 0; i < std::size(moves); ++i) n.moves[i] = Input::FindButtonId(moves[i]);
+        const char* const switches[] = {"Select Next Weapon", "Select Previous Weapon", "Select Weapon 1",
+                                        "Select Weapon 2", "Select Weapon 3"};
+        for (size_t i = 0; i < std::size(switches); ++i) n.switches[i] = Input::FindButtonId(switches[i]);
+    }
     const int stored = Keys::SelectedLevel.Get();
     if (AudioManager* audio = AudioManager::instance.Get()) {
         audio->StopMusic(true);
@@ -561,25 +578,24 @@ void GameManager::DesktopTutorialInput() {
     // Each step waits for what it teaches: the look step for the mouse (or the look stick), the
     // move step for a movement key (or the move stick), the switch step for a weapon key.
     namespace Input = engine::Input;
+    const TutorialNames& n = tutorialNames_;
     if (Help1 && Help1->activeSelf() &&
-        (Input::GetAxisRaw("Mouse X") != 0.0f || Input::GetAxisRaw("Mouse Y") != 0.0f ||
-         Input::GetAxis("Joystick Look X") != 0.0f || Input::GetAxis("Joystick Look Y") != 0.0f)) {
+        (Input::GetAxisRaw(n.mouseX) != 0.0f || Input::GetAxisRaw(n.mouseY) != 0.0f ||
+         Input::GetAxis(n.lookX) != 0.0f || Input::GetAxis(n.lookY) != 0.0f)) {
         Help1->SetActive(false);
         Invoke("HelpMove", 1.0f);
     }
     if (Help2 && Help2->activeSelf()) {
-        bool moved = Input::GetAxis("Joystick Move X") != 0.0f || Input::GetAxis("Joystick Move Y") != 0.0f;
-        for (const char* key : {"Forward", "Back", "Left", "Right"}) moved = moved || Input::GetButtonDown(key);
+        bool moved = Input::GetAxis(n.moveX) != 0.0f || Input::GetAxis(n.moveY) != 0.0f;
+        for (const engine::ButtonId key : n.moves) moved = moved || Input::GetButtonDown(key);
         if (moved) {
             Help2->SetActive(false);
             Invoke("showShootHelp", 2.0f);
         }
     }
     if (Help4 && Help4->activeSelf()) {
-        bool switched = Input::GetAxis("Mouse Scroll Wheel") != 0.0f;
-        for (const char* key : {"Select Next Weapon", "Select Previous Weapon", "Select Weapon 1", "Select Weapon 2",
-                                "Select Weapon 3"})
-            switched = switched || Input::GetButtonDown(key);
+        bool switched = Input::GetAxis(n.wheel) != 0.0f;
+        for (const engine::ButtonId key : n.switches) switched = switched || Input::GetButtonDown(key);
         if (switched) hideSwitchHelp();
     }
 }

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "game/common/mission_status.h"
 
 namespace engine {
@@ -163,6 +164,12 @@ private:
     void TutorialInput();
     // The tutorial's steps advanced by their keyboard, mouse and pad equivalents.
     void DesktopTutorialInput();
+    // What those steps wait for, resolved at creation.
+    struct TutorialNames {
+        engine::AxisId mouseX, mouseY, lookX, lookY, moveX, moveY, wheel;
+        engine::ButtonId moves[4], switches[5];
+    };
+    TutorialNames tutorialNames_;
     // The icon and figures of the weapon in hand.
     void ShowWeaponInHand();
     // The mission to play: the stored or designer number, or mission 1 when that number has no

@@ -41,6 +41,8 @@ bool HudSwitch::Validate(std::string& error) const {
 
 void HudSwitch::Awake() {
     for (const auto& text : switchedTexts) touchWording_.push_back(text->text);
+    pauseButton_ = Input::FindButtonId("Pause");
+    useButton_ = Input::FindButtonId("Use");
 }
 
 void HudSwitch::Update() {
@@ -81,7 +83,7 @@ void HudSwitch::DesktopKeys() {
     if (top && exit && top == exit->ExitPage_NoAd.Get()) return;
 
     FPSPlayer* player = FPSPlayer::instance.Get();
-    if (Input::GetButtonDown("Pause")) {
+    if (Input::GetButtonDown(pauseButton_)) {
         // Play goes on under the continue offer, so the pause may come over it; the other panels
         // freeze play themselves and keep their freeze.
         if (!top || top == gm->SavePopUp.Get())
@@ -92,7 +94,7 @@ void HudSwitch::DesktopKeys() {
             engine::Time::SetTimeScale(0.0f);
         if (player) player->paused = gm->PausePanel && gm->PausePanel->activeSelf();
     }
-    if (Input::GetButtonDown("Use")) {
+    if (Input::GetButtonDown(useButton_)) {
         if (top && top == gm->watchVideoForGrenadePopUp.Get()) {
             gm->AddGrenades();
         } else if (!top) {

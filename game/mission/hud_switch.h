@@ -46,6 +46,7 @@ private:
     void DesktopKeys();
 
     std::vector<std::string> touchWording_;
+    engine::ButtonId pauseButton_, useButton_;  // resolved at creation
     engine::InputDevice shown_ = engine::InputDevice::Touch;
     bool applied_ = false;
 };

@@ -104,6 +104,22 @@ TEST(ViewFeel, FreeAimingStopsTheLookTurningTheView) {
     EXPECT_NEAR(look.rotationX - yaw, run.input().lookX * look.sensitivityAmt, 1e-3f);
 }
 
+// The table scales the mouse's motion; a finger's drag keeps the look pad's own sensitivity.
+TEST(ViewFeel, TheMouseTurnsAFewDegreesPerHundredPixels) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::SmoothMouseLook& look = Look(run);
+    // The mouse, as a desktop shooter turns: 100 pixels over a few frames.
+    const float yaw = look.rotationX;
+    for (int frame = 0; frame < 4; ++frame) {
+        run.inputSystem().MouseMotionEvent({640, 360}, {25, 0});
+        run.h().Step(1);
+    }
+    run.h().Step(2);
+    EXPECT_GE(look.rotationX - yaw, 5.0f);
+    EXPECT_LE(look.rotationX - yaw, 7.0f);
+}
+
 struct PitchCase {
     const char* what;
     float rotationY, recoilY;
