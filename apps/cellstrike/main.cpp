@@ -81,7 +81,7 @@ int Run(const app::Options& opt) {
         auto text = ReadFile(opt.script);
         if (!text) return Fail(2, "cannot read the script '" + opt.script + "'");
         RegisterAllTypes();
-        if (!script.Load(*text, opt.script, error)) return Fail(2, error);
+        if (!script.Load(*text, opt.script, error, app::ScriptVocabulary::ForInputTable(*table))) return Fail(2, error);
     }
 
     // A window when playing; headless runs that need pixels get an offscreen GL context.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace app {
 
@@ -66,6 +67,7 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         out.prefsArgs.assign(args.begin() + 1, args.end());
         return true;
     }
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::optional<std::string> inlineValue;
@@ -77,6 +79,11 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             }
         } else {
             error = "unexpected argument '" + flag + "' (see --help)";
+            return false;
+        }
+        // Which of two values would win is a guess nobody should have to make.
+        if (!seen.insert(flag).second) {
+            error = "option " + flag + " is given twice";
             return false;
         }
         auto takeValue = [&](std::string& value) {

@@ -1,12 +1,18 @@
 // Script runner: parsing, checking and running the steps.
 #include "apps/cellstrike/script_runner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/platform/window_module.h"
 #include "engine/ui/ui.h"
 
 namespace app {
@@ -55,15 +61,34 @@ constexpr int kPressFinger = 9;
 // Frames between a press step's touch going down and lifting: long enough for every control to see
 // the press in a frame of its own.
 constexpr int64_t kPressFrames = 2;
+// A script longer than a day of play, or a finger numbered past any screen's, is a typo. The press
+// steps' finger stays the scripts' own.
+constexpr double kMaxScriptSeconds = 86400.0;
+constexpr double kMaxScriptFrames = kMaxScriptSeconds * 1000.0;
+constexpr int kMaxTouchId = kPressFinger - 1;
 
 }  // namespace
 
-bool ScriptRunner::Load(const std::string& text, const std::string& file, std::string& error) {
+ScriptVocabulary ScriptVocabulary::ForInputTable(const std::string& tableJson) {
+    auto buttons = std::make_shared<std::set<std::string, std::less<>>>();
+    json table;
+    std::string ignored;
+    if (engine::ParseJson(tableJson, table, ignored) && table.is_object() && table.contains("buttons") &&
+        table["buttons"].is_array()) {
+        for (const json& b : table["buttons"])
+            if (b.is_object() && b.contains("name") && b["name"].is_string()) buttons->insert(b["name"].get<std::string>());
+    }
+    ScriptVocabulary v;
+    v.isKey = engine::platform::IsKeyName;
+    v.isButton = [buttons](std::string_view name) { return buttons->count(name) > 0; };
+    return v;
+}
+
+bool ScriptRunner::Load(const std::string& text, const std::string& file, std::string& error,
+                        const ScriptVocabulary& names) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": malformed JSON: " + e.what();
+    if (!engine::ParseJson(text, doc, error)) {
+        error = file + ": " + error;
         return false;
     }
     if (!doc.is_array()) {
@@ -78,24 +103,44 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             return false;
         };
         if (!s.is_object()) return fail("a step is an object");
+        // Every key a step may hold; anything else is a typo that would otherwise do nothing.
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            static const char* kStepKeys[] = {"at",    "frame", "call", "arg",  "print", "set",
+                                              "value", "key",   "button", "down", "touch", "press"};
+            if (std::none_of(std::begin(kStepKeys), std::end(kStepKeys), [&](const char* k) { return it.key() == k; }))
+                return fail("unknown key \"" + it.key() + "\"");
+        }
         Step step;
         step.index = i;
         if (s.contains("at") == s.contains("frame"))
             return fail("give exactly one of \"at\" (seconds) or \"frame\"");
         if (s.contains("at")) {
-            if (!s["at"].is_number() || s["at"].get<double>() < 0)
-                return fail("\"at\" must be seconds, 0 or more");
-            step.at = s["at"].get<double>();
+            const json& at = s["at"];
+            if (!at.is_number() || !(at.get<double>() >= 0 && at.get<double>() <= kMaxScriptSeconds))
+                return fail("\"at\" must be seconds from 0 to " + std::to_string(int64_t(kMaxScriptSeconds)) +
+                            ", got " + engine::DescribeJson(at));
+            step.at = at.get<double>();
         } else {
-            if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0)
-                return fail("\"frame\" must be a frame number, 0 or more");
+            const json& frame = s["frame"];
+            if (!frame.is_number_integer() || frame.get<double>() < 0 || frame.get<double>() > kMaxScriptFrames)
+                return fail("\"frame\" must be a whole frame number from 0 to " +
+                            std::to_string(int64_t(kMaxScriptFrames)) + ", got " + engine::DescribeJson(frame));
             step.byFrame = true;
-            step.frame = s["frame"].get<int64_t>();
+            step.frame = frame.get<int64_t>();
         }
         int actions = 0;
         for (const char* k : {"call", "print", "set", "key", "button", "touch", "press"})
             actions += s.contains(k) ? 1 : 0;
         if (actions != 1) return fail("give exactly one of call, print, set, key, button, touch or press");
+        // Keys that belong to one kind of step only.
+        const struct {
+            const char* key;
+            bool allowed;
+        } companions[] = {{"arg", s.contains("call")},
+                          {"value", s.contains("set")},
+                          {"down", s.contains("key") || s.contains("button")}};
+        for (const auto& c : companions)
+            if (s.contains(c.key) && !c.allowed) return fail(std::string("\"") + c.key + "\" does not go with this step");
 
         auto parseTarget = [&](const char* key) {
             if (!s[key].is_string())
@@ -126,6 +171,10 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             if (!m) return fail(step.type->name + " has no method \"" + step.member + "\"");
             if (s.contains("arg")) {
                 const json& a = s["arg"];
+                if (a.is_number() && !(std::fabs(a.get<double>()) <= engine::kMaxContentMagnitude))
+                    return fail("\"arg\" must be a number from -" + engine::DescribeJson(engine::kMaxContentMagnitude) +
+                                " to " + engine::DescribeJson(engine::kMaxContentMagnitude) + ", got " +
+                                engine::DescribeJson(a));
                 if (a.is_boolean())
                     step.arg = a.get<bool>();
                 else if (a.is_number_integer())
@@ -145,27 +194,27 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             const bool isSet = s.contains("set");
             step.action = isSet ? Step::Action::Set : Step::Action::Print;
             if (!parseTarget(isSet ? "set" : "print")) return false;
-            if (!step.type->FindField(step.member))
-                return fail(step.type->name + " has no field \"" + step.member + "\"");
+            const engine::FieldInfo* field = step.type->FindField(step.member);
+            if (!field) return fail(step.type->name + " has no field \"" + step.member + "\"");
             if (isSet) {
                 if (!s.contains("value")) return fail("\"set\" needs a \"value\"");
+                std::string why;
+                if (!field->CheckRange(s["value"], &why)) return fail("\"value\": " + why);
                 step.valueJson = s["value"].dump();
             }
         } else {
             step.action = Step::Action::Input;
             if (s.contains("touch")) {
-                const json& t = s["touch"];
                 step.input.kind = InputStep::Kind::Touch;
-                if (!t.is_object() || !t.contains("phase") || !t["phase"].is_string() || !t.contains("x") ||
-                    !t["x"].is_number() || !t.contains("y") || !t["y"].is_number())
-                    return fail("\"touch\" needs {\"id\", \"phase\", \"x\", \"y\"}");
-                step.input.touchId = t.value("id", 0);
-                step.input.phase = t["phase"].get<std::string>();
+                engine::JsonObjectReader t(s["touch"], where + ", touch");
+                t.Int("id", step.input.touchId, 0, kMaxTouchId)
+                    .String("phase", step.input.phase, engine::JsonObjectReader::kRequired)
+                    .Number("x", step.input.x, 0, 1, engine::JsonObjectReader::kRequired)
+                    .Number("y", step.input.y, 0, 1, engine::JsonObjectReader::kRequired);
+                if (!t.Finish()) return error = t.error(), false;
                 if (std::find(std::begin(kPhases), std::end(kPhases), step.input.phase) == std::end(kPhases))
                     return fail("touch phase \"" + step.input.phase +
                                 "\" is not one of began, moved, stationary, ended, cancelled");
-                step.input.x = t["x"].get<float>();
-                step.input.y = t["y"].get<float>();
             } else {
                 const bool isKey = s.contains("key");
                 step.input.kind = isKey ? InputStep::Kind::Key : InputStep::Kind::Button;
@@ -176,6 +225,9 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
                     return fail("a key or button step needs \"down\"");
                 step.input.name = n.get<std::string>();
                 step.input.down = s["down"].get<bool>();
+                const auto& known = isKey ? names.isKey : names.isButton;
+                if (known && !known(step.input.name))
+                    return fail(std::string("no ") + (isKey ? "key" : "button") + " named \"" + step.input.name + "\"");
             }
         }
         steps_.push_back(std::move(step));
@@ -230,8 +282,8 @@ bool ScriptRunner::Run(const Step& step) {
         }
         case Step::Action::Set: {
             LiveResolver resolver;
-            const json v = json::parse(step.valueJson);
-            if (!c->Type().FindField(step.member)->set(c, v, &resolver, &error)) return fail(error);
+            const json v = json::parse(step.valueJson);  // dumped by Load: always well formed
+            if (!c->Type().FindField(step.member)->Read(c, v, &resolver, &error)) return fail(error);
             return true;
         }
         case Step::Action::Input:

@@ -34,10 +34,21 @@ struct InputStep {
     float x = 0.0f, y = 0.0f;  // screen fractions
 };
 
+// The names a script may press: a step naming anything else is refused at load.
+struct ScriptVocabulary {
+    std::function<bool(std::string_view)> isKey;     // null: any key name
+    std::function<bool(std::string_view)> isButton;  // null: any button name
+
+    // The window's key names and the named buttons of an input table (a table that does not parse
+    // names none; loading it fails later with its own message).
+    static ScriptVocabulary ForInputTable(const std::string& tableJson);
+};
+
 class ScriptRunner final : public engine::EngineModule {
 public:
     // Parses and checks the script; false with a one-line `error` naming the step.
-    bool Load(const std::string& text, const std::string& file, std::string& error);
+    bool Load(const std::string& text, const std::string& file, std::string& error,
+              const ScriptVocabulary& names = {});
     // Where key, button and touch steps go; the input module connects it.
     void SetInputSink(std::function<void(const InputStep&)> sink) { inputSink_ = std::move(sink); }
     void Attach(engine::Engine* engine) { engine_ = engine; }

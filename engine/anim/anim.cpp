@@ -2,10 +2,12 @@
 #include "engine/anim/anim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 
@@ -49,51 +51,59 @@ Vector3 AnimationClip::Track::Sample(float t) const {
     return values[i - 1] + (values[i] - values[i - 1]) * u;
 }
 
+// Clip times in seconds and the values they key (positions, angles, scales) stay inside the content
+// bounds every float field has.
+constexpr double kMaxClipValue = kMaxContentMagnitude;
+
 bool ParseAnimationClip(const std::string& text, const std::string& file, AnimationClip& out, std::string& error) {
     using nlohmann::json;
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return error = file + ": malformed JSON: " + e.what(), false;
-    }
-    if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string())
-        return error = file + ": a clip needs a \"name\"", false;
+    if (!ParseJson(text, doc, error)) return error = file + ": " + error, false;
+    JsonObjectReader r(doc, file);
     AnimationClip clip;
-    clip.name = doc["name"].get<std::string>();
-    if (doc.contains("wrap")) {
-        std::string ignored;
-        if (!FieldCodec<WrapMode>::Read(doc["wrap"], clip.wrap, nullptr, &ignored))
-            return error = file + ": \"wrap\" must be one of once, loop, pingpong, clamp", false;
-    }
-    if (!doc.contains("tracks") || !doc["tracks"].is_array()) return error = file + ": a clip needs \"tracks\"", false;
+    std::string wrap = "once";
+    float length = -1.0f;
+    r.String("name", clip.name, JsonObjectReader::kRequired).String("wrap", wrap).Number("length", length, 0, kMaxClipValue);
+    const json* tracks = r.Array("tracks", JsonObjectReader::kRequired);
+    if (r.ok() && !FieldCodec<WrapMode>::Read(json(wrap), clip.wrap, nullptr, &error))
+        r.Fail("wrap", "must be one of once, loop, pingpong, clamp, got \"" + wrap + "\"");
+    if (!r.Finish()) return error = r.error(), false;
     float lastKey = 0.0f;
-    for (size_t i = 0; i < doc["tracks"].size(); ++i) {
-        const json& t = doc["tracks"][i];
-        const std::string where = file + ": track " + std::to_string(i);
-        if (!t.is_object()) return error = where + ": a track is an object", false;
+    for (size_t i = 0; i < tracks->size(); ++i) {
+        const json& t = (*tracks)[i];
+        JsonObjectReader tr(t, file + ": track " + std::to_string(i));
         AnimationClip::Track track;
-        track.path = t.value("path", std::string());
-        const std::string prop = t.value("property", std::string("localPosition"));
+        std::string prop = "localPosition";
+        tr.String("path", track.path).String("property", prop);
+        const json* keys = tr.Array("keys", JsonObjectReader::kRequired);
+        if (!tr.Finish()) return error = tr.error(), false;
         if (prop == "localPosition") track.property = AnimationClip::Track::Property::LocalPosition;
         else if (prop == "localEulerAngles") track.property = AnimationClip::Track::Property::LocalEulerAngles;
         else if (prop == "localScale") track.property = AnimationClip::Track::Property::LocalScale;
-        else return error = where + ": property must be localPosition, localEulerAngles or localScale", false;
-        if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
-            return error = where + ": needs \"keys\": [[time, x, y, z], ...]", false;
-        for (const json& k : t["keys"]) {
-            if (!k.is_array() || k.size() != 4 || !std::all_of(k.begin(), k.end(), [](const json& v) { return v.is_number(); }))
-                return error = where + ": each key is [time, x, y, z]", false;
+        else return error = file + ": track " + std::to_string(i) + ": property must be localPosition, localEulerAngles or localScale", false;
+        if (keys->empty()) {
+            tr.Fail("keys", "needs [[time, x, y, z], ...]");
+            return error = tr.error(), false;
+        }
+        for (const json& k : *keys) {
+            const auto inBounds = [](const json& v) {
+                return v.is_number() && std::fabs(v.get<double>()) <= kMaxClipValue;
+            };
+            if (!k.is_array() || k.size() != 4 || !std::all_of(k.begin(), k.end(), inBounds)) {
+                tr.Fail("keys", "each key is [time, x, y, z] with numbers from -" + DescribeJson(kMaxClipValue) +
+                                    " to " + DescribeJson(kMaxClipValue) + ", got " + DescribeJson(k));
+                return error = tr.error(), false;
+            }
             const float time = k[0].get<float>();
-            if (!track.times.empty() && time <= track.times.back())
-                return error = where + ": key times must increase", false;
+            if (time < 0.0f || (!track.times.empty() && time <= track.times.back()))
+                return error = file + ": track " + std::to_string(i) + ": key times must increase", false;
             track.times.push_back(time);
             track.values.emplace_back(k[1].get<float>(), k[2].get<float>(), k[3].get<float>());
             lastKey = std::max(lastKey, time);
         }
         clip.tracks.push_back(std::move(track));
     }
-    clip.length = doc.contains("length") && doc["length"].is_number() ? doc["length"].get<float>() : lastKey;
+    clip.length = length >= 0.0f ? length : lastKey;
     out = std::move(clip);
     return true;
 }
@@ -316,32 +326,45 @@ bool Animator::LoadController(std::string& error) {
     const auto text = content ? content->assets().ReadText(controller.path) : std::nullopt;
     if (!text) return error = "the controller file is missing", false;
     json doc;
-    try {
-        doc = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        return error = std::string("malformed JSON: ") + e.what(), false;
-    }
-    if (!doc.is_object()) return error = "expected an object", false;
-    for (const json& p : doc.value("parameters", json::array())) {
-        if (!p.is_string()) return error = "parameters are names", false;
+    if (!ParseJson(*text, doc, error)) return false;
+    JsonObjectReader r(doc, controller.path);
+    const json* parameters = r.Array("parameters");
+    const json* states = r.Array("states");
+    const json* transitions = r.Array("transitions");
+    r.String("default", default_);
+    if (!r.Finish()) return error = r.error(), false;
+    for (const json& p : parameters ? *parameters : json::array()) {
+        if (!p.is_string()) return error = "parameters are names, got " + DescribeJson(p), false;
         parameters_.emplace_back(p.get<std::string>(), false);
     }
-    for (const json& s : doc.value("states", json::array())) {
-        if (!s.is_object() || !s.contains("name") || !s.contains("clip")) return error = "a state needs name and clip", false;
-        auto clip = LoadAnimationClip(s["clip"].get<std::string>());
-        if (!clip) return error = "state \"" + s["name"].get<std::string>() + "\" has no usable clip", false;
-        auto& st = player_.Add(clip, s["name"].get<std::string>());
-        st.speed = s.value("speed", 1.0f);
-        if (s.contains("loop")) st.wrapMode = s["loop"].get<bool>() ? WrapMode::Loop : WrapMode::Once;
+    for (const json& s : states ? *states : json::array()) {
+        JsonObjectReader sr(s, "state");
+        std::string name, clipPath;
+        float speed = 1.0f;
+        bool loop = false;
+        sr.String("name", name, JsonObjectReader::kRequired)
+            .String("clip", clipPath, JsonObjectReader::kRequired)
+            .Number("speed", speed, -kMaxContentMagnitude, kMaxContentMagnitude);
+        const bool hasLoop = sr.Any("loop") != nullptr;
+        sr.Bool("loop", loop);
+        if (!sr.Finish()) return error = sr.error(), false;
+        auto clip = LoadAnimationClip(clipPath);
+        if (!clip) return error = "state \"" + name + "\" has no usable clip", false;
+        auto& st = player_.Add(clip, name);
+        st.speed = speed;
+        if (hasLoop) st.wrapMode = loop ? WrapMode::Loop : WrapMode::Once;
     }
-    for (const json& t : doc.value("transitions", json::array())) {
+    for (const json& t : transitions ? *transitions : json::array()) {
+        JsonObjectReader trr(t, "transition");
         Transition tr;
-        tr.from = t.value("from", std::string("*"));
-        tr.to = t.value("to", std::string());
-        tr.fade = t.value("fade", 0.25f);
+        tr.from = "*";
+        tr.fade = 0.25f;
+        trr.String("from", tr.from).String("to", tr.to).Number("fade", tr.fade, 0, kMaxContentMagnitude);
+        const json* when = trr.Object("when");
+        if (!trr.Finish()) return error = trr.error(), false;
         if (!player_.Find(tr.to)) return error = "a transition goes to an unknown state \"" + tr.to + "\"", false;
-        if (t.contains("when")) {
-            for (auto& [k, v] : t["when"].items()) {
+        if (when) {
+            for (auto& [k, v] : when->items()) {
                 if (!v.is_boolean()) return error = "conditions are name: true or false", false;
                 if (std::none_of(parameters_.begin(), parameters_.end(), [&](const auto& p) { return p.first == k; }))
                     return error = "a transition tests an unknown parameter \"" + k + "\"", false;
@@ -350,7 +373,6 @@ bool Animator::LoadController(std::string& error) {
         }
         transitions_.push_back(std::move(tr));
     }
-    default_ = doc.value("default", std::string());
     if (!default_.empty() && !player_.Find(default_)) return error = "the default state is unknown", false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/registry.h"
@@ -31,37 +32,9 @@ namespace {
 
 constexpr int kMaxPrefabDepth = 16;
 
-std::string ParseErrorText(const json::parse_error& e, const std::string& text) {
-    // nlohmann reports a byte offset; people want a line and a column.
-    size_t line = 1, col = 1;
-    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    std::string what = e.what();
-    const size_t colon = what.rfind(": ");
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    return "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
-}
-
-const char* JsonKind(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "a list";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a bool";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        default: return "something else";
-    }
-}
+// How deep objects may nest through "children" and prefab instances together. Deeper trees are refused
+// at load rather than left to the recursion of expanding them and of every transform update after.
+constexpr int kMaxObjectDepth = 24;
 
 class SceneBuilder final : public PendingScene, private RefResolver {
 public:
@@ -132,6 +105,7 @@ private:
         std::string instanceFile;        // the file that holds `instance`
         int parent = -1;
         int prefabRoot = -1;  // spec of the prefab root whose file defines this object; -1 in the scene
+        int depth = 1;        // 1 for a root
         std::string file;
         std::string path;
         GameObject* object = nullptr;
@@ -187,10 +161,9 @@ private:
             Fail(file_, {}, "the file is missing or cannot be read");
             return;
         }
-        try {
-            doc_ = json::parse(*text_);
-        } catch (const json::parse_error& e) {
-            Fail(file_, {}, ParseErrorText(e, *text_));
+        std::string error;
+        if (!ParseJson(*text_, doc_, error)) {
+            Fail(file_, {}, error);
             return;
         }
         text_.reset();
@@ -203,7 +176,7 @@ private:
             Expand(instanceDoc_, -1, file_, {}, -1, 0);
         } else {
             if (!doc_.is_object()) {
-                Fail(file_, {}, std::string("expected an object with \"objects\", got ") + JsonKind(doc_));
+                Fail(file_, {}, std::string("expected an object with \"objects\", got ") + JsonKindName(doc_));
                 return;
             }
             for (auto it = doc_.begin(); it != doc_.end(); ++it) {
@@ -239,14 +212,13 @@ private:
             return nullptr;
         }
         json parsed;
-        try {
-            parsed = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            Fail(file, {}, ParseErrorText(e, *text));
+        std::string error;
+        if (!ParseJson(*text, parsed, error)) {
+            Fail(file, {}, error);
             return nullptr;
         }
         if (!parsed.is_object()) {
-            Fail(file, {}, std::string("a prefab is one object, got ") + JsonKind(parsed));
+            Fail(file, {}, std::string("a prefab is one object, got ") + JsonKindName(parsed));
             return nullptr;
         }
         return &prefabs_.emplace(name, std::move(parsed)).first->second;
@@ -260,12 +232,19 @@ private:
     void Expand(const json& def, int parent, const std::string& file, const std::string& parentPath,
                 int prefabRoot, int depth) {
         if (!def.is_object()) {
-            Fail(file, parentPath, std::string("expected an object, got ") + JsonKind(def));
+            Fail(file, parentPath, std::string("expected an object, got ") + JsonKindName(def));
+            return;
+        }
+        const int objectDepth = parent < 0 ? 1 : specs_[static_cast<size_t>(parent)].depth + 1;
+        if (objectDepth > kMaxObjectDepth) {
+            Fail(ContentError{file, parentPath, {}, "children",
+                              "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels"});
             return;
         }
         Spec spec;
         spec.parent = parent;
         spec.prefabRoot = prefabRoot;
+        spec.depth = objectDepth;
         const auto prefabKey = def.find("prefab");
         if (prefabKey != def.end()) {
             const std::string guessPath = parentPath.empty() ? NameOf(def) : parentPath + "/" + NameOf(def);
@@ -364,12 +343,13 @@ private:
         }
     }
 
-    bool ReadVec3(const json& j, Vector3& out) {
+    static bool ReadVec3(const json& j, double bound, Vector3& out) {
         if (!j.is_array() || j.size() != 3) return false;
         for (size_t i = 0; i < 3; ++i) {
             if (!j[i].is_number()) return false;
-            out[static_cast<int>(i)] = j[i].get<float>();
-            if (!std::isfinite(out[static_cast<int>(i)])) return false;
+            const double d = j[i].get<double>();
+            if (!(d >= -bound && d <= bound)) return false;
+            out[static_cast<int>(i)] = static_cast<float>(d);
         }
         return true;
     }
@@ -410,9 +390,11 @@ private:
                         Fail(ContentError{file, path, {}, field, "unknown key (a transform has position, rotation, scale)"});
                         return false;
                     }
-                    if (!ReadVec3(t.value(), vec)) {
+                    const double bound = t.key() == "scale" ? kMaxTransformScale : kMaxContentMagnitude;
+                    if (!ReadVec3(t.value(), bound, vec)) {
                         Fail(ContentError{file, path, {}, field,
-                                          "expected a list of 3 numbers, got " + detail::Describe(t.value())});
+                                          "expected a list of 3 numbers from " + DescribeJson(-bound) + " to " +
+                                              DescribeJson(bound) + ", got " + detail::Describe(t.value())});
                         return false;
                     }
                     if (t.key() == "position") go->transform()->SetLocalPosition(vec);
@@ -452,7 +434,7 @@ private:
         }
         for (const json& c : *comps) {
             if (!c.is_object()) {
-                Fail(ContentError{spec.file, spec.path, {}, {}, std::string("a component must be an object, got ") + JsonKind(c)});
+                Fail(ContentError{spec.file, spec.path, {}, {}, std::string("a component must be an object, got ") + JsonKindName(c)});
                 return;
             }
             const auto type = c.find("type");
@@ -496,7 +478,7 @@ private:
             const auto kind = f->expected == FieldCodec<int>::Expected() ? NameTables::KindOf(it.key())
                                                                          : NameTables::FieldKind::Plain;
             if (!names_->ResolveField(kind, it.value(), named, resolved, &err) ||
-                !f->set(comp, resolved ? named : it.value(), this, &err)) {
+                !f->Read(comp, resolved ? named : it.value(), this, &err)) {
                 Fail(ContentError{file, path, typeName, it.key(), err});
                 return false;
             }
@@ -651,10 +633,9 @@ Content::Content(std::shared_ptr<AssetSource> assets) : assets_(std::move(assets
         return;
     }
     json doc;
-    try {
-        doc = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        buildError_ = "build.json: " + ParseErrorText(e, *text);
+    std::string error;
+    if (!ParseJson(*text, doc, error)) {
+        buildError_ = "build.json: " + error;
         return;
     }
     const auto scenes = doc.is_object() ? doc.find("scenes") : doc.end();

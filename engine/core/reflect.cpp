@@ -1,15 +1,30 @@
 // Field codec helpers that need no template: value descriptions for errors, number lists, colours.
 #include "engine/core/reflect.h"
 
+#include "engine/core/json_read.h"
+
 namespace engine {
 
 namespace detail {
 
-std::string Describe(const nlohmann::json& value) {
-    std::string s = value.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
+std::string Describe(const nlohmann::json& value) { return DescribeJson(value); }
+
+namespace {
+
+// The first number in `j` (or in the lists inside it) outside [lo, hi]; null when all are inside.
+// Parsed documents are depth-limited, so the recursion is bounded.
+const nlohmann::json* FirstOutOfRange(const nlohmann::json& j, double lo, double hi) {
+    if (j.is_number()) {
+        const double d = j.get<double>();
+        return (d >= lo && d <= hi) ? nullptr : &j;
+    }
+    if (!j.is_array()) return nullptr;
+    for (const auto& item : j)
+        if (const nlohmann::json* bad = FirstOutOfRange(item, lo, hi)) return bad;
+    return nullptr;
 }
+
+}  // namespace
 
 bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount) {
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > maxCount) return false;
@@ -23,6 +38,18 @@ bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount)
 }
 
 }  // namespace detail
+
+bool FieldInfo::CheckRange(const nlohmann::json& value, std::string* error) const {
+    const nlohmann::json* bad = detail::FirstOutOfRange(value, minValue, maxValue);
+    if (!bad) return true;
+    *error = "expected " + expected + " from " + DescribeJson(minValue) + " to " + DescribeJson(maxValue) +
+             ", got " + DescribeJson(*bad);
+    return false;
+}
+
+bool FieldInfo::Read(Component* c, const nlohmann::json& value, RefResolver* resolver, std::string* error) const {
+    return CheckRange(value, error) && set(c, value, resolver, error);
+}
 
 bool FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, RefResolver*, std::string*) {
     if (j.is_string()) {

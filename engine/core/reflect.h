@@ -48,6 +48,15 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+// Values made of floats get the default content bounds. Doubles are left out: they hold clocks and
+// timestamps, which grow with the run, and nothing of physics or rendering takes them.
+template <class T>
+constexpr bool IsFloatValued = std::is_same_v<T, float> || std::is_same_v<T, Vector2> ||
+                               std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+                               std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>;
+template <class T>
+constexpr bool IsFloatValued<std::vector<T>> = IsFloatValued<T>;
+
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -73,6 +82,11 @@ template <>
 struct FieldCodec<int> {
     static const char* Expected() { return "a whole number"; }
     static bool Read(const nlohmann::json& j, int& out, RefResolver*, std::string*) {
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return false;
+            out = static_cast<int>(j.get<uint64_t>());
+            return true;
+        }
         if (j.is_number_integer()) {
             const auto v = j.get<int64_t>();
             if (v < INT32_MIN || v > INT32_MAX) return false;
@@ -369,6 +383,7 @@ public:
         f.get = [member](const Component* c, nlohmann::json& out) {
             FieldCodec<V>::Write(static_cast<const T*>(c)->*member, out);
         };
+        if constexpr (detail::IsFloatValued<V>) f.minValue = -kMaxContentMagnitude, f.maxValue = kMaxContentMagnitude;
         Replace(std::move(f));
         return *this;
     }
@@ -389,7 +404,17 @@ public:
         f.get = [getter](const Component* c, nlohmann::json& out) {
             FieldCodec<D>::Write((static_cast<const T*>(c)->*getter)(), out);
         };
+        if constexpr (detail::IsFloatValued<D>) f.minValue = -kMaxContentMagnitude, f.maxValue = kMaxContentMagnitude;
         Replace(std::move(f));
+        return *this;
+    }
+
+    // Narrows the field registered last: every number it holds must lie in [lo, hi]. Sizes, radii,
+    // masses, scales, speeds and counts that reach physics, navigation or rendering say theirs here.
+    TypeBuilder& Range(double lo, double hi) {
+        assert(last_ < info_.fields.size() && lo <= hi && "Range follows the Field or Property it bounds");
+        info_.fields[last_].minValue = lo;
+        info_.fields[last_].maxValue = hi;
         return *this;
     }
 
@@ -441,15 +466,18 @@ public:
 private:
     void Replace(FieldInfo&& f) {
         assert(f.name != "type" && "content uses \"type\" for the component's type name: give the field another name");
-        for (auto& existing : info_.fields) {
-            if (existing.name == f.name) {
-                existing = std::move(f);
+        for (size_t i = 0; i < info_.fields.size(); ++i) {
+            if (info_.fields[i].name == f.name) {
+                info_.fields[i] = std::move(f);
+                last_ = i;
                 return;
             }
         }
+        last_ = info_.fields.size();
         info_.fields.push_back(std::move(f));
     }
     TypeInfo& info_;
+    size_t last_ = SIZE_MAX;
 };
 
 template <class T, class Base>

@@ -18,7 +18,8 @@ void Transform::Reflect(TypeBuilder<Transform>& t) {
         .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
         .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
         .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
-        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+        .Range(-kMaxTransformScale, kMaxTransformScale);
 }
 
 void Transform::MarkDirty() {

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/type_info.h"
 
 namespace engine {
 
@@ -48,12 +50,7 @@ InputSystem* InputSystem::Current() { return Services().input; }
 bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     using nlohmann::json;
     json doc;
-    try {
-        doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        error = std::string("input.json: malformed JSON: ") + e.what();
-        return false;
-    }
+    if (!ParseJson(jsonText, doc, error)) return error = "input.json: " + error, false;
     if (!doc.is_object()) return error = "input.json: expected {\"axes\": [...], \"buttons\": [...]}", false;
     std::vector<Axis> axes;
     std::vector<Button> buttons;
@@ -65,7 +62,7 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     };
     auto num = [](const json& j, const char* key, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return false;
+        if (!j[key].is_number() || !(std::fabs(j[key].get<double>()) <= kMaxContentMagnitude)) return false;
         out = j[key].get<float>();
         return true;
     };
@@ -85,8 +82,12 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
             !str(a, "axis", input) || !num(a, "gravity", axis.gravity) ||
             !num(a, "sensitivity", axis.sensitivity) || !num(a, "dead", axis.dead))
             return error = where + " (\"" + axis.name + "\"): a value has the wrong type", false;
-        if (a.contains("snap")) axis.snap = a["snap"].is_boolean() && a["snap"].get<bool>();
-        if (a.contains("invert")) axis.invert = a["invert"].is_boolean() && a["invert"].get<bool>();
+        for (auto [key, flag] : {std::pair{"snap", &axis.snap}, std::pair{"invert", &axis.invert}}) {
+            if (!a.contains(key)) continue;
+            if (!a[key].is_boolean())
+                return error = where + " (\"" + axis.name + "\"): \"" + key + "\" must be true or false", false;
+            *flag = a[key].get<bool>();
+        }
         if (source == "keys") axis.source = Axis::Source::Keys;
         else if (source == "mouse") axis.source = Axis::Source::Mouse;
         else if (source == "pad") axis.source = Axis::Source::Pad;

@@ -10,12 +10,12 @@ namespace engine {
 CS_DEFINE_TYPE(NavMeshSurface, Behaviour)
 
 void NavMeshSurface::Reflect(TypeBuilder<NavMeshSurface>& t) {
-    t.Field("agentRadius", &NavMeshSurface::agentRadius)
-        .Field("agentHeight", &NavMeshSurface::agentHeight)
-        .Field("agentClimb", &NavMeshSurface::agentClimb)
+    t.Field("agentRadius", &NavMeshSurface::agentRadius).Range(-kMaxAgentSize, kMaxAgentSize)
+        .Field("agentHeight", &NavMeshSurface::agentHeight).Range(-kMaxAgentSize, kMaxAgentSize)
+        .Field("agentClimb", &NavMeshSurface::agentClimb).Range(-kMaxAgentSize, kMaxAgentSize)
         .Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope)
-        .Field("cellSize", &NavMeshSurface::cellSize)
-        .Field("cellHeight", &NavMeshSurface::cellHeight)
+        .Field("cellSize", &NavMeshSurface::cellSize).Range(-kMaxAgentSize, kMaxAgentSize)
+        .Field("cellHeight", &NavMeshSurface::cellHeight).Range(-kMaxAgentSize, kMaxAgentSize)
         .Field("minRegionArea", &NavMeshSurface::minRegionArea)
         .Field("walkableLayers", &NavMeshSurface::walkableLayers)
         .Field("objects", &NavMeshSurface::objects);

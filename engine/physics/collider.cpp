@@ -64,7 +64,7 @@ CS_DEFINE_TYPE(Collider, Behaviour)
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
     t.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
-        .Property("center", &Collider::center, &Collider::SetCenter)
+        .Property("center", &Collider::center, &Collider::SetCenter).Range(-kMaxShapeSize, kMaxShapeSize)
         .Property("material", &Collider::material, &Collider::SetMaterial);
 }
 
@@ -180,7 +180,7 @@ Bounds Collider::bounds() const {
 CS_DEFINE_TYPE(BoxCollider, Collider)
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
-    t.Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+    t.Property("size", &BoxCollider::size, &BoxCollider::SetSize).Range(-kMaxShapeSize, kMaxShapeSize);
 }
 
 void BoxCollider::SetSize(const Vector3& size) {
@@ -198,7 +198,7 @@ bool BoxCollider::ValidateShape(std::string& error) const {
 CS_DEFINE_TYPE(SphereCollider, Collider)
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
-    t.Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+    t.Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius).Range(-kMaxShapeSize, kMaxShapeSize);
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -217,7 +217,8 @@ CS_DEFINE_TYPE(CapsuleCollider, Collider)
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
     t.Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius)
-        .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight)
+        .Range(-kMaxShapeSize, kMaxShapeSize)
+        .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight).Range(-kMaxShapeSize, kMaxShapeSize)
         .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
 }
 

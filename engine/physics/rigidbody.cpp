@@ -37,18 +37,18 @@ bool Accept(const Rigidbody& rb, const char* what, const Vector3& v) {
 CS_DEFINE_TYPE(Rigidbody, Behaviour)
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
-    t.Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
-        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
+    t.Property("mass", &Rigidbody::mass, &Rigidbody::SetMass).Range(0, kMaxMass)
+        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag).Range(0, kMaxShapeSize)
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag).Range(0, kMaxShapeSize)
         .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
         .Property("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
         .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
-        .Property("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::SetMaxAngularVelocity)
+        .Property("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::SetMaxAngularVelocity).Range(0, kMaxShapeSize)
         .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
                   &Rigidbody::SetCollisionDetectionMode)
-        .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
-        .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
+        .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity).Range(-kMaxShapeSize, kMaxShapeSize)
+        .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity).Range(-kMaxShapeSize, kMaxShapeSize)
         .Method("Sleep", &Rigidbody::Sleep)
         .Method("WakeUp", &Rigidbody::WakeUp);
 }

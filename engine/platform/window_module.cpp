@@ -54,6 +54,11 @@ std::string KeyName(const SDL_Keysym& key) {
 
 }  // namespace
 
+bool IsKeyName(std::string_view name) {
+    const std::string n(name);
+    return SDL_GetScancodeFromName(n.c_str()) != SDL_SCANCODE_UNKNOWN || SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;
+}
+
 struct WindowModule::Dispatch {
     WindowModule& m;
 

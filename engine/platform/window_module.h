@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -13,6 +14,10 @@
 #include "engine/platform/window.h"
 
 namespace engine::platform {
+
+// True when `name` is a key name the window reports ("W", "Left Shift", "Escape"): what a script's
+// key step may press.
+bool IsKeyName(std::string_view name);
 
 class WindowModule final : public EngineModule {
 public:

@@ -10,7 +10,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("lightType", &Light::type)  // "type" names the component in content
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
+        .Field("range", &Light::range).Range(0, kMaxShapeSize)
         .Field("spotAngle", &Light::spotAngle);
 }
 

@@ -7,7 +7,9 @@
 
 #include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
+#include "engine/core/type_info.h"
 #include "engine/render/detail/gpu_hooks.h"
 #include "engine/render/render.h"
 
@@ -229,8 +231,8 @@ bool ReadFloatArray(const nlohmann::json& j, const char* key, size_t stride, std
     }
     out.reserve(a.size());
     for (const auto& v : a) {
-        if (!v.is_number()) {
-            error = std::string("\"") + key + "\" holds something that is not a number";
+        if (!v.is_number() || !(std::fabs(v.get<double>()) <= kMaxContentMagnitude)) {
+            error = std::string("\"") + key + "\" holds something that is not a number of sane size";
             return false;
         }
         out.push_back(v.get<float>());
@@ -239,8 +241,9 @@ bool ReadFloatArray(const nlohmann::json& j, const char* key, size_t stride, std
 }
 
 std::shared_ptr<const Mesh> ParseMesh(const std::string& text, std::string& error) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    if (!ParseJson(text, j, error)) return nullptr;
+    if (!j.is_object()) {
         error = "not a JSON object";
         return nullptr;
     }

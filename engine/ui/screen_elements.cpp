@@ -16,6 +16,7 @@ void ScreenText::Reflect(TypeBuilder<ScreenText>& t) {
     t.Field("text", &ScreenText::text)
         .Field("color", &ScreenText::color)
         .Field("fontSize", &ScreenText::fontSize)
+        .Range(0, kMaxFontSize)
         .Field("fontStyle", &ScreenText::fontStyle)
         .Field("anchor", &ScreenText::anchor)
         .Field("alignment", &ScreenText::alignment)

@@ -258,15 +258,15 @@ struct Text::Cache {
 CS_DEFINE_TYPE(Text, Graphic)
 void Text::Reflect(TypeBuilder<Text>& t) {
     t.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
+        .Field("fontSize", &Text::fontSize).Range(0, kMaxFontSize)
         .Field("fontStyle", &Text::fontStyle)
         .Field("alignment", &Text::alignment)
         .Field("horizontalOverflow", &Text::horizontalOverflow)
         .Field("verticalOverflow", &Text::verticalOverflow)
         .Field("lineSpacing", &Text::lineSpacing)
         .Field("bestFit", &Text::bestFit)
-        .Field("resizeTextMinSize", &Text::resizeTextMinSize)
-        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+        .Field("resizeTextMinSize", &Text::resizeTextMinSize).Range(0, kMaxFontSize)
+        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize).Range(0, kMaxFontSize);
 }
 
 const TextLayout& Text::Layout(const UiRect& rect) const {

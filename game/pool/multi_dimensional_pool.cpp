@@ -34,8 +34,10 @@ bool FieldCodec<game::MultiDimensionalPool>::Read(const nlohmann::json& j, game:
                 return false;
             }
         } else if (key == "poolSize") {
-            if (!FieldCodec<int>::Read(v, entry.poolSize, resolver, error) || entry.poolSize < 0) {
-                *error = "\"poolSize\": expected a whole number of 0 or more, got " + detail::Describe(v);
+            if (!FieldCodec<int>::Read(v, entry.poolSize, resolver, error) || entry.poolSize < 0 ||
+                entry.poolSize > kMaxContentCount) {
+                *error = "\"poolSize\": expected a whole number of 0 or more, up to " +
+                         std::to_string(static_cast<int>(kMaxContentCount)) + ", got " + detail::Describe(v);
                 return false;
             }
         } else if (key == "ignorePlayerCollision") {

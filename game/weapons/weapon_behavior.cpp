@@ -71,6 +71,7 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("shooting", &WeaponBehavior::shooting);
     // Pellets and projectiles.
     t.Field("projectileCount", &WeaponBehavior::projectileCount)
+        .Range(0, engine::kMaxContentCount)
         .Field("projectilePoolIndex", &WeaponBehavior::projectilePoolIndex)
         .Field("projSpawnForward", &WeaponBehavior::projSpawnForward)
         .Field("projectileForce", &WeaponBehavior::projectileForce)

@@ -63,6 +63,7 @@ TEST_P(CommandLine, RefusesWithOneLineAndItsExitStatus) {
         if (a == "@missing-type") a = dir.Write("s.json", R"([{"at": 0, "call": "Rocket.Launch"}])").string();
         if (a == "@missing-object") a = dir.Write("s.json", R"([{"at": 0, "print": "Nobody/Transform.position"}])").string();
         if (a == "@prefs") a = (dir / "p.sqlite").string();
+        if (a.rfind("@script:", 0) == 0) a = dir.Write("s.json", a.substr(8)).string();
     }
     const auto run = RunGame(args);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
@@ -80,7 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"script_object",
                {"--headless", "--prefs", "@prefs", "--scene", "Menu", "--frames", "30", "--script", "@missing-object"},
                1,
-               "script step 0 (Nobody/Transform.position): no object \"Nobody\""}),
+               "script step 0 (Nobody/Transform.position): no object \"Nobody\""},
+        BadRun{"flag_twice", {"--headless", "--seed", "1", "--seed", "2"}, 2, "option --seed is given twice"},
+        BadRun{"script_unknown_key", {"--headless", "--script", R"(@script:[{"at": 0, "key": "Wq", "down": true}])"}, 2,
+               "step 0: no key named \"Wq\""},
+        BadRun{"script_unknown_button", {"--headless", "--script", R"(@script:[{"at": 0, "button": "Fier", "down": true}])"},
+               2, "step 0: no button named \"Fier\""},
+        BadRun{"script_unknown_step_key",
+               {"--headless", "--script", R"(@script:[{"at": 0, "print": "GameManager.levelTarget", "valeu": 1}])"}, 2,
+               "step 0: unknown key \"valeu\""},
+        BadRun{"script_value_out_of_range",
+               {"--headless", "--script", R"(@script:[{"at": 0, "set": "FPSPlayer.hitPoints", "value": 1e308}])"}, 2,
+               "step 0: \"value\": expected a number from -100000.0 to 100000.0, got 1e+308"},
+        BadRun{"script_touch_off_screen",
+               {"--headless", "--script", R"(@script:[{"at": 0, "touch": {"id": 0, "phase": "began", "x": 1e308, "y": 0.5}}])"},
+               2, "step 0, touch, field \"x\": expected a number from 0.0 to 1.0, got 1e+308"},
+        BadRun{"script_touch_id_text",
+               {"--headless", "--script", R"(@script:[{"at": 0, "touch": {"id": "one", "phase": "began", "x": 0.5, "y": 0.5}}])"},
+               2, "step 0, touch, field \"id\": expected a whole number from 0 to 8, got \"one\""},
+        BadRun{"script_number_overflow", {"--headless", "--script", R"(@script:[{"at": 1e999, "print": "GameManager.levelTarget"}])"},
+               2, "s.json: malformed JSON: number overflow parsing '1e999'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MissionFlow, AMalformedMissionTableStopsTheGameBeforeItStarts) {

@@ -14,6 +14,9 @@ namespace {
 constexpr float kMinExtent = 1e-4f;
 // Bullet rounds box corners by the margin; it must stay well inside the smallest half extent.
 constexpr float kBoxMargin = 0.04f;
+// How far a shape may reach from its object, scale included: well beyond any level, well inside
+// what the broad phase's float arithmetic handles.
+constexpr float kMaxShapeReach = 1.0e5f;
 
 ShapeUpdate UpdateBox(const BoxCollider& box, const Vector3& scale, ShapeData& data) {
     const Vector3 s = glm::abs(box.size() * scale) * 0.5f;
@@ -81,11 +84,43 @@ ShapeUpdate UpdateMesh(const MeshCollider& mesh, const Vector3& scale, ShapeData
     return ShapeUpdate::Replaced;
 }
 
+// The half size of the collider's shape around its own origin, before the transform's scale.
+float LocalReach(const Collider& collider) {
+    const float offset = glm::length(collider.center());
+    switch (collider.shape()) {
+        case ColliderShape::Box:
+            return offset + 0.5f * glm::length(static_cast<const BoxCollider&>(collider).size());
+        case ColliderShape::Sphere: return offset + static_cast<const SphereCollider&>(collider).radius();
+        case ColliderShape::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+            return offset + 0.5f * capsule.height() + capsule.radius();
+        }
+        case ColliderShape::Mesh: {
+            float reach = 0.0f;
+            for (const Vector3& v : static_cast<const MeshCollider&>(collider).vertices())
+                reach = std::max(reach, glm::length(v));
+            return offset + reach;
+        }
+    }
+    return offset;
+}
+
 }  // namespace
 
 ShapeUpdate UpdateShape(const Collider& collider, const Vector3& scale, ShapeData& data, std::string& error) {
     if (!collider.Validate(error) || !IsFinite(scale)) {
         if (error.empty()) error = "the transform's scale is not finite";
+        data.shape.reset();
+        data.meshArrays.reset();
+        return ShapeUpdate::Failed;
+    }
+    // Each field is within its bounds, but nested scales multiply: a shape far larger than any level
+    // overflows Bullet's broad phase, so it stays out of the simulation instead.
+    const float maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    if (const float reach = LocalReach(collider) * maxScale; !(reach <= kMaxShapeReach)) {
+        error = "with its transform's scale the shape reaches " + std::to_string(reach) +
+                " units from its object, more than the " + std::to_string(static_cast<int>(kMaxShapeReach)) +
+                " a level can hold";
         data.shape.reset();
         data.meshArrays.reset();
         return ShapeUpdate::Failed;

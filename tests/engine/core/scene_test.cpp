@@ -174,9 +174,17 @@ TEST_F(Scenes, InstantiateCopiesFieldsAndPointsInnerReferencesAtTheCopies) {
     EXPECT_EQ(test::Journal(), (std::vector<std::string>{"T.Awake", "P.Awake", "P.OnEnable"}));
 }
 
+// A scene of `depth` objects, each the only child of the one before, all named "N".
+std::string DeepChain(int depth) {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < depth; ++i) s += std::string(i ? ", \"children\": [" : "") + "{\"name\": \"N\"";
+    for (int i = 0; i < depth; ++i) s += i + 1 < depth ? "}]" : "}";
+    return s + "]}";
+}
+
 struct BadContent {
     const char* what;
-    const char* json;
+    std::string json;
     const char* message;  // the full refusal, as logged
 };
 
@@ -217,7 +225,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"missing prefab", R"({"objects": [{"prefab": "Tank", "name": "T"}]})",
                    "Broken.json: object \"T\": no prefab \"Tank\" (prefabs/Tank.json is missing)"},
         BadContent{"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})",
-                   "Broken.json: object \"A\", field \"layer\": expected a layer number from 0 to 31, got 40"}),
+                   "Broken.json: object \"A\", field \"layer\": expected a layer number from 0 to 31, got 40"},
+        BadContent{"number too large for a double", R"({"objects": [{"name": "A", "transform": {"position": [1e999, 0, 0]}}]})",
+                   "Broken.json: malformed JSON: number overflow parsing '1e999'"},
+        BadContent{"key given twice", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "count": 1, "count": 2}]}]})",
+                   "Broken.json: malformed JSON: the key \"count\" is given twice in one object"},
+        BadContent{"huge position", R"({"objects": [{"name": "A", "transform": {"position": [0, 1e30, 0]}}]})",
+                   "Broken.json: object \"A\", field \"transform.position\": expected a list of 3 numbers from -100000.0 "
+                   "to 100000.0, got [0,1e+30,0]"},
+        BadContent{"huge scale", R"({"objects": [{"name": "A", "transform": {"scale": [1, 5000, 1]}}]})",
+                   "Broken.json: object \"A\", field \"transform.scale\": expected a list of 3 numbers from -1000.0 to "
+                   "1000.0, got [1,5000,1]"},
+        BadContent{"huge float field", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "speed": 1e308}]}]})",
+                   "Broken.json: object \"A\", component Recorder, field \"speed\": expected a number from -100000.0 to "
+                   "100000.0, got 1e+308"},
+        BadContent{"text for a number", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "speed": "fast"}]}]})",
+                   "Broken.json: object \"A\", component Recorder, field \"speed\": expected a number, got \"fast\""},
+        BadContent{"nested too deep", "{\"objects\": [" + std::string(70, '[') + std::string(70, ']') + "]}",
+                   "Broken.json: malformed JSON at line 1, column 76: nested deeper than 64 levels"},
+        BadContent{"objects too deep", DeepChain(25),
+                   "Broken.json: object \"N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N\", field \"children\": objects "
+                   "nest deeper than 24 levels"}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& c : n)

@@ -188,6 +188,37 @@ TEST_F(ValidateTest, TheLoaderRefusesASceneWithABadCollider) {
     EXPECT_EQ(physics.ColliderCount(), 0);
 }
 
+TEST_F(ValidateTest, AbsurdSizesAreRefusedAtLoadWithTheFieldNamed) {
+    // A box this size once reached Bullet and corrupted its broad phase.
+    const struct {
+        const char* component;
+        const char* field;
+    } cases[] = {{R"({"type": "BoxCollider", "size": [1e30, 1, 1]})", "size"},
+                 {R"({"type": "SphereCollider", "radius": 1e9})", "radius"},
+                 {R"({"type": "Rigidbody", "mass": 1e12})", "mass"},
+                 {R"({"type": "BoxCollider", "center": [0, -1e7, 0]})", "center"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        EXPECT_FALSE(harness.LoadSceneText(std::string(R"({"objects": [{"name": "Crate", "components": [)") +
+                                           c.component + "]}]}"));
+        EXPECT_NE(harness.lastError().find("object \"Crate\""), std::string::npos) << harness.lastError();
+        EXPECT_NE(harness.lastError().find(std::string("field \"") + c.field + "\": expected"), std::string::npos)
+            << harness.lastError();
+    }
+    EXPECT_EQ(physics.ColliderCount(), 0);
+}
+
+TEST_F(ValidateTest, AShapeScaledBeyondAnyLevelIsLeftOutOfTheSimulation) {
+    // Every value is within its own bounds; only their product under nested scales is absurd.
+    ASSERT_TRUE(harness.LoadSceneText(R"({"objects": [{"name": "Big", "transform": {"scale": [1000, 1000, 1000]},
+        "children": [{"name": "Bigger", "transform": {"scale": [1000, 1000, 1000]},
+            "components": [{"type": "BoxCollider", "size": [5000, 1, 1]}]}]}]})"));
+    Ground();
+    StepPhysics(3);
+    EXPECT_EQ(harness.log().CountContaining("BoxCollider on \"Big/Bigger\" is left out of the simulation"), 1);
+    EXPECT_TRUE(engine::Physics::Raycast(Vector3(0, 10, 0), Vector3(0, -1, 0), 20.0f)) << "the rest still runs";
+}
+
 TEST_F(ValidateTest, TheLoaderReadsPhysicsFieldsByName) {
     ASSERT_TRUE(harness.LoadSceneText(R"({"objects": [
         {"name": "Player", "layer": 11, "transform": {"position": [0, 1, 0]}, "components": [
