@@ -10,8 +10,13 @@
 // - every write is durable when the call returns: a crash or kill right after it loses nothing;
 // - opening never fails: an unusable file is moved aside (kept, next to itself) and a fresh store
 //   started; if no file can be used at all the store lives in memory for this run. Either way one
-//   error line is logged and the game goes on. A write that fails later is logged the same way and
-//   its value still holds for the rest of the run.
+//   error line is logged and the game goes on. A store that can be read but not written (a read-only
+//   file or folder) is read and left as it is: one line says progress will not be saved this run.
+// - a write that fails (a full disk) keeps the last good store on disk and its value for the rest of
+//   the run; one line is logged for a run of failures, not one per write;
+// - RaiseInt and AddInt are safe against another process writing the same store: they read the key
+//   from the file and write it in one locked transaction, so "LevelsUnlocked" never goes down and
+//   two instances spending coins cannot spend the same coins twice.
 //
 // Values are read from memory (loaded once at open), so reads are cheap enough for every frame.
 // Changes another process makes to the file while it is open are not seen until it is reopened.
@@ -25,6 +30,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +68,19 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool SetFloat(std::string_view key, float value);
 
+    // Raises the key to `value` unless it already holds more (on disk, whoever wrote it) and returns
+    // what it holds now. For counters that must never go down.
+    int RaiseInt(std::string_view key, int value);
+
+    // Adds `delta` to the key (absent reads 0) on disk, unless the result would fall below `floor`,
+    // in which case nothing changes. For coins: AddInt("TotalMoney", -price, 0) is a purchase that is
+    // refused when the balance, as the file holds it now, cannot pay it.
+    struct IntChange {
+        bool applied = false;  // false when the floor refused it
+        int value = 0;         // what the key holds afterwards
+    };
+    IntChange AddInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
+
     // Every entry, sorted by key (byte order).
     std::vector<Entry> List() const;
 
@@ -69,6 +88,8 @@ public:
     const std::filesystem::path& Path() const;
     // True when nothing is saved to disk: OpenInMemory, or Open found no usable file.
     bool IsInMemory() const;
+    // True when the store file is read but never written this run (a read-only file or folder).
+    bool IsReadOnly() const;
 
 private:
     struct Impl;
@@ -97,6 +118,9 @@ bool HasKey(std::string_view key);
 void SetInt(std::string_view key, int value);
 void SetString(std::string_view key, std::string_view value);
 void SetFloat(std::string_view key, float value);
+// The safe read-modify-writes of PrefsStore (unlocks, coins).
+int RaiseInt(std::string_view key, int value);
+PrefsStore::IntChange AddInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
 
 }  // namespace Prefs
 

@@ -7,12 +7,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <cassert>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +34,8 @@ struct PrefsStore::Impl {
     std::unique_ptr<StoreFile> file;  // null in memory
     mutable std::mutex mutex;
     std::map<std::string, StoredValue, std::less<>> values;
+    bool writesFailing = false;  // the last write failed and was logged; quiet until one succeeds
+    mutable std::set<std::string, std::less<>> toldTextForNumber;  // keys already logged as such
 
     template <class T>
     const T* Find(std::string_view key) const {
@@ -38,6 +44,11 @@ struct PrefsStore::Impl {
     }
 
     bool Put(std::string_view key, StoredValue value);
+    void Remember(std::string_view key, StoredValue value);
+    // Logs the first of a run of failed writes, and the write that ends the run.
+    void NoteWrite(bool saved, std::string_view key, const std::string& reason);
+    // The transactional read-modify-write on disk, or on memory when there is no file.
+    int UpdateInt(std::string_view key, const std::function<std::optional<int>(std::optional<int>)>& change);
 };
 
 namespace {
@@ -109,24 +120,61 @@ bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) 
 
 }  // namespace
 
+void PrefsStore::Impl::Remember(std::string_view key, StoredValue value) {
+    if (const auto it = values.find(key); it != values.end()) {
+        it->second = std::move(value);
+    } else {
+        values.emplace(std::string(key), std::move(value));
+    }
+}
+
+void PrefsStore::Impl::NoteWrite(bool saved, std::string_view key, const std::string& reason) {
+    if (file && file->readOnly()) return;  // said once at open
+    if (!saved && !writesFailing) {
+        Log::Error("Preferences: could not save \"", key, "\" to ", Quoted(path), " (", reason,
+                   "); the last saved progress stays on disk and this run keeps its values in memory");
+    } else if (saved && writesFailing) {
+        Log::Info("Preferences: saving to ", Quoted(path), " works again");
+    }
+    writesFailing = !saved;
+}
+
 bool PrefsStore::Impl::Put(std::string_view key, StoredValue value) {
     std::string reason;
     bool saved = true;
-    {
-        std::lock_guard lock(mutex);
-        if (file) saved = file->Write(key, value, reason);
-        // The run keeps the value even when the disk refused it, so the game stays consistent.
-        if (const auto it = values.find(key); it != values.end()) {
-            it->second = std::move(value);
-        } else {
-            values.emplace(std::string(key), std::move(value));
-        }
-    }
-    if (!saved) {
-        Log::Error("Preferences: could not save \"", key, "\" to ", Quoted(path), " (", reason,
-                   "); the value holds for this run only");
-    }
+    std::lock_guard lock(mutex);
+    if (file) saved = file->Write(key, value, reason);
+    // The run keeps the value even when the disk refused it, so the game stays consistent.
+    Remember(key, std::move(value));
+    if (file) NoteWrite(saved, key, reason);
     return saved;
+}
+
+int PrefsStore::Impl::UpdateInt(std::string_view key,
+                                const std::function<std::optional<int>(std::optional<int>)>& change) {
+    std::lock_guard lock(mutex);
+    const auto inMemory = [&]() -> std::optional<int> {
+        const int* v = Find<int>(key);
+        return v ? std::optional<int>(*v) : std::nullopt;
+    };
+    std::optional<int> result;
+    if (file && !file->readOnly()) {
+        std::string reason;
+        std::optional<int> stored;
+        const auto outcome = file->UpdateInt(key, change, stored, reason);
+        NoteWrite(outcome != StoreFile::UpdateResult::Failed, key, reason);
+        if (outcome != StoreFile::UpdateResult::Failed) {
+            result = stored;
+        } else {
+            result = change(inMemory());  // the disk refused: the run goes on from what it knows
+            if (!result) result = inMemory();
+        }
+    } else {
+        result = change(inMemory());
+        if (!result) result = inMemory();
+    }
+    if (result) Remember(key, *result);
+    return result.value_or(0);
 }
 
 PrefsStore::PrefsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -135,6 +183,20 @@ PrefsStore::~PrefsStore() = default;
 std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
     return std::unique_ptr<PrefsStore>(new PrefsStore(std::make_unique<Impl>()));
 }
+
+namespace {
+
+// A store the game may read but not write: opened read-only rather than moved aside, which would
+// leave an empty store in its place and every later run starting from nothing.
+bool ReadableButNotWritable(const fs::path& file) {
+    // By the effective user, the one SQLite opens files as.
+    const auto allows = [](const fs::path& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; };
+    if (!allows(file, R_OK)) return false;
+    // The journal lives next to the file, so the folder must take new files too.
+    return !allows(file, W_OK) || !allows(file.parent_path(), W_OK | X_OK);
+}
+
+}  // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& requested) {
     std::error_code ec;
@@ -151,7 +213,20 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& requested) {
     const bool existed = Exists(file);
 
     prefs_detail::OpenFailure failure;
-    std::unique_ptr<StoreFile> storeFile = StoreFile::Open(file, failure);
+    std::unique_ptr<StoreFile> storeFile;
+    if (existed && ReadableButNotWritable(file)) {
+        storeFile = StoreFile::OpenReadOnly(file, failure);
+        if (!storeFile) {
+            // Nothing can be moved aside or created here; the file stays for whoever can fix it.
+            Log::Error("Preferences store ", Quoted(file), " cannot be used (", failure.reason,
+                       ") and cannot be moved aside: the file or its folder cannot be written", memoryOnly);
+            return OpenInMemory();
+        }
+        Log::Warning("Preferences store ", Quoted(file),
+                     " can be read but not written; progress will not be saved this run");
+    } else {
+        storeFile = StoreFile::Open(file, failure);
+    }
     if (!storeFile) {
         if (!existed || !failure.fileIsBad) {
             Log::Error(existed ? "Cannot open" : "Cannot create", " the preferences store ", Quoted(file),
@@ -196,6 +271,13 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& requested) {
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     const int* value = impl_->Find<int>(key);
+    if (!value) {
+        // A number kept as text (a hand-edited store) reads as the default; say what is there, once.
+        const std::string* text = impl_->Find<std::string>(key);
+        if (text && impl_->toldTextForNumber.insert(std::string(key)).second)
+            Log::Warning("Preferences: \"", key, "\" holds the text \"", *text, "\" where a number is read; it reads as ",
+                         defaultValue);
+    }
     return value ? *value : defaultValue;
 }
 
@@ -253,6 +335,29 @@ const fs::path& PrefsStore::Path() const {
 }
 bool PrefsStore::IsInMemory() const {
     return impl_->file == nullptr;
+}
+bool PrefsStore::IsReadOnly() const {
+    return impl_->file && impl_->file->readOnly();
+}
+
+int PrefsStore::RaiseInt(std::string_view key, int value) {
+    return impl_->UpdateInt(key, [value](std::optional<int> current) -> std::optional<int> {
+        if (current && *current >= value) return std::nullopt;
+        return value;
+    });
+}
+
+PrefsStore::IntChange PrefsStore::AddInt(std::string_view key, int delta, std::optional<int> floor) {
+    bool applied = false;
+    const int value = impl_->UpdateInt(key, [&](std::optional<int> current) -> std::optional<int> {
+        const long long next = static_cast<long long>(current.value_or(0)) + delta;
+        // Saturate rather than wrap: a balance never flips sign by overflow.
+        const long long clamped = std::clamp<long long>(next, INT_MIN, INT_MAX);
+        if (floor && clamped < *floor) return std::nullopt;  // refused: nothing is written
+        applied = true;
+        return static_cast<int>(clamped);
+    });
+    return {applied, value};
 }
 
 fs::path DefaultStorePath() {
@@ -317,6 +422,12 @@ void SetString(std::string_view key, std::string_view value) {
 }
 void SetFloat(std::string_view key, float value) {
     Target().SetFloat(key, value);
+}
+int RaiseInt(std::string_view key, int value) {
+    return Target().RaiseInt(key, value);
+}
+PrefsStore::IntChange AddInt(std::string_view key, int delta, std::optional<int> floor) {
+    return Target().AddInt(key, delta, floor);
 }
 
 }  // namespace Prefs

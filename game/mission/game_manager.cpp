@@ -294,7 +294,7 @@ void GameManager::LevelCompleted() {
     Invoke("LoadLevelComplete", 2.0f);
     if (SelectedLevel >= Keys::LevelsUnlocked.Get()) {
         const int unlocked = SelectedLevel + 1;
-        Keys::LevelsUnlocked.Set(unlocked);
+        Keys::LevelsUnlocked.Raise(unlocked);  // another instance may have unlocked more meanwhile
         Log::Info("UnlockLevel", unlocked);
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ struct IntKey {
     int Get() const { return engine::Prefs::GetInt(name, absent); }
     void Set(int value) const { engine::Prefs::SetInt(name, value); }
     bool Exists() const { return engine::Prefs::HasKey(name); }
+    // Safe against another instance writing the same store (see engine/prefs/prefs.h): Raise never
+    // lowers the stored value, Add with a floor refuses a change that would cross it.
+    int Raise(int value) const { return engine::Prefs::RaiseInt(name, value); }
+    engine::PrefsStore::IntChange Add(int delta, std::optional<int> floor = std::nullopt) const {
+        return engine::Prefs::AddInt(name, delta, floor);
+    }
 };
 
 // A string key and what it reads while absent.

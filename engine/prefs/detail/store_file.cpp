@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@ std::string CreateSchemaSql() {
 
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)";
 constexpr const char* kSelectAll = "SELECT key, value FROM prefs ORDER BY key";
+constexpr const char* kSelectOne = "SELECT value FROM prefs WHERE key = ?1";
 
 std::string Describe(sqlite3* db, int rc) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -113,10 +115,12 @@ const char* NonNull(std::string_view text) {
 
 }  // namespace
 
-StoreFile::StoreFile(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+StoreFile::StoreFile(sqlite3* db, std::filesystem::path file, bool readOnly)
+    : db_(db), file_(std::move(file)), readOnly_(readOnly) {}
 
 StoreFile::~StoreFile() {
     sqlite3_finalize(upsert_);
+    sqlite3_finalize(select_);
     sqlite3_close(db_);  // the last connection checkpoints the WAL into the store and removes it
 }
 
@@ -129,12 +133,40 @@ std::unique_ptr<StoreFile> StoreFile::Open(const std::filesystem::path& file, Op
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<StoreFile> store(new StoreFile(db, file));
+    std::unique_ptr<StoreFile> store(new StoreFile(db, file, false));
     if (!store->Prepare(failure)) {
         // A rejected file is moved aside as it was found: closing must not checkpoint its log into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         return nullptr;
     }
+    return store;
+}
+
+std::unique_ptr<StoreFile> StoreFile::OpenReadOnly(const std::filesystem::path& file, OpenFailure& failure) {
+    // immutable: SQLite takes no locks and makes no -shm or -wal file, which a folder that cannot be
+    // written would refuse. A store closed by the game has its log checkpointed into the file, so the
+    // file alone holds everything saved.
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        failure = {Describe(db, rc), IsFileProblem(db, rc)};
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<StoreFile> store(new StoreFile(db, file, true));
+    if (!store->Prepare(failure)) return nullptr;
     return store;
 }
 
@@ -157,13 +189,16 @@ bool StoreFile::Prepare(OpenFailure& failure) {
         std::replace(check.begin(), check.end(), '\n', ' ');  // the report spans lines; the log line must not
         return fail("corrupted: " + check, true);
     }
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only", true);
+    if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only", true);
 
     long long applicationId = 0, version = 0, objects = 0;
     for (auto [sql, out] :
          {std::pair{"PRAGMA application_id", &applicationId}, std::pair{"PRAGMA user_version", &version},
           std::pair{"SELECT count(*) FROM sqlite_master", &objects}}) {
         if (const int rc = QueryFirst(db_, sql, out, nullptr); rc != SQLITE_OK) return failRc(rc);
+    }
+    if (readOnly_ && applicationId == 0 && version == 0 && objects == 0) {
+        return true;  // an empty file: nothing to read, and nothing may be created in it
     }
     if (applicationId == 0 && version == 0 && objects == 0) {
         // A new (or empty) file.
@@ -191,6 +226,11 @@ bool StoreFile::Prepare(OpenFailure& failure) {
     }
     if (others != 0)
         return fail("schema does not match: " + std::to_string(others) + " unexpected schema objects", true);
+    if (const int rc = sqlite3_prepare_v3(db_, kSelectOne, -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr);
+        rc != SQLITE_OK) {
+        return fail("schema does not match: " + Describe(db_, rc), true);
+    }
+    if (readOnly_) return true;
     if (const int rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
         rc != SQLITE_OK) {
         return fail("schema does not match: " + Describe(db_, rc), true);
@@ -221,6 +261,7 @@ bool StoreFile::Prepare(OpenFailure& failure) {
 
 std::vector<StoredRow> StoreFile::LoadAll(std::vector<std::string>& skipped) {
     std::vector<StoredRow> rows;
+    if (!select_) return rows;  // an empty read-only file has no table yet
     sqlite3_stmt* select = nullptr;
     int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -254,6 +295,7 @@ std::vector<StoredRow> StoreFile::LoadAll(std::vector<std::string>& skipped) {
 }
 
 bool StoreFile::Write(std::string_view key, const StoredValue& value, std::string& reason) {
+    if (readOnly_) return reason = "the store is read-only for this run", false;
     if (!StillAtPath(reason)) return false;
     if (const float* number = std::get_if<float>(&value); number && std::isnan(*number)) {
         reason = "NaN cannot be stored";  // SQLite would turn it into NULL
@@ -273,6 +315,51 @@ bool StoreFile::Write(std::string_view key, const StoredValue& value, std::strin
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);  // the bound text belongs to the caller
     return rc == SQLITE_DONE;
+}
+
+StoreFile::UpdateResult StoreFile::UpdateInt(std::string_view key,
+                                             const std::function<std::optional<int>(std::optional<int>)>& change,
+                                             std::optional<int>& stored, std::string& reason) {
+    if (readOnly_) return reason = "the store is read-only for this run", UpdateResult::Failed;
+    if (!StillAtPath(reason)) return UpdateResult::Failed;
+    // IMMEDIATE takes the write lock before the read: another process's write waits for this one
+    // (up to the busy timeout) instead of landing between the read and the write.
+    if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return reason = Describe(db_, rc), UpdateResult::Failed;
+    const auto abandon = [&](int rc) {
+        reason = Describe(db_, rc);
+        sqlite3_reset(select_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return UpdateResult::Failed;
+    };
+    std::optional<int> current;
+    sqlite3_bind_text64(select_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        const long long value = sqlite3_column_int64(select_, 0);
+        // A key of another type, or out of range, reads as absent, as the loaded view does.
+        if (sqlite3_column_type(select_, 0) == SQLITE_INTEGER && value >= INT_MIN && value <= INT_MAX)
+            current = static_cast<int>(value);
+        rc = sqlite3_step(select_);
+    }
+    if (rc != SQLITE_DONE) return abandon(rc);
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    const std::optional<int> next = change(current);
+    stored = current;
+    if (!next || next == current) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return UpdateResult::Unchanged;
+    }
+    sqlite3_bind_text64(upsert_, 1, NonNull(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(upsert_, 2, *next);
+    rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) return abandon(rc);
+    if (rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) return abandon(rc);
+    stored = next;
+    return UpdateResult::Written;
 }
 
 bool StoreFile::StillAtPath(std::string& reason) const {

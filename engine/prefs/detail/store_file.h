@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +37,10 @@ class StoreFile {
 public:
     // Opens or creates `file`. Returns null and fills `failure` when it cannot be used.
     static std::unique_ptr<StoreFile> Open(const std::filesystem::path& file, OpenFailure& failure);
+    // Opens an existing `file` for reading only (the file or its folder cannot be written): nothing
+    // of it changes, no journal is made next to it, and every write fails.
+    static std::unique_ptr<StoreFile> OpenReadOnly(const std::filesystem::path& file, OpenFailure& failure);
+    bool readOnly() const { return readOnly_; }
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
@@ -46,14 +52,24 @@ public:
     // One write as its own committed transaction. False with `reason` when it did not reach the disk.
     bool Write(std::string_view key, const StoredValue& value, std::string& reason);
 
+    // A read-modify-write of one integer key in one transaction that holds the file's write lock, so a
+    // second process writing the same store cannot slip in between the read and the write. `change`
+    // gets the value on disk (null while absent) and returns the value to write, or null to write
+    // nothing. `stored` is then what the disk holds for the key.
+    enum class UpdateResult { Written, Unchanged, Failed };
+    UpdateResult UpdateInt(std::string_view key, const std::function<std::optional<int>(std::optional<int>)>& change,
+                           std::optional<int>& stored, std::string& reason);
+
 private:
-    StoreFile(sqlite3* db, std::filesystem::path file);
+    StoreFile(sqlite3* db, std::filesystem::path file, bool readOnly);
     bool Prepare(OpenFailure& failure);
     bool StillAtPath(std::string& reason) const;
 
     sqlite3* db_;
     std::filesystem::path file_;
+    bool readOnly_ = false;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
     // Identity of the file at open: a store file removed or replaced under a running game must not
     // swallow writes silently (in WAL mode SQLite would keep writing to the unlinked file).
     unsigned long long device_ = 0;

@@ -142,6 +142,9 @@ TEST_F(PrefsStoreTest, ReadingAsAnotherTypeGivesTheDefaultAndWritingRetypes) {
     store->SetFloat("MasterVolume", 0.5f);
 
     EXPECT_EQ(store->GetInt("PWepStatus1", 7), 7);
+    EXPECT_EQ(store->GetInt("PWepStatus1", 7), 7);
+    EXPECT_EQ(log.CountContaining("\"PWepStatus1\" holds the text \"Unlocked\" where a number is read; it reads as 7"), 1)
+        << "the text as it is, once";
     EXPECT_EQ(store->GetFloat("PWepStatus1", 2.5f), 2.5f);
     EXPECT_EQ(store->GetString("SelWeapon1", "none"), "none");
     EXPECT_EQ(store->GetFloat("SelWeapon1", 2.5f), 2.5f);  // no silent int-to-float conversion
@@ -287,31 +290,50 @@ TEST_P(UnusableStoreFileTest, IsMovedAsideAndAFreshStoreStarts) {
 INSTANTIATE_TEST_SUITE_P(Prefs, UnusableStoreFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrefsStoreTest, ReadOnlyFileIsMovedAsideAndAFreshStoreStarts) {
-    MakeStoreWithManyKeys(File());
+// A store the game may read but not write keeps the player's progress: it is read, left exactly as
+// it is, and one line says that this run saves nothing. (Moving it aside would start every later run
+// from zero.)
+class ReadOnlyStoreTest : public PrefsStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReadOnlyStoreTest, IsReadAndLeftAsItIs) {
+    const bool folderReadOnly = GetParam();
+    {
+        const auto store = PrefsStore::Open(File());
+        ASSERT_TRUE(store->SetInt("LevelsUnlocked", 5));
+        ASSERT_TRUE(store->SetString("PWepStatus2", "Unlocked"));
+    }
     const std::string before = ReadFile(File());
-    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    // Let "nobody" into the folders when running as root.
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(folder.Path(), fs::perms::all);
-    fs::permissions(File().parent_path(), fs::perms::all);
+    fs::permissions(File().parent_path(), folderReadOnly ? readOnly : fs::perms::all);
+    fs::permissions(File(), folderReadOnly ? fs::perms::all : readOnly);
     log.Clear();
     {
         const AsUnprivilegedUser user;
         ASSERT_TRUE(user.Ok()) << "cannot act as an unprivileged user";
         const auto store = PrefsStore::Open(File());
         EXPECT_FALSE(store->IsInMemory());
-        EXPECT_TRUE(store->List().empty());
-        EXPECT_TRUE(store->SetInt("SessionCount", 1));
+        EXPECT_TRUE(store->IsReadOnly());
+        EXPECT_EQ(store->GetInt("LevelsUnlocked"), 5);
+        EXPECT_EQ(store->GetString("PWepStatus2"), "Unlocked");
+        EXPECT_FALSE(store->SetInt("LevelsUnlocked", 6));
+        EXPECT_EQ(store->RaiseInt("LevelsUnlocked", 7), 7) << "the run goes on with its own values";
+        EXPECT_EQ(store->GetInt("LevelsUnlocked"), 7);
     }
-    const auto aside = AsideFiles(File().parent_path());
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadFile(aside[0]), before);
-    const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("read-only"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(aside[0].string()), std::string::npos) << errors[0];
-    EXPECT_EQ(PrefsStore::Open(File())->GetInt("SessionCount"), 1);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].message.find("progress will not be saved"), std::string::npos) << log.Lines()[0].message;
+    EXPECT_NE(log.Lines()[0].message.find(File().string()), std::string::npos) << log.Lines()[0].message;
+    EXPECT_TRUE(AsideFiles(File().parent_path()).empty());
+    EXPECT_EQ(ReadFile(File()), before);
+    fs::permissions(File().parent_path(), fs::perms::all);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(PrefsStore::Open(File())->GetInt("LevelsUnlocked"), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Prefs, ReadOnlyStoreTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ReadOnlyFolder" : "ReadOnlyFile"; });
 
 // When no file can be used the game still gets a working store, in memory, and nothing on disk is
 // harmed.
@@ -388,6 +410,49 @@ TEST_F(PrefsStoreTest, WriteThatDoesNotFitOnDiskIsReportedAndTheStoreStaysSound)
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_FALSE(store->HasKey("PlayerName"));
     EXPECT_EQ(store->GetInt("TotalMoney"), 200);
+}
+
+TEST_F(PrefsStoreTest, ARunOfFailedWritesIsLoggedOnceAndTheStoreKeepsItsLastGoodState) {
+    const auto store = PrefsStore::Open(File());
+    ASSERT_TRUE(store->SetInt("TotalMoney", 100));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int failed = 0;
+    for (int i = 0; i < 3; ++i) failed += store->SetString("PlayerName" + std::to_string(i), std::string(512 * 1024, 'n')) ? 0 : 1;
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failed, 3);
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(store->AddInt("TotalMoney", 50).value, 150) << "saving works again once there is room";
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(PrefsStore::Open(File())->GetInt("TotalMoney"), 150);
+}
+
+// Two instances of the game on one store: each has its own view in memory, and the unlock and coin
+// operations decide on what the file holds, inside one locked transaction.
+TEST_F(PrefsStoreTest, UnlocksAndCoinsStaySafeWithTwoInstancesOnOneStore) {
+    const auto first = PrefsStore::Open(File());
+    const auto second = PrefsStore::Open(File());
+    EXPECT_EQ(first->RaiseInt("LevelsUnlocked", 5), 5);
+    EXPECT_EQ(second->RaiseInt("LevelsUnlocked", 3), 5) << "the second instance never lowers the unlock";
+    EXPECT_EQ(second->GetInt("LevelsUnlocked"), 5);
+
+    EXPECT_EQ(first->AddInt("TotalMoney", 100).value, 100);
+    const auto buy = second->AddInt("TotalMoney", -80, 0);
+    EXPECT_TRUE(buy.applied);
+    EXPECT_EQ(buy.value, 20);
+    const auto again = first->AddInt("TotalMoney", -80, 0);  // first still believes it holds 100
+    EXPECT_FALSE(again.applied) << "the same coins cannot be spent twice";
+    EXPECT_EQ(again.value, 20);
+    EXPECT_EQ(first->AddInt("TotalMoney", 30).value, 50) << "earnings add to what the other instance left";
+    EXPECT_EQ(PrefsStore::Open(File())->GetInt("TotalMoney"), 50);
+    EXPECT_FALSE(first->AddInt("Fresh", -1, 0).applied);
+    EXPECT_FALSE(first->HasKey("Fresh")) << "a refused change writes nothing";
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST(PrefsDefaultStorePath, FollowsXdgDataHomeElseHome) {
