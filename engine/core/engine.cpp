@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/services.h"
@@ -60,6 +61,7 @@ void Engine::Frame(float unscaledSeconds) {
     unscaledSeconds = std::max(0.0f, unscaledSeconds);
     if (w.held()) return HeldFrame(unscaledSeconds);
     c.frameCount += 1;
+    Log::SetFrame(static_cast<uint64_t>(c.frameCount));
     c.unscaledDeltaTime = unscaledSeconds;
     c.unscaledTime += unscaledSeconds;
     c.deltaTime = std::min(unscaledSeconds, c.maximumDeltaTime) * c.timeScale;

@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +11,8 @@
 namespace engine {
 
 namespace {
+
+std::atomic<uint64_t> gFrame{0};
 
 struct LogState {
     std::mutex mutex;  // network callbacks may log from other threads
@@ -35,11 +38,15 @@ std::string Timestamp() {
     return buf;
 }
 
-void WriteLine(std::FILE* out, LogLevel level, std::string_view timestamp, std::string_view message) {
-    std::fprintf(out, "%.*s [%s] %.*s\n", static_cast<int>(timestamp.size()), timestamp.data(),
-                 LogLevelName(level), static_cast<int>(message.size()), message.data());
+// Returns the bytes written.
+long WriteLine(std::FILE* out, LogLevel level, std::string_view timestamp, std::string_view message) {
+    const int n = std::fprintf(out, "%.*s [%s] %.*s\n", static_cast<int>(timestamp.size()), timestamp.data(),
+                               LogLevelName(level), static_cast<int>(message.size()), message.data());
     std::fflush(out);
+    return n > 0 ? n : 0;
 }
+
+std::string RepeatedText(int repeats) { return "(repeated " + std::to_string(repeats) + " times)"; }
 
 }  // namespace
 
@@ -60,18 +67,76 @@ bool ParseLogLevel(std::string_view text, LogLevel& out) {
     return true;
 }
 
-void StreamLogSink::Write(LogLevel level, std::string_view timestamp, std::string_view message) {
-    WriteLine(out_, level, timestamp, message);
+bool RepeatFolding::Admit(LogLevel level, std::string_view message, std::string& pending, LogLevel& pendingLevel) {
+    const uint64_t frame = Log::Frame();
+    if (haveLast_ && level == lastLevel_ && message == last_ && frame != lastFrame_) {
+        ++repeats_;
+        lastFrame_ = frame;
+        return false;
+    }
+    Flush(pending, pendingLevel);
+    last_.assign(message);
+    lastLevel_ = level;
+    lastFrame_ = frame;
+    haveLast_ = true;
+    return true;
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+bool RepeatFolding::Flush(std::string& pending, LogLevel& pendingLevel) {
+    if (repeats_ == 0) return false;
+    pending = RepeatedText(repeats_);
+    pendingLevel = lastLevel_;
+    repeats_ = 0;
+    return true;
+}
+
+StreamLogSink::~StreamLogSink() {
+    std::string pending;
+    LogLevel pendingLevel;
+    if (folding_.Flush(pending, pendingLevel)) WriteLine(out_, pendingLevel, Timestamp(), pending);
+}
+
+void StreamLogSink::Write(LogLevel level, std::string_view timestamp, std::string_view message) {
+    std::string pending;
+    LogLevel pendingLevel = level;
+    const bool write = folding_.Admit(level, message, pending, pendingLevel);
+    if (!pending.empty()) WriteLine(out_, pendingLevel, timestamp, pending);
+    if (write) WriteLine(out_, level, timestamp, message);
+}
+
+FileLogSink::FileLogSink(const std::string& path, long maxBytes, int keepFiles)
+    : path_(path), maxBytes_(maxBytes), keepFiles_(std::max(1, keepFiles)), file_(std::fopen(path.c_str(), "a")) {
+    if (file_ && std::fseek(file_, 0, SEEK_END) == 0) bytes_ = std::max(0L, std::ftell(file_));
+}
 
 FileLogSink::~FileLogSink() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    std::string pending;
+    LogLevel pendingLevel;
+    if (folding_.Flush(pending, pendingLevel)) WriteLine(file_, pendingLevel, Timestamp(), pending);
+    std::fclose(file_);
+}
+
+void FileLogSink::Rotate() {
+    std::fclose(file_);
+    // The oldest goes, each older file moves up one, and the live file starts again empty.
+    std::remove((path_ + "." + std::to_string(keepFiles_ - 1)).c_str());
+    for (int i = keepFiles_ - 2; i >= 1; --i)
+        std::rename((path_ + "." + std::to_string(i)).c_str(), (path_ + "." + std::to_string(i + 1)).c_str());
+    if (keepFiles_ > 1) std::rename(path_.c_str(), (path_ + ".1").c_str());
+    else std::remove(path_.c_str());
+    file_ = std::fopen(path_.c_str(), "a");
+    bytes_ = 0;
 }
 
 void FileLogSink::Write(LogLevel level, std::string_view timestamp, std::string_view message) {
-    if (file_) WriteLine(file_, level, timestamp, message);
+    if (!file_) return;
+    std::string pending;
+    LogLevel pendingLevel = level;
+    const bool write = folding_.Admit(level, message, pending, pendingLevel);
+    if (!pending.empty()) bytes_ += WriteLine(file_, pendingLevel, timestamp, pending);
+    if (write) bytes_ += WriteLine(file_, level, timestamp, message);
+    if (bytes_ >= maxBytes_) Rotate();
 }
 
 namespace Log {
@@ -89,6 +154,8 @@ void RemoveSink(LogSink* sink) {
 }
 
 void SetMinLevel(LogLevel level) { State().minLevel = level; }
+void SetFrame(uint64_t frame) { gFrame.store(frame, std::memory_order_relaxed); }
+uint64_t Frame() { return gFrame.load(std::memory_order_relaxed); }
 LogLevel MinLevel() { return State().minLevel; }
 
 void Write(LogLevel level, std::string_view message) {
