@@ -245,9 +245,11 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
     (void)bodyForce;  // passed on by the callers, not used
     deathHandled_ = true;
     Log::Info("RagDollDie");
-    Log::Info("increment count");
-    // The player's allies die too; only an enemy's death counts towards the mission.
-    if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Counted});
+    // The player's allies die too; only an enemy's death counts towards the mission, and says so.
+    if (IsEnemy()) {
+        Log::Info("increment count");
+        Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Counted});
+    }
     Invoke("DisableBody", 5.0f);
 
     AI* ai = AIComponent.Get();

@@ -105,14 +105,22 @@ std::vector<std::filesystem::path> SystemFontFolders() {
     return folders;
 }
 
+// A font file that is there but cannot be read as a font is worth a line of its own: "no font"
+// would send whoever reads the log looking for a file that exists.
+std::unique_ptr<Font> FromFile(std::optional<std::string> bytes, const std::string& where) {
+    if (!bytes) return nullptr;
+    auto font = Font::FromBytes(std::move(*bytes));
+    if (!font) Log::Error("UI: the font \"", where, "\" is broken (not a TrueType font stb_truetype can read)");
+    return font;
+}
+
 std::unique_ptr<Font> Load(FontStyle style) {
     const std::string name = FileNameOf(style);
     if (const Content* content = ContentLibrary::Bound())
-        if (auto bytes = content->assets().ReadText(ContentPathOf(style)))
-            if (auto font = Font::FromBytes(std::move(*bytes))) return font;
+        if (auto font = FromFile(content->assets().ReadText(ContentPathOf(style)), std::string(ContentPathOf(style))))
+            return font;
     for (const auto& folder : SystemFontFolders())
-        if (auto bytes = DirectoryAssetSource(folder).ReadText(name))
-            if (auto font = Font::FromBytes(std::move(*bytes))) return font;
+        if (auto font = FromFile(DirectoryAssetSource(folder).ReadText(name), (folder / name).string())) return font;
     return nullptr;
 }
 

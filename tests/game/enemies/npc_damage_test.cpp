@@ -236,6 +236,7 @@ TEST(NpcDamage, AnAllysDeathIsNoKillForTheMission) {
     run.gm().levelTarget = 1;
     Shoot(run, "Ally", "Body", 500.0f);
     EXPECT_EQ(run.Count("RagDollDie"), 1) << "the ally dies as a rag doll all the same";
+    EXPECT_EQ(run.Count("increment count"), 0) << "no count is raised, so none is announced";
     EXPECT_EQ(run.gm().enemiesKilled, 0);
     EXPECT_EQ(run.gm().EnemiesKilled, 0);
     run.h().Simulate(1.6f);
