@@ -69,7 +69,9 @@ bool ParseLogLevel(std::string_view text, LogLevel& out) {
 
 bool RepeatFolding::Admit(LogLevel level, std::string_view message, std::string& pending, LogLevel& pendingLevel) {
     const uint64_t frame = Log::Frame();
-    if (haveLast_ && level == lastLevel_ && message == last_ && frame != lastFrame_) {
+    // Only the frame right after the line's last one continues a repetition; a line that comes back
+    // after a quiet frame is news again.
+    if (haveLast_ && level == lastLevel_ && message == last_ && frame == lastFrame_ + 1) {
         ++repeats_;
         lastFrame_ = frame;
         return false;
