@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/reflect.h"
 
 namespace engine {
@@ -30,12 +31,10 @@ bool PlainName(std::string_view name) {
 }
 
 json Parse(std::string_view text, const char* file, std::string* error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        *error = std::string(file) + ": malformed JSON: " + e.what();
-        return json(json::value_t::discarded);
-    }
+    json doc;
+    if (ParseJson(text, doc, *error)) return doc;
+    *error = std::string(file) + ": " + *error;
+    return json(json::value_t::discarded);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/content/asset_cache.h"
 #include "engine/content/content.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 
@@ -95,10 +96,9 @@ std::optional<MissionTable> MissionTable::Parse(std::string_view text,
                                                 std::string* error) {
     const Place top;
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        *error = top.Say({}, std::string("malformed JSON: ") + e.what());
+    std::string parseError;
+    if (!engine::ParseJson(text, doc, parseError)) {
+        *error = top.Say({}, parseError);
         return std::nullopt;
     }
     if (!doc.is_object()) {

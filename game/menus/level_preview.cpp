@@ -33,21 +33,29 @@ std::unordered_map<uint64_t, std::shared_ptr<engine::Texture>>& Pictures() {
 }
 int gDrawCount = 0;
 
+// The content read here is raw: a value of the wrong type reads as absent instead of throwing.
+bool NameIs(const json& o, std::string_view name) {
+    const auto it = o.find("name");
+    return it != o.end() && it->is_string() && it->get_ref<const std::string&>() == name;
+}
+
 const json* Child(const json& parent, std::string_view name) {
     const json* list = nullptr;
     if (parent.is_object() && parent.contains("children")) list = &parent["children"];
     if (parent.is_object() && parent.contains("objects")) list = &parent["objects"];
     if (!list || !list->is_array()) return nullptr;
     for (const json& o : *list)
-        if (o.is_object() && o.value("name", "") == name) return &o;
+        if (o.is_object() && NameIs(o, name)) return &o;
     return nullptr;
 }
 
 engine::Vector3 PositionOf(const json* object) {
-    if (!object || !object->contains("transform")) return engine::Vector3(0.0f);
-    const json& p = (*object)["transform"].value("position", json::array());
-    if (!p.is_array() || p.size() != 3) return engine::Vector3(0.0f);
-    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+    if (!object || !object->contains("transform") || !(*object)["transform"].is_object()) return engine::Vector3(0.0f);
+    const json& transform = (*object)["transform"];
+    const json& p = transform.contains("position") ? transform["position"] : json::array();
+    engine::Vector3 v(0.0f);
+    if (!engine::detail::ReadFloats(p, &v.x, 3, 3)) return engine::Vector3(0.0f);
+    return v;
 }
 
 // The middle of everything drawn under `root`.
@@ -68,10 +76,11 @@ engine::Vector3 CentreOf(engine::GameObject* root) {
 // The horizon colour of the level's atmosphere, where the copy has one.
 engine::Color SkyColourOf(const json& look) {
     engine::Color sky{0.66f, 0.72f, 0.80f, 1.0f};
+    if (!look.is_object() || !look.contains("children") || !look["children"].is_array()) return sky;
     for (const json& child : look["children"]) {
-        if (!child.contains("components")) continue;
+        if (!child.is_object() || !child.contains("components") || !child["components"].is_array()) continue;
         for (const json& c : child["components"])
-            if (c.value("type", "") == "RenderSettings" && c.contains("skyHorizonColor")) {
+            if (c.is_object() && c.contains("type") && c["type"] == "RenderSettings" && c.contains("skyHorizonColor")) {
                 engine::FieldCodec<engine::Color>::Read(c["skyHorizonColor"], sky, nullptr, nullptr);
                 sky.a = 1.0f;
             }

@@ -1,8 +1,11 @@
 // SceneryCopy: see scenery_copy.h.
 #include "game/menus/scenery_copy.h"
 
+#include <cmath>
+
 #include "engine/content/content.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
@@ -41,17 +44,23 @@ json ExpandAt(const json& object, int depth) {
     return out;
 }
 
-engine::Vector3 ReadVector(const json& j, const char* key, const engine::Vector3& fallback) {
+// This copy reads content the loader has not checked: every value keeps the loader's bounds.
+engine::Vector3 ReadVector(const json& j, const char* key, const engine::Vector3& fallback, double bound) {
     if (!j.contains(key)) return fallback;
     const json& v = j[key];
     if (!v.is_array() || v.size() != 3) return fallback;
     for (const json& e : v)
-        if (!e.is_number()) return fallback;
+        if (!e.is_number() || !(std::fabs(e.get<double>()) <= bound)) return fallback;
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
+std::string StringOr(const json& j, const char* key, const char* fallback) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
 void CopyLook(engine::GameObject& target, const json& component) {
-    const std::string type = component.value("type", "");
+    const std::string type = StringOr(component, "type", "");
     bool wanted = false;
     for (std::string_view t : kLookTypes) wanted = wanted || type == t;
     if (!wanted) return;
@@ -67,21 +76,21 @@ void CopyLook(engine::GameObject& target, const json& component) {
         const engine::FieldInfo* field = info->FindField(it.key());
         std::string error;
         // Looks name meshes and materials, never other objects: a field that needs a scene is skipped.
-        if (field) field->set(c, it.value(), nullptr, &error);
+        if (field) field->Read(c, it.value(), nullptr, &error);
     }
 }
 
 engine::Transform* BuildAt(const json& object, engine::Transform* parent, int layer) {
-    engine::GameObject* o = engine::GameObject::Create(object.value("name", "Object"));
+    engine::GameObject* o = engine::GameObject::Create(StringOr(object, "name", "Object"));
     o->SetActive(false);
     o->SetLayer(layer);
     engine::Transform* t = o->transform();
     t->SetParent(parent, false);
     if (object.contains("transform") && object["transform"].is_object()) {
         const json& tr = object["transform"];
-        t->SetLocalPosition(ReadVector(tr, "position", engine::Vector3(0.0f)));
-        t->SetLocalEulerAngles(ReadVector(tr, "rotation", engine::Vector3(0.0f)));
-        t->SetLocalScale(ReadVector(tr, "scale", engine::Vector3(1.0f)));
+        t->SetLocalPosition(ReadVector(tr, "position", engine::Vector3(0.0f), engine::kMaxContentMagnitude));
+        t->SetLocalEulerAngles(ReadVector(tr, "rotation", engine::Vector3(0.0f), engine::kMaxContentMagnitude));
+        t->SetLocalScale(ReadVector(tr, "scale", engine::Vector3(1.0f), engine::kMaxTransformScale));
     }
     if (object.contains("components") && object["components"].is_array())
         for (const json& c : object["components"])
@@ -104,9 +113,10 @@ std::optional<json> ReadContent(std::string_view path) {
         engine::Log::Warning("scenery: no content file \"", path, "\"");
         return std::nullopt;
     }
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        engine::Log::Warning("scenery: \"", path, "\" is not JSON");
+    json doc;
+    std::string error;
+    if (!engine::ParseJson(*text, doc, error)) {
+        engine::Log::Warning("scenery: \"", path, "\": ", error);
         return std::nullopt;
     }
     return doc;

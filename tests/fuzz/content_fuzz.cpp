@@ -1,5 +1,5 @@
-// Content fuzzer: mutations of every shipped scene, prefab, animation, input table and build list,
-// and of a few scripts, each loaded in process by the real loaders and, when it loads, played for a
+// Content fuzzer: mutations of every shipped scene, prefab, animation and table (the build list, the
+// input table, layers, pools, missions), and of a few scripts, each loaded in process by the real loaders and, when it loads, played for a
 // few hundred frames. A case passes when it plays, or when it is refused with a message that names
 // its file; a crash, a sanitizer report or a case that outlives the time limit fails the run.
 //
@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Scene, Prefab, Animation, InputTable, BuildList, Script };
+enum class Kind { Scene, Prefab, Animation, Table, Script };
 
 struct Target {
     Kind kind;
@@ -47,6 +47,7 @@ struct Options {
     int frames = 240;
     double timeLimit = 30;
     int shard = 0, shards = 1;
+    long from = 0;  // the first case number: reruns one case with --from N --cases N+1
 };
 
 // The scripts the fuzzer starts from: every kind of step, as the README shows them.
@@ -95,6 +96,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--minutes") o.minutes = std::stod(next());
         else if (a == "--frames") o.frames = std::stoi(next());
         else if (a == "--time-limit") o.timeLimit = std::stod(next());
+        else if (a == "--from") o.from = std::stol(next());
         else if (a == "--shard") {
             const std::string v = next();
             const size_t slash = v.find('/');
@@ -128,8 +130,8 @@ std::vector<Target> Corpus(const fs::path& root) {
         if (rel.starts_with("scenes/")) scenes.push_back(t);
         else if (rel.starts_with("prefabs/")) out.push_back({Kind::Prefab, rel, t.text, {}});
         else if (rel.starts_with("animations/")) out.push_back({Kind::Animation, rel, t.text, {}});
-        else if (rel == "input.json") out.push_back({Kind::InputTable, rel, t.text, "scenes/Menu.json"});
-        else if (rel == "build.json") out.push_back({Kind::BuildList, rel, t.text, "scenes/Menu.json"});
+        // The build list, the input table, the layer, pool and mission tables: read at start-up.
+        else if (rel.find('/') == std::string::npos) out.push_back({Kind::Table, rel, t.text, "scenes/Theme1.json"});
     }
     for (Target& t : out) {
         if (t.kind != Kind::Prefab) continue;
@@ -217,7 +219,7 @@ void RunCase(const Options& o, const Target& t, const fuzz::Mutation& m, Tally& 
 int main(int argc, char** argv) {
     Options o;
     if (!ParseArgs(argc, argv, o)) {
-        std::cerr << "usage: cs_content_fuzz [--content DIR] [--seed N] [--cases N | --minutes M] [--frames N]"
+        std::cerr << "usage: cs_content_fuzz [--content DIR] [--seed N] [--cases N | --minutes M] [--from N] [--frames N]"
                      " [--time-limit S] [--shard K/N]\n";
         return 2;
     }
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
 
     const auto started = Clock::now();
     Tally tally;
-    for (long i = 0;; ++i) {
+    for (long i = o.from;; ++i) {
         if (o.minutes > 0 ? Clock::now() - started > std::chrono::duration<double>(o.minutes * 60) : i >= o.cases) break;
         if (i % o.shards != o.shard) continue;
         // Each case's generator depends only on the seed and the case number: any case reruns alone.

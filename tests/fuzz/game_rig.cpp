@@ -4,6 +4,7 @@
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
+#include "engine/core/services.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav.h"
 #include "engine/nav/physics_geometry_source.h"
@@ -11,9 +12,19 @@
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/common/mission_table.h"
 #include "game/register_types.h"
 
 namespace fuzz {
+
+OverlayAssets::OverlayAssets(std::filesystem::path root) : base_(root), root_(base_.ResolvedRoot()) {}
+
+void OverlayAssets::Replace(const std::string& path, std::string text) {
+    // Another root: what the asset cache holds of the plain folder is not this content's.
+    static int overlays = 0;
+    root_ = std::string(base_.ResolvedRoot()) + "#overlay" + std::to_string(++overlays);
+    replaced_[path] = std::move(text);
+}
 
 std::optional<std::string> OverlayAssets::ReadText(std::string_view path) const {
     if (const auto it = replaced_.find(path); it != replaced_.end()) return it->second;
@@ -50,6 +61,7 @@ GameRig::GameRig(const RigOptions& options, std::shared_ptr<OverlayAssets> asset
         error_ = content_->buildListError();
         return;
     }
+    if (!game::Missions::Load(*content_, &error_)) return;
     engine::EngineSettings settings;
     settings.headless = true;
     settings.seed = options.seed;
@@ -78,6 +90,8 @@ GameRig::~GameRig() {
     engine_.reset();
     engine::ContentLibrary::Bind(nullptr);
     engine::Prefs::Bind(nullptr);
+    // The next run starts from a clean service table, as each test does.
+    engine::ResetServices();
 }
 
 void GameRig::Press(const app::InputStep& step) {

@@ -19,14 +19,17 @@ namespace fuzz {
 // A content folder with some of its files replaced by texts held in memory.
 class OverlayAssets final : public engine::AssetSource {
 public:
-    explicit OverlayAssets(std::filesystem::path root) : base_(std::move(root)) {}
-    void Replace(const std::string& path, std::string text) { replaced_[path] = std::move(text); }
+    explicit OverlayAssets(std::filesystem::path root);
+    // The replaced file's text; the overlay no longer reads the folder's files as their own.
+    void Replace(const std::string& path, std::string text);
     std::optional<std::string> ReadText(std::string_view path) const override;
     bool Exists(std::string_view path) const override;
     std::filesystem::path LocalPath(std::string_view path) const override;
+    std::string_view ResolvedRoot() const override { return root_; }
 
 private:
     engine::DirectoryAssetSource base_;
+    std::string root_;
     std::map<std::string, std::string, std::less<>> replaced_;
 };
 
