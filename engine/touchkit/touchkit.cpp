@@ -2,22 +2,29 @@
 #include "engine/touchkit/touchkit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/services.h"
 #include "engine/input/input.h"
 
 namespace engine {
 
 namespace {
-std::vector<TouchControl*> gControls;  // enabled, in the order they were
-std::vector<TouchControl*> gKnown;     // alive, enabled or not
-// Control names by id, and whether a read of that name found nothing and said so.
-std::vector<std::string> gNames;
-std::vector<bool> gReported;
-std::unordered_set<int> gClaimed;
-bool gMouseCaptured = false;
+struct TouchKitState {
+    std::vector<TouchControl*> controls;  // enabled, in the order they were
+    std::vector<TouchControl*> known;     // alive, enabled or not
+    // Control names by id, and whether a read of that name found nothing and said so.
+    std::vector<std::string> names;
+    std::vector<bool> reported;
+    std::unordered_set<int> claimed;
+    bool mouseCaptured = false;
+};
+TouchKitState& State() {
+    return ServiceState<TouchKitState>(Services().touchkit);
+}
 constexpr float kReferenceHeight = 720.0f;
 }  // namespace
 
@@ -50,13 +57,13 @@ TouchControl::~TouchControl() {
 
 void TouchControl::OnEnable() {
     id_ = TouchKit::FindControlId(controlName);
-    gControls.push_back(this);
-    if (!known_) gKnown.push_back(this);
+    State().controls.push_back(this);
+    if (!known_) State().known.push_back(this);
     known_ = true;
 }
 
 void TouchControl::OnDisable() {
-    std::erase(gControls, this);
+    std::erase(State().controls, this);
     finger_ = -1;
     horizontal = vertical = 0.0f;
 }
@@ -66,8 +73,8 @@ void TouchControl::OnDestroy() {
 }
 
 void TouchControl::Forget() {
-    std::erase(gControls, this);
-    if (known_) std::erase(gKnown, this);
+    std::erase(State().controls, this);
+    if (known_) std::erase(State().known, this);
     known_ = false;
 }
 
@@ -103,7 +110,8 @@ void TouchControl::Process(float dt) {
     for (int i = 0; i < count; ++i) {
         const Touch t = Input::GetTouch(i);
         if (t.phase != TouchPhase::Began || TouchKit::IsClaimed(t.fingerId) || !InZone(t.position)) continue;
-        const bool taken = std::any_of(gControls.begin(), gControls.end(),
+        const std::vector<TouchControl*>& controls = State().controls;
+        const bool taken = std::any_of(controls.begin(), controls.end(),
                                        [&](const TouchControl* c) { return c->finger_ == t.fingerId; });
         if (taken) continue;
         finger_ = t.fingerId;
@@ -184,15 +192,16 @@ void Touchpad::OnNoFinger(float) {
 namespace TouchKit {
 
 TouchControlId FindControlId(std::string_view control) {
-    for (size_t i = 0; i < gNames.size(); ++i)
-        if (gNames[i] == control) return {static_cast<int>(i)};
-    gNames.emplace_back(control);
-    gReported.push_back(false);
-    return {static_cast<int>(gNames.size() - 1)};
+    TouchKitState& state = State();
+    for (size_t i = 0; i < state.names.size(); ++i)
+        if (state.names[i] == control) return {static_cast<int>(i)};
+    state.names.emplace_back(control);
+    state.reported.push_back(false);
+    return {static_cast<int>(state.names.size() - 1)};
 }
 
 TouchControl* Find(TouchControlId control) {
-    for (TouchControl* c : gControls)
+    for (TouchControl* c : State().controls)
         if (c->id().index == control.index) return c;
     return nullptr;
 }
@@ -201,12 +210,14 @@ float GetAxis(TouchControlId control, TouchAxis axis) {
     if (!control.valid()) return 0.0f;
     if (TouchControl* c = Find(control)) return c->GetAxis(axis);
     // Switched off with its HUD (a pause, a panel): at rest, and nothing wrong.
-    const bool sleeping = std::any_of(gKnown.begin(), gKnown.end(),
+    TouchKitState& state = State();
+    const bool sleeping = std::any_of(state.known.begin(), state.known.end(),
                                       [&](const TouchControl* c) { return c->id().index == control.index; });
     const size_t i = static_cast<size_t>(control.index);
-    if (!sleeping && !gReported[i]) {
-        gReported[i] = true;
-        Log::Error("TouchKit: no live control named \"", gNames[i], "\"; its axes read 0");
+    assert(i < state.names.size() && "a control id from before the services were reset");
+    if (!sleeping && !state.reported[i]) {
+        state.reported[i] = true;
+        Log::Error("TouchKit: no live control named \"", state.names[i], "\"; its axes read 0");
     }
     return 0.0f;
 }
@@ -221,18 +232,27 @@ float GetAxis(std::string_view control, std::string_view axis) {
     return axis == "Horizontal" || axis == "Vertical" ? value : 0.0f;
 }
 
-void ClaimTouch(int fingerId) { gClaimed.insert(fingerId); }
-bool IsClaimed(int fingerId) { return gClaimed.count(fingerId) > 0; }
-void SetMouseCaptured(bool captured) { gMouseCaptured = captured; }
-bool MouseCaptured() { return gMouseCaptured; }
+void ClaimTouch(int fingerId) {
+    State().claimed.insert(fingerId);
+}
+bool IsClaimed(int fingerId) {
+    return State().claimed.count(fingerId) > 0;
+}
+void SetMouseCaptured(bool captured) {
+    State().mouseCaptured = captured;
+}
+bool MouseCaptured() {
+    return State().mouseCaptured;
+}
 
 }  // namespace TouchKit
 
 void TouchKitModule::PollInput() {
     const float dt = World::Current().clock().unscaledDeltaTime;
-    for (size_t i = 0; i < gControls.size(); ++i) gControls[i]->Process(dt);
+    std::vector<TouchControl*>& controls = State().controls;
+    for (size_t i = 0; i < controls.size(); ++i) controls[i]->Process(dt);
     // A claim lasts as long as its finger.
-    std::erase_if(gClaimed, [](int id) {
+    std::erase_if(State().claimed, [](int id) {
         for (int i = 0; i < Input::touchCount(); ++i) {
             const Touch t = Input::GetTouch(i);
             if (t.fingerId == id) return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
