@@ -17,6 +17,24 @@ void MirrObjectPool::Reflect(engine::TypeBuilder<MirrObjectPool>& t) {
     t.Field("objRegistry", &MirrObjectPool::objRegistry);
 }
 
+bool MirrObjectPool::Validate(std::string& error) const {
+    const engine::Content* content = engine::ContentLibrary::Bound();
+    if (!content) return true;
+    const engine::NameTables& names = content->names();
+    for (size_t i = 0; i < objRegistry.size(); ++i) {
+        const std::string prefab = objRegistry[i].PrefabName();
+        const std::string name = prefab.substr(prefab.rfind('/') + 1);  // "pool/PoolShell" -> "PoolShell"
+        const std::optional<int> numbered = names.Pool(name);
+        if (numbered && *numbered != static_cast<int>(i)) {
+            error = "MirrObjectPool objRegistry entry " + std::to_string(i) + " holds \"" + name +
+                    "\", which pools.json numbers " + std::to_string(*numbered) +
+                    ": list the entries in the order of pools.json";
+            return false;
+        }
+    }
+    return true;
+}
+
 void MirrObjectPool::Awake() {
     instance = this;
     myTransform = transform();

@@ -37,6 +37,9 @@ public:
     // copies of entries marked ignorePlayerCollision never collide with it.
     engine::Ref<engine::Collider> FPSWalkerCapsule;
 
+    // Refuses a list out of step with the content's pool table (pools.json): fields that name an
+    // entry resolve to its number there, so an entry elsewhere would hand out the wrong copies.
+    bool Validate(std::string& error) const override;
     void Awake() override;
     void Start() override;
 

@@ -91,3 +91,29 @@ TEST(ShippedNames, EachThemeReadsItsNamesAsTheNumbersItWroteBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedNames, APoolListOutOfStepWithThePoolTableIsRefused) {
+    test::Harness h({.registerTypes = game::RegisterGameTypes});
+    h.prefs().SetInt("SelectedLevel", 1);
+    // Theme1's own set-up with two entries of the shared pool swapped by the scene's override.
+    nlohmann::json theme = nlohmann::json::parse(*h.content().assets().ReadText("scenes/Theme1.json"));
+    const auto& names = h.content().names().PoolNames();
+    nlohmann::json registry = nlohmann::json::array();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i == 1 ? 2 : i == 2 ? 1 : i];
+        registry.push_back({{"template", "prefabs/pool/" + name + ".json"}, {"poolSize", 2}});
+    }
+    for (auto& o : theme["objects"])
+        if (o.contains("prefab"))
+            o["overrides"] = {{"ObjectPool/MirrObjectPool", {{"objRegistry", registry}}}};
+    EXPECT_FALSE(h.LoadSceneText(theme.dump(), "Theme1"));
+    EXPECT_EQ(
+        h.lastError(),
+        "Scene \"Theme1\" could not be loaded: prefabs/missions/MissionScene.json: object \"ObjectPool\", "
+        "component MirrObjectPool: MirrObjectPool objRegistry entry 1 holds \"" +
+            names[2] + "\", which pools.json numbers 2: list the entries in the order of pools.json");
+}
+
+}  // namespace
