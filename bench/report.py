@@ -37,6 +37,10 @@ BUDGETS = {
                           ("heap allocations per burst, pool filled", "allocs_per_burst", "allocs", 0.0)],
     "BM_MissionFrame15": [("headless mission frame, 15 NPCs fighting", "time", "ms", 0.25),
                           ("heap allocations per mission frame", "allocs_per_frame", "allocs", 0.0)],
+    "BM_LoadingPage": [("longest loading-page frame while mission 1 loads", "max_frame_ms", "ms", 8.0),
+                       ("the frame the mission replaces the loading page", "switch_ms", "ms", None)],
+    "BM_MenuFrame": [("main menu frame, animations running", "time", "ms", 1.0),
+                     ("heap allocations per steady menu frame", "allocs_per_frame", "allocs", 0.0)],
     "BM_MissionFrame15Firing": [("headless mission frame, 15 NPCs fighting, the player firing", "time", "ms", None),
                                 ("heap allocations per firing mission frame", "allocs_per_frame", "allocs", None)],
 }

@@ -55,8 +55,14 @@ public:
     float Advance(int workUnits) override {
         while (workUnits > 0 && !Ready() && !Failed()) {
             switch (stage_) {
-                case Stage::Read: StageRead(); break;
-                case Stage::Expand: StageExpand(); break;
+                // Reading the file and expanding its prefabs each happen in one go: each takes a
+                // frame's whole share, so a load spread over frames keeps every frame short.
+                case Stage::Read:
+                    StageRead();
+                    return Progress();
+                case Stage::Expand:
+                    StageExpand();
+                    return Progress();
                 case Stage::Create:
                     while (workUnits > 0 && cursor_ < specs_.size() && !Failed()) {
                         CreateObject(cursor_++);

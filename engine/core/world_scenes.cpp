@@ -108,9 +108,9 @@ bool World::LoadSceneNow(std::string_view name) {
         return false;
     }
     // A scene loaded now supersedes one still loading over frames, which would otherwise replace it
-    // when it finishes.
+    // when it finishes. (A load requested during a frame has said so already.)
     if (asyncOp_) {
-        Log::Warning("LoadScene(\"", name, "\") cancels the load of \"", asyncOp_->sceneName, "\"");
+        Log::Info("LoadScene(\"", name, "\") cancels the load of \"", asyncOp_->sceneName, "\"");
         asyncOp_->failed = true;
         asyncOp_->isDone = true;
         asyncOp_.reset();
@@ -124,6 +124,14 @@ bool World::LoadSceneNow(std::string_view name) {
 void World::ProcessSceneRequests() {
     if (request_.pending) {
         request_.pending = false;
+        if (asyncOp_) {
+            Log::Warning("LoadScene(\"", request_.name, "\") cancels the load of \"", asyncOp_->sceneName,
+                         "\"");
+            asyncOp_->failed = true;
+            asyncOp_->isDone = true;
+            asyncOp_.reset();
+            asyncPending_.reset();
+        }
         const std::string name = request_.name;
         LoadSceneNow(name);
         return;

@@ -102,7 +102,9 @@ void TweenModule::Animate(float dt) {
     // Callbacks may start or stop tweens: walk by index over what existed when the step began.
     std::vector<Running>& tweens = State().running;
     const size_t n = tweens.size();
-    std::vector<int> finished;
+    // Kept between steps, so a tween finishing costs no allocation.
+    static std::vector<int> finished;
+    finished.clear();
     for (size_t i = 0; i < n && i < tweens.size(); ++i) {
         Running& r = tweens[i];
         if (r.id < 0) continue;
@@ -135,12 +137,13 @@ void TweenModule::Animate(float dt) {
     for (int id : finished) {
         auto it = std::find_if(tweens.begin(), tweens.end(), [id](const Running& r) { return r.id == id; });
         if (it == tweens.end()) continue;
-        Running r = *it;
         it->id = -1;
-        if (!r.options.onComplete.empty()) {
-            GameObject* target = r.options.onCompleteTarget ? r.options.onCompleteTarget : r.object.Get();
-            if (target) target->SendMessage(r.options.onComplete, r.options.onCompleteArg);
-        }
+        if (it->options.onComplete.empty()) continue;
+        // The callback may start tweens and move the list: keep what the call needs first.
+        GameObject* target = it->options.onCompleteTarget ? it->options.onCompleteTarget : it->object.Get();
+        const std::string method = it->options.onComplete;
+        const MethodArg arg = it->options.onCompleteArg;
+        if (target) target->SendMessage(method, arg);
     }
     std::erase_if(tweens, [](const Running& r) { return r.id < 0; });
 }
