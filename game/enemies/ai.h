@@ -22,6 +22,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
 #include "game/common/interface_ref.h"
+#include "game/common/layers.h"
 #include "game/common/player_view.h"
 
 namespace engine {
@@ -45,7 +46,10 @@ class AI : public engine::Behaviour {
 public:
     // Layers that block or receive sight and shots: 0 world, 10, 11 the player's body, 13 NPC body
     // parts, 20 the player's lean collider.
-    static constexpr int kSearchMask = 1059841;
+    static constexpr int kSearchMask = Layers::Bit(Layers::kWorld) | Layers::Bit(Layers::kGround) |
+                                       Layers::Bit(Layers::kPlayer) | Layers::Bit(Layers::kNpcPart) |
+                                       Layers::Bit(Layers::kPlayerLean);
+    static_assert(kSearchMask == 1059841, "the search mask is fixed");
     static constexpr float kShootAngle = 3.0f;
     static constexpr float kTickSeconds = 0.3f;
 

@@ -13,6 +13,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
 #include "game/common/interface_ref.h"
+#include "game/common/layers.h"
 #include "game/common/player_view.h"
 
 namespace engine {
@@ -30,10 +31,10 @@ class NPCAttack : public engine::Behaviour {
     CS_TYPE(NPCAttack)
 public:
     // Layers a hit is dispatched by.
-    static constexpr int kPlayerLayer = 11;
-    static constexpr int kLeanLayer = 20;
-    static constexpr int kNpcLayer = 13;
-    static constexpr int kWorldLayer = 0;
+    static constexpr int kPlayerLayer = Layers::kPlayer;
+    static constexpr int kLeanLayer = Layers::kPlayerLean;
+    static constexpr int kNpcLayer = Layers::kNpcPart;
+    static constexpr int kWorldLayer = Layers::kWorld;
 
     // ---- Designer fields.
     float inaccuracy = 0.5f;

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "game/common/current.h"
 #include "game/common/events.h"
+#include "game/common/layers.h"
 #include "game/common/mission_status.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_rigid_body_walker.h"
@@ -59,10 +60,14 @@ constexpr float kMeterRedAbove = 85.0f;
 constexpr float kMeterYellowAbove = 65.0f;
 const Color kMeterYellow(1.0f, 0.92f, 0.016f, 1.0f);
 
-// Layer pairs that never collide: the player's own colliders among themselves (11 the body, 12 its
-// parts) and the debris layer 8 against the player, NPC parts, ground and the ignore layer.
-constexpr std::pair<int, int> kIgnoredLayerPairs[] = {{11, 12}, {12, 12}, {8, 2}, {8, 13},
-                                                      {8, 12},  {8, 11},  {8, 10}};
+// Layer pairs that never collide: the player's body and the shell casings, the casings among
+// themselves, and the debris against the ignore layer, NPC parts, casings, the player and ground.
+constexpr std::pair<int, int> kIgnoredLayerPairs[] = {
+    {Layers::kPlayer, Layers::kShell},         {Layers::kShell, Layers::kShell},
+    {Layers::kDebris, Layers::kIgnoreRaycast}, {Layers::kDebris, Layers::kNpcPart},
+    {Layers::kDebris, Layers::kShell},         {Layers::kDebris, Layers::kPlayer},
+    {Layers::kDebris, Layers::kGround},
+};
 
 // A copy of the level fade template, fading in from black (mission start) or out to it (restart).
 void StartLevelFade(const engine::AssetPath& templ, bool fadeIn) {

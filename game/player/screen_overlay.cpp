@@ -6,12 +6,13 @@
 #include "engine/core/transform.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/common/layers.h"
 
 namespace game {
 
 namespace {
 // Screen overlays live on their own layer, in front of everything at the middle of the screen.
-constexpr int kOverlayLayer = 14;
+constexpr int kOverlayLayer = Layers::kOverlay;
 const engine::Vector3 kScreenCentre(0.5f, 0.5f, 1000.0f);
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "game/common/events.h"
+#include "game/common/layers.h"
 #include "game/common/shot_target.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
@@ -46,9 +47,9 @@ namespace anim = weapon_anim;
 namespace Random = engine::Random;
 
 namespace {
-constexpr int kCharacterLayer = 13;
-constexpr int kBreakableLayer = 1;
-constexpr int kWorldLayer = 0;
+constexpr int kCharacterLayer = Layers::kNpcPart;
+constexpr int kBreakableLayer = Layers::kBreakable;
+constexpr int kWorldLayer = Layers::kWorld;
 // How long `shooting` stays set after a shot.
 constexpr float kShootingHold = 0.2f;
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/render.h"
+#include "game/common/layers.h"
 #include "game/player/camera_control.h"
 #include "game/pool/mirr_object_pool.h"
 #include "game/pool/play_audio_at_pos.h"
@@ -21,8 +22,8 @@ using engine::Vector3;
 namespace Random = engine::Random;
 
 namespace {
-constexpr int kNoMarkLayer = 9;
-constexpr int kCharacterLayer = 13;
+constexpr int kNoMarkLayer = Layers::kNoMark;
+constexpr int kCharacterLayer = Layers::kNpcPart;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 
 template <class T>

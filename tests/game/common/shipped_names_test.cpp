@@ -7,6 +7,7 @@
 #include "engine/content/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/common/layers.h"
 #include "game/register_types.h"
 #include "tests/support/harness.h"
 
@@ -31,11 +32,18 @@ std::vector<engine::Component*> All(test::Harness& h, const char* type) {
 TEST(ShippedNames, TheLayerTableKeepsTheNumbersTheGameTests) {
     test::Harness h;
     const engine::NameTables& names = h.content().names();
+    namespace L = game::Layers;
     const std::pair<const char*, int> layers[] = {
-        {"World", 0},  {"Breakable", 1}, {"IgnoreRaycast", 2}, {"Water", 4},
-        {"Debris", 8}, {"NoMark", 9},    {"Ground", 10},       {"Player", 11},
-        {"Shell", 12}, {"NpcPart", 13},  {"Overlay", 14},      {"PlayerLean", 20},
+        {"World", L::kWorld},     {"Breakable", L::kBreakable}, {"IgnoreRaycast", L::kIgnoreRaycast},
+        {"Water", L::kWater},     {"Debris", L::kDebris},       {"NoMark", L::kNoMark},
+        {"Ground", L::kGround},   {"Player", L::kPlayer},       {"Shell", L::kShell},
+        {"NpcPart", L::kNpcPart}, {"Overlay", L::kOverlay},     {"PlayerLean", L::kPlayerLean},
     };
+    // The numbers themselves are the ones the mission scenes and the hit rules were built on.
+    EXPECT_EQ(L::kPlayer, 11);
+    EXPECT_EQ(L::kNpcPart, 13);
+    EXPECT_EQ(L::kOverlay, 14);
+    EXPECT_EQ(L::kPlayerLean, 20);
     for (const auto& [name, number] : layers) EXPECT_EQ(names.Layer(name), number) << name;
     EXPECT_EQ(names.Pool("PoolTempAudio"), 0) << "entry 0 holds the one-shot sounds";
 }
