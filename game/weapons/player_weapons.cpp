@@ -413,7 +413,13 @@ void PlayerWeapons::SelectNext() {
 void PlayerWeapons::NumberKeyStep() {
     const InputControl& in = *InputComponent;
     if (in.holsterPress) {
-        if (currentWeapon != 0) StartSelection(0);
+        if (currentWeapon != 0) {
+            holsteredFrom_ = currentWeapon;
+            StartSelection(0);
+        } else if (holsteredFrom_ > 0 && holsteredFrom_ < static_cast<int>(weaponOrder.size())) {
+            // The key again draws the weapon put away (the selection refuses one dropped meanwhile).
+            StartSelection(holsteredFrom_);
+        }
         return;
     }
     const bool keys[] = {in.selectWeap1Press, in.selectWeap2Press, in.selectWeap3Press,

@@ -122,6 +122,12 @@ public:
     engine::Color shadeColor{0.55f, 0.55f, 0.6f, 1.0f};
     // Slot to return to after a quick throw or a grenade display.
     int prevWepToGrenIndex = 0;
+
+private:
+    // The slot in hand when the holster key put it away; the key again draws it.
+    int holsteredFrom_ = 0;
+
+public:
     // The quick throw is being wound up; the throwing work clears it on release.
     bool pullGrenadeState = false;
     // The quick throw's grenade has been released; return to prevWepToGrenIndex.
