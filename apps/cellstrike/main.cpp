@@ -125,13 +125,19 @@ int Run(const app::Options& opt) {
             windowModule = std::make_unique<engine::platform::WindowModule>(*window);
             windowModule->AddListener(&bridge);
             eng.AddModule(windowModule.get());
-            mouseCapture = std::make_unique<app::MouseCapture>(*window, input);
-            eng.AddModule(mouseCapture.get());
         }
+        mouseCapture = std::make_unique<app::MouseCapture>(opt.headless ? nullptr : window.get(), input);
+        eng.AddModule(mouseCapture.get());
         if (window) input.SetScreenSize(window->drawableWidth(), window->drawableHeight());
         script.SetInputSink([&input](const app::InputStep& step) {
             switch (step.kind) {
-                case app::InputStep::Kind::Key: input.KeyEvent(step.name, step.down); break;
+                case app::InputStep::Kind::Key:
+                    // A mouse button's name presses the mouse button, as the mouse itself does.
+                    if (const int button = engine::platform::MouseButtonOfKeyName(step.name); button >= 0)
+                        input.MouseButtonEvent(button, step.down);
+                    else
+                        input.KeyEvent(step.name, step.down);
+                    break;
                 case app::InputStep::Kind::Button: input.NamedButtonEvent(step.name, step.down); break;
                 case app::InputStep::Kind::Touch: {
                     engine::TouchPhase phase = engine::TouchPhase::Began;

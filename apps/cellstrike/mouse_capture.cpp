@@ -11,10 +11,10 @@ namespace app {
 void MouseCapture::PollInput() {
     // A mission in play: its manager is live, time runs and no panel (nor the exit dialog) is up.
     const bool inPlay = game::GameManager::instance && engine::Time::timeScale() > 0.0f &&
-                        !game::PanelStack::PanelUp() && window_.hasFocus();
+                        !game::PanelStack::PanelUp() && (!window_ || window_->hasFocus());
     if (inPlay == captured_) return;
     captured_ = inPlay;
-    window_.SetRelativeMouseMode(inPlay);
+    if (window_) window_->SetRelativeMouseMode(inPlay);
     engine::TouchKit::SetMouseCaptured(inPlay);
     // A held pointer is no finger: the fire and aim buttons take the mouse buttons as shortcuts.
     input_.SetMouseActsAsTouch(!inPlay);

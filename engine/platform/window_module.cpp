@@ -54,7 +54,16 @@ std::string KeyName(const SDL_Keysym& key) {
 
 }  // namespace
 
+int MouseButtonOfKeyName(std::string_view name) {
+    // The input table's names of the mouse buttons, "mouse 0" (left) to "mouse 4".
+    constexpr std::string_view kPrefix = "mouse ";
+    if (name.size() != kPrefix.size() + 1 || name.substr(0, kPrefix.size()) != kPrefix) return -1;
+    const char digit = name.back();
+    return digit >= '0' && digit <= '4' ? digit - '0' : -1;
+}
+
 bool IsKeyName(std::string_view name) {
+    if (MouseButtonOfKeyName(name) >= 0) return true;
     const std::string n(name);
     return SDL_GetScancodeFromName(n.c_str()) != SDL_SCANCODE_UNKNOWN || SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;
 }

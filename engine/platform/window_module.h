@@ -18,6 +18,8 @@ namespace engine::platform {
 // True when `name` is a key name the window reports ("W", "Left Shift", "Escape"): what a script's
 // key step may press.
 bool IsKeyName(std::string_view name);
+// The button of a mouse button's key name ("mouse 1": 1), or -1 for any other name.
+int MouseButtonOfKeyName(std::string_view name);
 
 class WindowModule final : public EngineModule {
 public:
