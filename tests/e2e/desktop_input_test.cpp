@@ -51,16 +51,6 @@ TEST(DesktopInput, TheScriptsFireButtonFiresTheWeaponInHand) {
     EXPECT_EQ(left[2], left[1]) << "the release stops it";
 }
 
-struct KeysCase {
-    const char* what;
-    const char* steps;
-    std::vector<std::string> printed;  // the "print" steps' lines, in order
-};
-
-void PrintTo(const KeysCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 // The lines a run printed for script targets ("Type.member = value"), in order.
 std::vector<std::string> PrintedLines(const std::string& output) {
     std::vector<std::string> lines;
@@ -72,6 +62,29 @@ std::vector<std::string> PrintedLines(const std::string& output) {
         if (message.find('.') < message.find(' ')) lines.push_back(message);
     }
     return lines;
+}
+
+// The pause hides the touch HUD with its joystick and look pad: at rest while hidden, not missing.
+// Paused as the pause button does it, so the touch path keeps reading them throughout.
+TEST(DesktopInput, PausingAndResumingLogNoError) {
+    const auto run = PlayMissionOne(R"({"at": 1.0, "call": "GameManager.PauseGame", "arg": true},
+                                       {"at": 1.5, "print": "InputControl.mobileControls"},
+                                       {"at": 2.0, "call": "GameManager.PauseGame", "arg": false},
+                                       {"at": 2.5, "print": "InputControl.mobileControls"})");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(PrintedLines(run.output), (std::vector<std::string>{"InputControl.mobileControls = true",
+                                                                  "InputControl.mobileControls = true"}));
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+}
+
+struct KeysCase {
+    const char* what;
+    const char* steps;
+    std::vector<std::string> printed;  // the "print" steps' lines, in order
+};
+
+void PrintTo(const KeysCase& c, std::ostream* os) {
+    *os << c.what;
 }
 
 class DesktopKeys : public ::testing::TestWithParam<KeysCase> {};
