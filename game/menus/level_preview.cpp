@@ -49,15 +49,6 @@ const json* Child(const json& parent, std::string_view name) {
     return nullptr;
 }
 
-engine::Vector3 PositionOf(const json* object) {
-    if (!object || !object->contains("transform") || !(*object)["transform"].is_object()) return engine::Vector3(0.0f);
-    const json& transform = (*object)["transform"];
-    const json& p = transform.contains("position") ? transform["position"] : json::array();
-    engine::Vector3 v(0.0f);
-    if (!engine::detail::ReadFloats(p, &v.x, 3, 3)) return engine::Vector3(0.0f);
-    return v;
-}
-
 // The middle of everything drawn under `root`.
 engine::Vector3 CentreOf(engine::GameObject* root) {
     std::vector<engine::MeshRenderer*> renderers;
@@ -80,7 +71,8 @@ engine::Color SkyColourOf(const json& look) {
     for (const json& child : look["children"]) {
         if (!child.is_object() || !child.contains("components") || !child["components"].is_array()) continue;
         for (const json& c : child["components"])
-            if (c.is_object() && c.contains("type") && c["type"] == "RenderSettings" && c.contains("skyHorizonColor")) {
+            if (c.is_object() && c.contains("type") && c["type"] == "RenderSettings" &&
+                c.contains("skyHorizonColor")) {
                 engine::FieldCodec<engine::Color>::Read(c["skyHorizonColor"], sky, nullptr, nullptr);
                 sky.a = 1.0f;
             }
@@ -118,9 +110,16 @@ bool LevelPreview::Show(int mission) {
     look["children"] = json::array({SceneryCopy::Expand(*level)});
     look["children"][0]["active"] = true;
     if (const json* environment = Child(*scene, "Environment")) look["children"].push_back(*environment);
-    const json* starts = Child(*scene, "PlayerPositions");
-    const engine::Vector3 start =
-        PositionOf(starts ? Child(*starts, "Start" + std::to_string(mission)) : nullptr);
+    // The player's start may stand in a prefab the scene places (the shared mission set-up).
+    json roots = json::object();
+    roots["objects"] = json::array();
+    if (scene->contains("objects") && (*scene)["objects"].is_array())
+        for (const json& o : (*scene)["objects"]) roots["objects"].push_back(SceneryCopy::Expand(o));
+    engine::Vector3 start(0.0f);
+    const json* starts = SceneryCopy::FindNamed(roots, "PlayerPositions", &start);
+    engine::Vector3 startAt = start;
+    if (starts && SceneryCopy::FindNamed(*starts, "Start" + std::to_string(mission), &startAt))
+        start = startAt;
     const uint64_t hash = SceneryCopy::Hash(look.dump() + std::to_string(start.x) + std::to_string(start.z));
 
     if (auto it = Pictures().find(hash); it != Pictures().end()) {

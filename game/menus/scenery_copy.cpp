@@ -34,7 +34,15 @@ json ExpandAt(const json& object, int depth) {
                 engine::Log::Warning("scenery: prefab \"", name, "\" nests too deep");
             return json::object();
         }
-        out = std::move(*prefab);
+        if (prefab->contains("objects")) {
+            // A prefab of several roots stands under one group named after the instance.
+            json group = json::object();
+            group["name"] = name;
+            group["children"] = (*prefab)["objects"];
+            out = std::move(group);
+        } else {
+            out = std::move(*prefab);
+        }
         for (const char* key : {"name", "transform", "active"})
             if (object.contains(key)) out[key] = object[key];
         ++depth;
@@ -89,7 +97,8 @@ engine::Transform* BuildAt(const json& object, engine::Transform* parent, int la
     if (object.contains("transform") && object["transform"].is_object()) {
         const json& tr = object["transform"];
         t->SetLocalPosition(ReadVector(tr, "position", engine::Vector3(0.0f), engine::kMaxContentMagnitude));
-        t->SetLocalEulerAngles(ReadVector(tr, "rotation", engine::Vector3(0.0f), engine::kMaxContentMagnitude));
+        t->SetLocalEulerAngles(
+            ReadVector(tr, "rotation", engine::Vector3(0.0f), engine::kMaxContentMagnitude));
         t->SetLocalScale(ReadVector(tr, "scale", engine::Vector3(1.0f), engine::kMaxTransformScale));
     }
     if (object.contains("components") && object["components"].is_array())
@@ -124,6 +133,33 @@ std::optional<json> ReadContent(std::string_view path) {
 
 json Expand(const json& object) {
     return ExpandAt(object, 0);
+}
+
+const json* FindNamed(const json& object, std::string_view name, engine::Vector3* offset) {
+    if (!object.is_object()) return nullptr;
+    const engine::Vector3 here = offset ? *offset : engine::Vector3(0.0f);
+    const auto position = [](const json& o) {
+        return o.contains("transform") && o["transform"].is_object()
+                   ? ReadVector(o["transform"], "position", engine::Vector3(0.0f),
+                                engine::kMaxContentMagnitude)
+                   : engine::Vector3(0.0f);
+    };
+    for (const char* key : {"objects", "children"}) {
+        if (!object.contains(key) || !object[key].is_array()) continue;
+        for (const json& child : object[key]) {
+            if (!child.is_object()) continue;
+            engine::Vector3 at = here + position(child);
+            if (StringOr(child, "name", "") == name) {
+                if (offset) *offset = at;
+                return &child;
+            }
+            if (const json* found = FindNamed(child, name, &at)) {
+                if (offset) *offset = at;
+                return found;
+            }
+        }
+    }
+    return nullptr;
 }
 
 engine::Transform* Build(const json& object, engine::Transform* parent, int layer) {

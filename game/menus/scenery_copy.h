@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/math.h"
+
 namespace engine {
 class Transform;
 }
@@ -25,6 +27,11 @@ std::optional<nlohmann::json> ReadContent(std::string_view path);
 // `object` (an object of a scene or prefab file) with every prefab instance below it replaced by the
 // prefab's own objects, renamed, placed and switched as the instance says.
 nlohmann::json Expand(const nlohmann::json& object);
+
+// The first object named `name` below `object` (a scene or an object), searching depth first. With
+// `offset`, adds the positions along the way to it (where it stands, ignoring turns and scales).
+const nlohmann::json* FindNamed(const nlohmann::json& object, std::string_view name,
+                                engine::Vector3* offset = nullptr);
 
 // Builds the expanded `object` under `parent`: every object keeps its name, place and active flag,
 // and of its components only MeshRenderer and Light are copied, with their content fields. Every

@@ -86,7 +86,7 @@ private:
 
     int shownMoney_ = -1;
     engine::TouchControlId gunSwipe_;  // resolved at creation
-    std::set<std::string> reported_;  // stored values already logged as invalid
+    std::set<std::string> reported_;   // stored values already logged as invalid
 };
 
 }  // namespace game
