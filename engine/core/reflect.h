@@ -388,6 +388,23 @@ public:
         return *this;
     }
 
+    // A field of the sub-structure `part`, under its own flat name: a big component groups its fields
+    // by concern (`cadence.fireRate`) while content keeps writing "fireRate".
+    template <class S, class V>
+    TypeBuilder& Field(const char* name, S T::*part, V S::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.expected = FieldCodec<V>::Expected();
+        f.set = [part, member](Component* c, const nlohmann::json& j, RefResolver* r, std::string* err) {
+            return detail::ReadInto<T, V>(j, (static_cast<T*>(c)->*part).*member, r, err);
+        };
+        f.get = [part, member](const Component* c, nlohmann::json& out) {
+            FieldCodec<V>::Write((static_cast<const T*>(c)->*part).*member, out);
+        };
+        Replace(std::move(f));
+        return *this;
+    }
+
     // A value reached through a getter and a setter (Transform.position and the like).
     template <class V, class S>
     TypeBuilder& Property(const char* name, V (T::*getter)() const, void (T::*setter)(S)) {

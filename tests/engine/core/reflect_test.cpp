@@ -69,9 +69,33 @@ void Everything::Reflect(engine::TypeBuilder<Everything>& t) {
         .Method("Say", &Everything::Say);
 }
 
+// A component that keeps its fields private and grouped by concern; content still names them flat.
+class Grouped : public engine::Behaviour {
+    CS_TYPE(Grouped)
+public:
+    float spread() const { return aim_.spread; }
+    int shots() const { return magazine_.shots; }
+
+private:
+    struct Aim {
+        float spread = 1.0f;
+    } aim_;
+    struct Magazine {
+        int shots = 6;
+    } magazine_;
+};
+CS_DEFINE_TYPE(Grouped, engine::Behaviour)
+void Grouped::Reflect(engine::TypeBuilder<Grouped>& t) {
+    t.Field("spread", &Grouped::aim_, &Aim::spread).Field("shots", &Grouped::magazine_, &Magazine::shots);
+}
+
 class Reflection : public ::testing::Test {
 protected:
-    Reflection() : h({.registerTypes = [] { engine::RegisterType<Everything>(); }}) {}
+    Reflection()
+        : h({.registerTypes = [] {
+              engine::RegisterType<Everything>();
+              engine::RegisterType<Grouped>();
+          }}) {}
     test::Harness h;
 };
 
@@ -108,6 +132,24 @@ TEST_F(Reflection, EveryFieldKindLoadsFromContent) {
     EXPECT_EQ(out, "Hunting");
     Everything::StaticType().FindField("other")->get(a, out);
     EXPECT_EQ(out, "B/C");
+}
+
+TEST_F(Reflection, GroupedPrivateFieldsKeepTheirFlatNames) {
+    ASSERT_TRUE(h.LoadSceneText(
+        R"({"objects": [{"name": "G", "components": [{"type": "Grouped", "spread": 2.5}]}]})"))
+        << h.lastError();
+    auto* g = engine::GameObject::Find("G")->GetComponent<Grouped>();
+    EXPECT_FLOAT_EQ(g->spread(), 2.5f);
+    EXPECT_EQ(g->shots(), 6);  // not in the content: the default stays
+    nlohmann::json out;
+    Grouped::StaticType().FindField("shots")->get(g, out);
+    EXPECT_EQ(out, 6);
+
+    EXPECT_FALSE(h.LoadSceneText(
+        R"({"objects": [{"name": "H", "components": [{"type": "Grouped", "shots": "six"}]}]})"));
+    EXPECT_NE(h.lastError().find("component Grouped, field \"shots\": expected a whole number, got \"six\""),
+              std::string::npos)
+        << h.lastError();
 }
 
 struct BadField {
