@@ -93,15 +93,15 @@ public:
         flash->transform()->SetLocalPosition(Vector3(0, 0, 0.6f));
         flash->AddComponent<engine::MeshRenderer>()->shape = engine::PrimitiveShape::Quad;
         gun_ = gunObj->AddComponent<game::WeaponBehavior>();
-        gun_->haveWeapon = true;
-        gun_->fireRate = 0.097f;
-        gun_->bulletsPerClip = kRounds;
-        gun_->bulletsToReload = kRounds;
-        gun_->bulletsLeft = kRounds;
-        gun_->ammo = 999;
-        gun_->shotSpread = 0.02f;
-        gun_->fireSnd = {"audio/impact_metal_1.wav"};
-        gun_->muzzleFlash = flash->transform();
+        gun_->identity.haveWeapon = true;
+        gun_->cadence.fireRate = 0.097f;
+        gun_->magazine.bulletsPerClip = kRounds;
+        gun_->magazine.bulletsToReload = kRounds;
+        gun_->magazine.bulletsLeft = kRounds;
+        gun_->magazine.ammo = 999;
+        gun_->recoil.shotSpread = 0.02f;
+        gun_->sounds.fireSnd = {"audio/impact_metal_1.wav"};
+        gun_->muzzle.muzzleFlash = flash->transform();
         gunObj->SetActive(true);
         gun_->InitializeWeapon();
         engine_.Frame();
@@ -123,14 +123,14 @@ public:
         engine::Random::InitState(1000u + static_cast<uint64_t>(direction % 8));
         camera_->transform()->SetRotation(engine::Math::Euler(4.0f, yaw, 0.0f));
         game::WeaponBehavior& gun = *gun_;
-        gun.bulletsLeft = kRounds;
-        gun.startTime = gun.recoveryTime = -100.0f;
+        gun.magazine.bulletsLeft = kRounds;
+        gun.cadence.startTime = gun.cadence.recoveryTime = -100.0f;
         for (int i = 0; i < kRounds; ++i) {
-            gun.lastFireTime = -1.0;  // the slot of this round has come
+            gun.cadence.lastFireTime = -1.0;  // the slot of this round has come
             gun.Fire();
         }
     }
-    int Fired() const { return kRounds - gun_->bulletsLeft; }
+    int Fired() const { return kRounds - gun_->magazine.bulletsLeft; }
     void Frame() { engine_.Frame(); }
 
 private:

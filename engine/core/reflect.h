@@ -401,6 +401,7 @@ public:
         f.get = [part, member](const Component* c, nlohmann::json& out) {
             FieldCodec<V>::Write((static_cast<const T*>(c)->*part).*member, out);
         };
+        if constexpr (detail::IsFloatValued<V>) f.minValue = -kMaxContentMagnitude, f.maxValue = kMaxContentMagnitude;
         Replace(std::move(f));
         return *this;
     }

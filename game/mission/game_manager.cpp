@@ -466,7 +466,7 @@ WeaponBehavior* GameManager::GrenadeBehavior(const char* forWhat) const {
 
 void GameManager::UpdateGrenadeText() {
     if (WeaponBehavior* grenade = GrenadeBehavior("the grenade count"))
-        grenadeCountText->text = std::to_string(grenade->ammo);
+        grenadeCountText->text = std::to_string(grenade->magazine.ammo);
 }
 
 void GameManager::ShowWatchVideoForGrenade() {
@@ -482,7 +482,7 @@ void GameManager::CloseWatchVideoForGrenade() {
 void GameManager::AddGrenades() {
     CloseWatchVideoForGrenade();
     if (WeaponBehavior* grenade = GrenadeBehavior("adding grenades")) {
-        grenade->ammo = 3;
+        grenade->magazine.ammo = 3;
         UpdateGrenadeText();
     }
 }

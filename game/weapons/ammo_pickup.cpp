@@ -55,7 +55,7 @@ void AmmoPickup::FindWeapon() {
     for (const auto& slot : inv->weaponOrder) {
         engine::GameObject* weapon = slot.Get();
         WeaponBehavior* behaviour = weapon ? weapon->GetComponent<WeaponBehavior>() : nullptr;
-        if (behaviour && behaviour->weaponNumber == weaponNumber) {
+        if (behaviour && behaviour->identity.weaponNumber == weaponNumber) {
             weaponObj = weapon;
             WeaponBehaviorComponent = behaviour;
             return;
@@ -88,16 +88,16 @@ void AmmoPickup::PickUpItem() {
     if (!WeaponBehaviorComponent) FindWeapon();
     WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
     if (!weapon) return;
-    if (weapon->ammo >= weapon->maxAmmo) {
+    if (weapon->magazine.ammo >= weapon->magazine.maxAmmo) {
         PlayAtPickup(fullSound);
         return;
     }
-    weapon->ammo = std::min(weapon->ammo + ammoToAdd, weapon->maxAmmo);
+    weapon->magazine.ammo = std::min(weapon->magazine.ammo + ammoToAdd, weapon->magazine.maxAmmo);
     PlayAtPickup(pickupSound);
-    if (!weapon->doReload && !weapon->haveWeapon && !weapon->nonReloadWeapon) {
-        weapon->haveWeapon = true;
+    if (!weapon->magazine.doReload && !weapon->identity.haveWeapon && !weapon->magazine.nonReloadWeapon) {
+        weapon->identity.haveWeapon = true;
         if (PlayerWeapons* inv = PlayerWeaponsComponent.Get())
-            inv->StartRoutine(inv->SelectWeapon(weapon->weaponNumber, false, false));
+            inv->StartRoutine(inv->SelectWeapon(weapon->identity.weaponNumber, false, false));
     }
     if (!removeOnUse) return;
     FreePooledObjects();

@@ -74,8 +74,8 @@ void GunSway::Update() {
     if (!cam || !aim || !walker) return;
     const WeaponBehavior* w = aim->WeaponBehaviorComponent.Get();
     const bool zoomed = player_ && player_->zoomed;
-    const float unzoomed = w ? w->swayAmountUnzoomed : 1.0f;
-    const float zoomedAmt = w ? w->swayAmountZoomed : 1.0f;
+    const float unzoomed = w ? w->feel.swayAmountUnzoomed : 1.0f;
+    const float zoomedAmt = w ? w->feel.swayAmountZoomed : 1.0f;
 
     // 1. Strength by state.
     swayVal = zoomed ? swayAmount * 0.5f : swayAmount;
@@ -126,8 +126,8 @@ void GunSway::Update() {
     aim->side = Clamp(side, -swingLimit, swingLimit);
 
     // 3. A shot's roll kick.
-    rollKick = engine::Math::SmoothDamp(rollKick, w && w->shooting ? w->randZkick : 0.0f, rollKickVel_,
-                                        kRollKickSmooth, dt);
+    rollKick = engine::Math::SmoothDamp(rollKick, w && w->cadence.shooting ? w->recoil.randZkick : 0.0f,
+                                        rollKickVel_, kRollKickSmooth, dt);
 
     // 4. The step's yaw and roll, the kick and the lean, relative to the camera.
     const float dampOrg = bob_ ? bob_->dampOrg : 0.0f;

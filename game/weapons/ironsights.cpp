@@ -199,7 +199,7 @@ float Ironsights::CameraHeight() const {
 }
 
 bool Ironsights::IsGun(const WeaponBehavior& w) const {
-    return !w.IsMelee() && !w.unarmed;
+    return !w.IsMelee() && !w.identity.unarmed;
 }
 
 void Ironsights::PlaySight(const engine::AssetPath& clip) {
@@ -243,10 +243,10 @@ void Ironsights::FieldOfView(float dt) {
 void Ironsights::PushBack(float now) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
-    if (now - w.shootStartTime < kKickTime)
-        zPosRecNext = zoomed ? w.kickBackAmtZoom : w.kickBackAmtUnzoom;
+    if (now - w.cadence.shootStartTime < kKickTime)
+        zPosRecNext = zoomed ? w.recoil.kickBackAmtZoom : w.recoil.kickBackAmtUnzoom;
     else
-        zPosRecNext = w.pullBackAmt * w.fireHoldMult;
+        zPosRecNext = w.feel.pullBackAmt * w.throwing.fireHoldMult;
 }
 
 void Ironsights::StandingStep(float now) {
@@ -254,7 +254,7 @@ void Ironsights::StandingStep(float now) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
     nextFov = defaultFov;
-    horizontalGunPosAmt = w.weaponUnzoomXPosition;
+    horizontalGunPosAmt = w.feel.weaponUnzoomXPosition;
     if (weaponSprintXPositionAmt > 0.0f)
         weaponSprintXPositionAmt = std::max(0.0f, weaponSprintXPositionAmt - 0.25f * Time::deltaTime());
     sprintBob = 96.0f;
@@ -266,13 +266,13 @@ void Ironsights::StandingStep(float now) {
     } else {
         bobMove = sideMove = 0.0f;
     }
-    float k = 0.0012f, a = w.idleSwayAmt;
+    float k = 0.0012f, a = w.feel.idleSwayAmt;
     if (zoomed && IsGun(w)) {
         k = 0.0005f;
-        a = w.zoomIdleSwayAmt;
+        a = w.feel.zoomIdleSwayAmt;
     } else if (walker.swimming) {
         k = 0.003f;
-        a = w.swimIdleSwayAmt;
+        a = w.feel.swimIdleSwayAmt;
     }
     idleX = std::sin(1.25f * now) * k * a;
     idleY = std::sin(1.5f * now) * k * a;
@@ -306,19 +306,19 @@ void Ironsights::MovingStep(float dt) {
                 weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
             } else {
                 weaponSprintXPositionAmt =
-                    MoveTowards(weaponSprintXPositionAmt, w.weaponSprintXPosition, step);
+                    MoveTowards(weaponSprintXPositionAmt, w.feel.weaponSprintXPosition, step);
                 gunRunSide = 2.0f;
                 if (gunRunUp < 1.4f) gunRunUp += 0.25f * dt;
-                bobMove = gunup + w.weaponSprintYPosition;
+                bobMove = gunup + w.feel.weaponSprintYPosition;
                 sideMove = 0.0f;
             }
-            horizontalGunPosAmt = weaponSprintXPositionAmt + w.weaponUnzoomXPosition;
+            horizontalGunPosAmt = weaponSprintXPositionAmt + w.feel.weaponUnzoomXPosition;
         }
         return;
     }
     weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
     gunRunSide = gunRunUp = 1.0f;
-    horizontalGunPosAmt = weaponSprintXPositionAmt + w.weaponUnzoomXPosition;
+    horizontalGunPosAmt = weaponSprintXPositionAmt + w.feel.weaponUnzoomXPosition;
     nextFov = defaultFov;
     if (reloading) {
         bobMove = sideMove = 0.0f;
@@ -343,13 +343,13 @@ void Ironsights::BobShares() {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const HorizontalBob* hb = HorizontalBobComponent.Get();
     bobDir = hb && hb->waveslice != 0.0f ? 1.0f : -1.0f;
-    const float divX = walker.canRun ? w.sprintBobAmountX : w.walkBobAmountX;
-    const float divY = walker.canRun ? w.sprintBobAmountY : w.walkBobAmountY;
+    const float divX = walker.canRun ? w.feel.sprintBobAmountX : w.feel.walkBobAmountX;
+    const float divY = walker.canRun ? w.feel.sprintBobAmountY : w.feel.walkBobAmountY;
     sprintBobAmtX = sprintBob / divX;
     sprintBobAmtY = sprintBob / divY;
     if (walker.allowProne && CameraHeight() <= walker.crouchingCamHeight && walker.prone && walker.moving) {
-        proneSwayX = w.PistolSprintAnim ? 1.5f : 3.5f;
-        proneSwayY = w.PistolSprintAnim ? 2.5f : 4.5f;
+        proneSwayX = w.feel.PistolSprintAnim ? 1.5f : 3.5f;
+        proneSwayY = w.feel.PistolSprintAnim ? 2.5f : 4.5f;
     } else {
         proneSwayX = proneSwayY = 1.0f;
     }
@@ -369,7 +369,7 @@ void Ironsights::HolderPitch(float dt) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
     const WeaponPivot* wp = WeaponPivotComponent.Get();
-    pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.pivotBob;
+    pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.feel.pivotBob;
     const float offset = wp ? wp->mouseOffsetTarg.x : 0.0f;
     pivotAmt = engine::Math::SmoothDampAngle(pivotAmt, 0.2f * rotateAmtNeutral - offset * pivotBobAmt,
                                              velPivot_, dt, dt);
@@ -394,13 +394,14 @@ bool Ironsights::AimViewAllowed(float now) const {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!vitals) return false;
-    const bool wanted = vitals->zoomed || (vitals->canBackstab && !w.shooting);
+    const bool wanted = vitals->zoomed || (vitals->canBackstab && !w.cadence.shooting);
     if (!wanted || vitals->hitPoints <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
         return false;
-    if (inv && (now <= inv->switchTime + w.readyTime || inv->currentWeapon == 0)) return false;
-    if (now <= w.reloadLastStartTime + w.reloadLastTime) return false;
+    if (inv && (now <= inv->switchTime + w.cadence.readyTime || inv->currentWeapon == 0)) return false;
+    if (now <= w.magazine.reloadLastStartTime + w.magazine.reloadLastTime) return false;
     // A block right after a swing waits for the swing to end.
-    if (w.zoomIsBlock && !vitals->canBackstab && !w.shootFromBlock && now - w.shootStartTime <= w.fireRate)
+    if (w.block.zoomIsBlock && !vitals->canBackstab && !w.feel.shootFromBlock &&
+        now - w.cadence.shootStartTime <= w.cadence.fireRate)
         return false;
     return true;
 }
@@ -429,9 +430,9 @@ void Ironsights::HipTarget(float dt, float hbChange, float vbChange) {
                horizontalGunPosAmt + walker.leanAmt / 60.0f +
                bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX) * proneSwayX;
     nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
-               w.weaponUnzoomYPosition +
+               w.feel.weaponUnzoomYPosition +
                bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY) * proneSwayY;
-    nextPosZ = w.weaponUnzoomZPosition + gunPosBack;
+    nextPosZ = w.feel.weaponUnzoomZPosition + gunPosBack;
 }
 
 void Ironsights::AimViewStep(float dt) {
@@ -444,21 +445,21 @@ void Ironsights::AimViewStep(float dt) {
     const float vbChange = vb ? vb->translateChange : 0.0f;
     const float step = kOffsetRate * dt;
     if (dzAiming) {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideUnzoom, step);
         HipTarget(dt, hbChange, vbChange);
-        nextFov = w.zoomFOVDz;
+        nextFov = w.feel.zoomFOVDz;
     } else {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideZoom, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideZoom, step);
         const bool backstab = vitals.canBackstab;
-        const float bX = backstab ? w.weaponBackstabXPosition : w.weaponZoomXPosition;
-        const float bY = backstab ? w.weaponBackstabYPosition : w.weaponZoomYPosition;
-        const float bZ = backstab ? w.weaponBackstabZPosition : w.weaponZoomZPosition;
+        const float bX = backstab ? w.feel.weaponBackstabXPosition : w.feel.weaponZoomXPosition;
+        const float bY = backstab ? w.feel.weaponBackstabYPosition : w.feel.weaponZoomYPosition;
+        const float bZ = backstab ? w.feel.weaponBackstabZPosition : w.feel.weaponZoomZPosition;
         nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.inputX * 0.1f +
                    bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX);
         nextPosY = bY + raise / 1.5f + idleY + gunPosUp + switchMove + bobMove + climbMove + jumpAmt +
                    jumpmove + bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY);
         nextPosZ = bZ + gunPosBack;
-        nextFov = w.zoomFOV;
+        nextFov = w.feel.zoomFOV;
         if (zoomSfxState && IsGun(w)) {
             PlaySight(sightsUpSnd);
             zoomSfxState = false;
@@ -469,8 +470,8 @@ void Ironsights::AimViewStep(float dt) {
     zDampSpeed = 0.15f;
     if (!vitals.canBackstab) {
         if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->zoomSpeed = true;
-        if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.zoomIsBlock)
-            look->sensitivityAmt = look->sensitivity * w.zoomSensitivity;
+        if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.block.zoomIsBlock)
+            look->sensitivityAmt = look->sensitivity * w.feel.zoomSensitivity;
         BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
                    ZoomBobYawAmount, ZoomBobSpeed},
                   dt, walker.swimming);
@@ -490,7 +491,7 @@ void Ironsights::HipViewStep(float dt) {
     yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
     zDampSpeed = 0.1f;
     HipTarget(dt, hbChange, vbChange);
-    if (!walker.prone) nextPosZ += w.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
+    if (!walker.prone) nextPosZ += w.feel.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
     walker.zoomSpeed = false;
     if (!zoomSfxState && IsGun(w)) {
         PlaySight(sightsDownSnd);
@@ -508,7 +509,7 @@ void Ironsights::HipViewStep(float dt) {
     const float step = kOffsetRate * dt;
     if (walker.sprintActive && driving && !walker.cancelSprint && !walker.crouched && !walker.prone &&
         standing && !zoomed && !fireHeld) {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideSprint, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideSprint, step);
         if (walker.grounded)
             BobToward({SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
                        SprintBobRollAmount, SprintBobYawAmount, SprintBobSpeed},
@@ -517,11 +518,11 @@ void Ironsights::HipViewStep(float dt) {
             BobTowardZero(dt);
         bobSpeed_ = SprintBobSpeed;
         if (!reloading)
-            nextPosZ = w.weaponSprintZPosition + gunPosBack +
-                       w.zBobSprint * (kBobScale / dt) * hbChange * bobDir * 0.003f;
+            nextPosZ = w.feel.weaponSprintZPosition + gunPosBack +
+                       w.feel.zBobSprint * (kBobScale / dt) * hbChange * bobDir * 0.003f;
         return;
     }
-    strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.strafeSideUnzoom, step);
+    strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideUnzoom, step);
     if (!walker.grounded) {
         BobTowardZero(dt);
     } else if (walker.crouched) {

@@ -254,18 +254,20 @@ void PlayerWeapons::Awake() {
     }
 
     for (size_t i = 0; i < weaponOrder.size(); ++i)
-        if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i))) w->weaponNumber = static_cast<int>(i);
+        if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i)))
+            w->identity.weaponNumber = static_cast<int>(i);
 
     currentGrenade = 0;
     GrenadeWeaponBehaviorComponent = grenadeOrder.empty() ? nullptr : BehaviorOf(grenadeOrder[0]);
-    if (WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get()) grenadeWeapon = grenade->weaponNumber;
+    if (WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get())
+        grenadeWeapon = grenade->identity.weaponNumber;
 
     const WeaponBehavior* first = CurrentWeaponBehaviorComponent.Get();
-    StartSelection(first && first->haveWeapon ? firstWeapon : 0);
+    StartSelection(first && first->identity.haveWeapon ? firstWeapon : 0);
 
     if (WeaponBehavior* backup = BehaviorOfSlot(backupWeapon)) {
-        backup->droppable = false;
-        backup->addsToTotalWeaps = false;
+        backup->identity.droppable = false;
+        backup->identity.addsToTotalWeaps = false;
     }
     UpdateTotalWeapons();
     FindSunLight();
@@ -290,7 +292,7 @@ void PlayerWeapons::Update() {
     const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime &&
                       engine::Time::timeScale() > 0.0f &&
                       !(walker && !walker->grounded && walker->sprintActive) && !switching &&
-                      !(inHand && inHand->shooting && !down) && !(walker && walker->holdingObject);
+                      !(inHand && inHand->cadence.shooting && !down) && !(walker && walker->holdingObject);
     if (open) {
         GrenadeCycleStep();
         QuickThrowStep();
@@ -318,12 +320,12 @@ void PlayerWeapons::GrenadeCycleStep() {
     if (!InputComponent->selectGrenPress || displayingGrenade || grenadeOrder.empty()) return;
     const int next = currentGrenade + 1 < static_cast<int>(grenadeOrder.size()) ? currentGrenade + 1 : 0;
     if (const WeaponBehavior* candidate = BehaviorOf(grenadeOrder[static_cast<size_t>(next)]);
-        candidate && candidate->haveWeapon && candidate->ammo >= 1)
+        candidate && candidate->identity.haveWeapon && candidate->magazine.ammo >= 1)
         currentGrenade = next;
     GrenadeWeaponBehaviorComponent = BehaviorOf(grenadeOrder[static_cast<size_t>(currentGrenade)]);
     const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
-    if (!grenade || !grenade->haveWeapon || grenade->ammo < 1) return;
-    grenadeWeapon = grenade->weaponNumber;
+    if (!grenade || !grenade->identity.haveWeapon || grenade->magazine.ammo < 1) return;
+    grenadeWeapon = grenade->identity.weaponNumber;
     prevWepToGrenIndex = currentWeapon;
     displayingGrenade = true;
     grenDisplayTime = engine::Time::time();
@@ -333,7 +335,7 @@ void PlayerWeapons::GrenadeCycleStep() {
 
 void PlayerWeapons::QuickThrowStep() {
     const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
-    if (currentWeapon == grenadeWeapon || !grenade || grenade->ammo < 1 || displayingGrenade ||
+    if (currentWeapon == grenadeWeapon || !grenade || grenade->magazine.ammo < 1 || displayingGrenade ||
         !InputComponent->grenadeHold || pullGrenadeState)
         return;
     offhandThrowActive = true;
@@ -348,7 +350,8 @@ void PlayerWeapons::DropStep() {
     WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if ((in.dropPress || in.xboxDpadDownPress) && currentWeapon != 0 && !pullGrenadeState &&
-        !(walker && walker->sprintActive) && inHand && inHand->droppable && !inHand->dropWillDupe)
+        !(walker && walker->sprintActive) && inHand && inHand->identity.droppable &&
+        !inHand->identity.dropWillDupe)
         DropWeapon(currentWeapon);
 
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
@@ -356,8 +359,8 @@ void PlayerWeapons::DropStep() {
     inHand = CurrentWeaponBehaviorComponent.Get();
     if (vitals && vitals->hitPoints < 1.0f && !deadDropped && gm && gm->PlayerDown()) {
         if (inHand) {
-            inHand->droppable = true;
-            if (engine::Transform* flash = inHand->muzzleFlash.Get())
+            inHand->identity.droppable = true;
+            if (engine::Transform* flash = inHand->muzzle.muzzleFlash.Get())
                 if (auto* renderer = flash->gameObject()->GetComponent<engine::MeshRenderer>())
                     renderer->SetEnabled(false);
         }
@@ -381,7 +384,7 @@ void PlayerWeapons::SelectPrevious() {
     const int last = static_cast<int>(weaponOrder.size()) - 1;
     auto candidate = [this](int k) {
         const WeaponBehavior* w = BehaviorOfSlot(k);
-        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon;
+        return w && w->identity.haveWeapon && w->identity.cycleSelect && k != currentWeapon;
     };
     if (currentWeapon != 0) {
         for (int k = currentWeapon; k >= 0; --k) {
@@ -397,7 +400,7 @@ void PlayerWeapons::SelectNext() {
     const int last = static_cast<int>(weaponOrder.size()) - 1;
     auto candidate = [this](int k) {
         const WeaponBehavior* w = BehaviorOfSlot(k);
-        return w && w->haveWeapon && w->cycleSelect && k != currentWeapon &&
+        return w && w->identity.haveWeapon && w->identity.cycleSelect && k != currentWeapon &&
                !(dropWeapon && k == backupWeapon);
     };
     if (currentWeapon != last) {
@@ -468,7 +471,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     CameraAnimationComponent = camera ? camera->gameObject()->GetComponent<engine::Animation>() : nullptr;
     {
         WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.Get();
-        engine::GameObject* mesh = outgoing ? outgoing->weaponMesh.Get() : nullptr;
+        engine::GameObject* mesh = outgoing ? outgoing->identity.weaponMesh.Get() : nullptr;
         WeaponMeshAnimationComponent = mesh ? mesh->GetComponent<engine::Animation>() : nullptr;
         WeaponObjAnimationComponent = outgoing ? outgoing->GetComponent<engine::Animation>() : nullptr;
     }
@@ -482,12 +485,13 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             co_return;
         }
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-        if ((!target->haveWeapon && index != 0) || (!target->cycleSelect && !isOffhandThrow) ||
-            (walker && walker->hideWeapon) || pullGrenadeState)
+        if ((!target->identity.haveWeapon && index != 0) ||
+            (!target->identity.cycleSelect && !isOffhandThrow) || (walker && walker->hideWeapon) ||
+            pullGrenadeState)
             co_return;
     }
     if (index != 0) {
-        if (WeaponBehavior* hands = BehaviorOfSlot(0)) hands->haveWeapon = false;
+        if (WeaponBehavior* hands = BehaviorOfSlot(0)) hands->identity.haveWeapon = false;
     }
 
     {
@@ -495,14 +499,14 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         Ironsights* aim = IronsightsComponent.Get();
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
         if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
-        if (outgoing && outgoing->useLight) outgoing->ShowAttachedLight(false);
+        if (outgoing && outgoing->flashlight.useLight) outgoing->ShowAttachedLight(false);
         // A shell-by-shell reload cut short returns the weapon to its neutral pose.
         if (engine::Animation* meshAnim = WeaponMeshAnimationComponent.Get();
             outgoing && meshAnim && outgoing->IsShellByShell() && aim && aim->reloading) {
             if (engine::AnimationState* neutral = (*meshAnim)["Neutral"]) {
                 neutral->speed = 1.5f;
                 meshAnim->Play("Neutral");
-                outgoing->bulletsReloaded = 0;
+                outgoing->magazine.bulletsReloaded = 0;
             }
         }
         if (aim) aim->reloading = false;
@@ -530,7 +534,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
 
         if (TimeSinceLevelLoad() > kSettleTime) {
             if (aim)
-                aim->switchMove = outgoing && outgoing->verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
+                aim->switchMove =
+                    outgoing && outgoing->feel.verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
         }
     }
     if (TimeSinceLevelLoad() > kSettleTime) co_await engine::Seconds(kLowerTime);
@@ -545,7 +550,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             if (objAnim)
                 if (engine::AnimationState* pose = (*objAnim)[weapon->SprintPoseClip()])
                     SetNormalizedTime(*pose, 1.0f);
-            weapon->sprintState = true;
+            weapon->feel.sprintState = true;
             go->SetActive(false);
             continue;
         }
@@ -562,7 +567,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         }
         go->SetActive(true);
         if (endOffhandThrow) {
-            weapon->isOffhandThrow = true;
+            weapon->throwing.isOffhandThrow = true;
             switchTime = engine::Time::time() - 0.5f;
         }
         weapon->InitializeWeapon();
@@ -600,7 +605,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
                    " slots); nothing is dropped");
         return;
     }
-    dropped->haveWeapon = false;
+    dropped->identity.haveWeapon = false;
     if (aSources.size() > 1)
         if (engine::AudioSource* loop = aSources[1].Get()) loop->Stop();
 
@@ -615,7 +620,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
     dropWeapon = currentWeapon != 0 && (deadDropped || currentWeapon != backupWeapon);
     UpdateTotalWeapons();
 
-    if (engine::GameObject* copy = CopyTemplate(dropped->weaponDropObj)) {
+    if (engine::GameObject* copy = CopyTemplate(dropped->identity.weaponDropObj)) {
         const engine::Transform* camera = mainCamTransform.Get();
         const engine::GameObject* player = playerObj.Get();
         const Vector3 forward = player ? player->transform()->forward() : transform()->forward();
@@ -638,8 +643,8 @@ void PlayerWeapons::DropWeapon(int weapon) {
         const WeaponBehavior* backup = BehaviorOfSlot(backupWeapon);
         const FPSPlayer* vitals = FPSPlayerComponent.Get();
         const MissionStatus* gm = Current<MissionStatus>::Get();
-        const bool toBackup =
-            backup && backup->haveWeapon && vitals && vitals->hitPoints > 1.0f && gm && gm->PlayerDown();
+        const bool toBackup = backup && backup->identity.haveWeapon && vitals && vitals->hitPoints > 1.0f &&
+                              gm && gm->PlayerDown();
         StartSelection(toBackup ? backupWeapon : 0);
     }
 }
@@ -648,15 +653,15 @@ void PlayerWeapons::UpdateTotalWeapons() {
     totalWeapons = 0;
     for (int slot = 1; slot < static_cast<int>(weaponOrder.size()); ++slot) {
         const WeaponBehavior* w = BehaviorOfSlot(slot);
-        if (w && w->haveWeapon && w->addsToTotalWeaps) ++totalWeapons;
+        if (w && w->identity.haveWeapon && w->identity.addsToTotalWeaps) ++totalWeapons;
     }
 }
 
 void PlayerWeapons::GiveAllWeaponsAndAmmo() {
     for (const auto& ref : weaponBehaviors) {
         if (WeaponBehavior* w = ref.Get()) {
-            w->haveWeapon = true;
-            w->ammo = w->maxAmmo;
+            w->identity.haveWeapon = true;
+            w->magazine.ammo = w->magazine.maxAmmo;
         }
     }
 }

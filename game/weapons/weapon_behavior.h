@@ -71,259 +71,292 @@ public:
     engine::Ref<engine::AudioSource> firefx, otherfx, autoFireAsource1, autoFireAsource2;
 
     // ---- Identity (designer; weaponNumber is set by the inventory).
-    bool haveWeapon = false;
-    bool cycleSelect = true;
-    bool droppable = true;
-    bool addsToTotalWeaps = true;
-    int weaponNumber = 0;
-    // Template of the pickup thrown when the weapon is dropped ("prefabs/NAME.json").
-    engine::AssetPath weaponDropObj;
-    engine::Ref<engine::GameObject> weaponMesh;
-    // The empty-hands weapon: no firing, no HUD figures.
-    bool unarmed = false;
-    // Dropping would leave a copy behind (a weapon that is also a world pickup).
-    bool dropWillDupe = false;
+    struct Identity {
+        bool haveWeapon = false;
+        bool cycleSelect = true;
+        bool droppable = true;
+        bool addsToTotalWeaps = true;
+        int weaponNumber = 0;
+        // Template of the pickup thrown when the weapon is dropped ("prefabs/NAME.json").
+        engine::AssetPath weaponDropObj;
+        engine::Ref<engine::GameObject> weaponMesh;
+        // The empty-hands weapon: no firing, no HUD figures.
+        bool unarmed = false;
+        // Dropping would leave a copy behind (a weapon that is also a world pickup).
+        bool dropWillDupe = false;
+    } identity;
 
     // ---- Damage and reach.
-    int damage = 10;
-    float damageAmt = 0.0f;
-    int force = 200;
-    float range = 100.0f;
-    float rangeAmt = 0.0f;
-    int bulletMask = engine::Physics::kDefaultRaycastLayers;
-    int liquidMask = 0;
+    struct Reach {
+        int damage = 10;
+        float damageAmt = 0.0f;
+        int force = 200;
+        float range = 100.0f;
+        float rangeAmt = 0.0f;
+        int bulletMask = engine::Physics::kDefaultRaycastLayers;
+        int liquidMask = 0;
+    } impact;
 
     // ---- Cadence and fire modes.
-    float fireRate = 0.097f;
-    bool semiAuto = false;
-    bool burstFire = false;
-    bool burstAndAuto = false;
-    int burstShots = 3;
-    bool fireModeSelectable = false;
-    bool silentShots = false;
-    bool initialSilentShots = false;
-    bool fireableUnderwater = true;
-    float shootStartTime = -16.0f;
-    double nextFireTime = 0.0;
-    double lastFireTime = 0.0;
-    double schedulingTime = 0.1;
-    double firingPauseMinimumTime = 0.05;
-    float recoveryTime = 0.0f;
-    float recoveryTimeAmt = 0.4f;
-    float readyTime = 0.6f;
-    float readyTimeAmt = 0.6f;
-    float offhandThrowReadyMod = 0.4f;
-    float startTime = 0.0f;
-    bool canShoot = true;
-    // A shot was fired in the last 0.2 s.
-    bool shooting = false;
-    bool semiState = false;
-    bool burstState = false;
-    int burstShotsFired = 0;
-    bool burstHold = false;
-    bool fireModeState = false;
-    bool cantFireState = false;
-    bool waterFireState = false;
+    struct Cadence {
+        float fireRate = 0.097f;
+        bool semiAuto = false;
+        bool burstFire = false;
+        bool burstAndAuto = false;
+        int burstShots = 3;
+        bool fireModeSelectable = false;
+        bool silentShots = false;
+        bool initialSilentShots = false;
+        bool fireableUnderwater = true;
+        float shootStartTime = -16.0f;
+        double nextFireTime = 0.0;
+        double lastFireTime = 0.0;
+        double schedulingTime = 0.1;
+        double firingPauseMinimumTime = 0.05;
+        float recoveryTime = 0.0f;
+        float recoveryTimeAmt = 0.4f;
+        float readyTime = 0.6f;
+        float readyTimeAmt = 0.6f;
+        float offhandThrowReadyMod = 0.4f;
+        float startTime = 0.0f;
+        bool canShoot = true;
+        // A shot was fired in the last 0.2 s.
+        bool shooting = false;
+        bool semiState = false;
+        bool burstState = false;
+        int burstShotsFired = 0;
+        bool burstHold = false;
+        bool fireModeState = false;
+        bool cantFireState = false;
+        bool waterFireState = false;
+    } cadence;
 
     // ---- Pellets and projectiles.
-    int projectileCount = 1;
-    int hitCount = 0;
-    int projectilePoolIndex = 0;
-    float projSpawnForward = 0.5f;
-    engine::Ref<engine::GameObject> projectile;
-    engine::Ref<engine::Rigidbody> projBody;
-    float projectileForce = 0.0f;
-    bool pullProjectileForce = false;
-    float minimumProjForce = 1.5f;
-    float projectileForceAmt = 0.0f;
-    float projRotUp = 0.0f;
-    float projRotSide = 0.0f;
-    float fuseTime = 2.0f;
+    struct Projectiles {
+        int projectileCount = 1;
+        int hitCount = 0;
+        int projectilePoolIndex = 0;
+        float projSpawnForward = 0.5f;
+        engine::Ref<engine::GameObject> projectile;
+        engine::Ref<engine::Rigidbody> projBody;
+        float projectileForce = 0.0f;
+        bool pullProjectileForce = false;
+        float minimumProjForce = 1.5f;
+        float projectileForceAmt = 0.0f;
+        float projRotUp = 0.0f;
+        float projRotSide = 0.0f;
+        float fuseTime = 2.0f;
+    } projectiles;
 
     // ---- Spread and recoil.
-    float shotSpread = 0.0f;
-    float shotSpreadAmt = 0.0f;
-    engine::Quaternion kickRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float kickUp = 7.0f, kickSide = 2.0f, kickRoll = 15.0f;
-    float kickUpAmt = 0.0f, kickSideAmt = 0.0f, kickRollAmt = 20.0f;
-    float randZkick = 0.0f;
-    float kickBackAmtUnzoom = -0.025f;
-    float kickBackAmtZoom = -0.0175f;
-    bool useWeaponKick = true;
-    bool useViewClimb = false;
-    float viewClimbUp = 1.0f, viewClimbSide = 1.0f, viewClimbRight = 0.75f;
-    bool useRecoilIncrease = false;
-    int shotsBeforeRecoil = 4;
-    float viewKickIncrease = 1.75f;
-    float aimDirRecoilIncrease = 2.0f;
-    int bulletsJustFired = 0;
+    struct Recoil {
+        float shotSpread = 0.0f;
+        float shotSpreadAmt = 0.0f;
+        engine::Quaternion kickRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float kickUp = 7.0f, kickSide = 2.0f, kickRoll = 15.0f;
+        float kickUpAmt = 0.0f, kickSideAmt = 0.0f, kickRollAmt = 20.0f;
+        float randZkick = 0.0f;
+        float kickBackAmtUnzoom = -0.025f;
+        float kickBackAmtZoom = -0.0175f;
+        bool useWeaponKick = true;
+        bool useViewClimb = false;
+        float viewClimbUp = 1.0f, viewClimbSide = 1.0f, viewClimbRight = 0.75f;
+        bool useRecoilIncrease = false;
+        int shotsBeforeRecoil = 4;
+        float viewKickIncrease = 1.75f;
+        float aimDirRecoilIncrease = 2.0f;
+        int bulletsJustFired = 0;
+    } recoil;
 
     // ---- Melee. A non-zero meleeSwingDelay makes this a melee weapon.
-    float meleeSwingDelay = 0.0f;
-    bool offhandMeleeAttack = false;
-    float meleeAttackTime = 0.3f;
-    float offhandMeleeDelay = 0.15f;
-    float offhandMeleeRange = 1.5f;
-    float offhandMeleeDamage = 100.0f;
-    bool allowDownwardMelee = true;
-    bool meleeIfNoAmmo = false;
-    float lastMeleeTime = -16.0f;
-    bool meleeBlendState = false;
-    // An off-hand strike is running.
-    bool meleeActive = false;
-    bool swingSide = false;  // true after a right swing: the next one swings left
+    struct Melee {
+        float meleeSwingDelay = 0.0f;
+        bool offhandMeleeAttack = false;
+        float meleeAttackTime = 0.3f;
+        float offhandMeleeDelay = 0.15f;
+        float offhandMeleeRange = 1.5f;
+        float offhandMeleeDamage = 100.0f;
+        bool allowDownwardMelee = true;
+        bool meleeIfNoAmmo = false;
+        float lastMeleeTime = -16.0f;
+        bool meleeBlendState = false;
+        // An off-hand strike is running.
+        bool meleeActive = false;
+        bool swingSide = false;  // true after a right swing: the next one swings left
+    } swing;
 
     // ---- Aim and muzzle.
-    engine::Ref<engine::Transform> shotOrigin;
-    engine::Vector3 origin{0.0f};
-    engine::Vector3 direction{0.0f, 0.0f, 1.0f};
-    float shotOriginDist = 0.5f;
-    engine::Ray weaponRay;
-    engine::Vector3 weaponLookDirection{0.0f, 0.0f, 1.0f};
-    engine::Vector3 lookDirection{0.0f, 0.0f, 1.0f};
-    engine::Ref<engine::Transform> muzzleFlash;
-    float muzzleFlashReduction = 6.5f;
-    engine::Color muzzleFlashColor{1.0f, 1.0f, 1.0f, 0.0f};
-    engine::Ref<engine::GameObject> muzzleLightObj;
-    float muzzleLightDelay = 0.1f;
-    float muzzleLightReduction = 100.0f;
+    struct Muzzle {
+        engine::Ref<engine::Transform> shotOrigin;
+        engine::Vector3 origin{0.0f};
+        engine::Vector3 direction{0.0f, 0.0f, 1.0f};
+        float shotOriginDist = 0.5f;
+        engine::Ray weaponRay;
+        engine::Vector3 weaponLookDirection{0.0f, 0.0f, 1.0f};
+        engine::Vector3 lookDirection{0.0f, 0.0f, 1.0f};
+        engine::Ref<engine::Transform> muzzleFlash;
+        float muzzleFlashReduction = 6.5f;
+        engine::Color muzzleFlashColor{1.0f, 1.0f, 1.0f, 0.0f};
+        engine::Ref<engine::GameObject> muzzleLightObj;
+        float muzzleLightDelay = 0.1f;
+        float muzzleLightReduction = 100.0f;
+    } muzzle;
 
     // ---- Shells.
-    bool spawnShell = false;
-    int shellRBPoolIndex = 0;
-    engine::Ref<engine::GameObject> shell;
-    engine::Vector3 shellEjectDirection{0.0f};
-    engine::Ref<engine::Transform> shellEjectPosition, shellEjectPositionZoom, shellEjectPos;
-    engine::Vector3 shellScale{1.0f, 1.0f, 1.0f};
-    float shellEjectDelay = 0.0f;
-    float shellForce = 0.2f;
-    float shellUp = 0.75f, shellSide = 1.0f, shellForward = 0.1f;
-    float shellRotateUp = 0.25f, shellRotateSide = 0.25f;
-    int shellDuration = 5;
+    struct Shells {
+        bool spawnShell = false;
+        int shellRBPoolIndex = 0;
+        engine::Ref<engine::GameObject> shell;
+        engine::Vector3 shellEjectDirection{0.0f};
+        engine::Ref<engine::Transform> shellEjectPosition, shellEjectPositionZoom, shellEjectPos;
+        engine::Vector3 shellScale{1.0f, 1.0f, 1.0f};
+        float shellEjectDelay = 0.0f;
+        float shellForce = 0.2f;
+        float shellUp = 0.75f, shellSide = 1.0f, shellForward = 0.1f;
+        float shellRotateUp = 0.25f, shellRotateSide = 0.25f;
+        int shellDuration = 5;
+    } shells;
 
     // ---- Audio.
-    engine::AssetPath fireSnd, meleeSnd, noammoSnd, readySnd, pullSnd, reloadSnd, reloadLastSnd;
-    float fireVol = 0.9f;
-    float firePitch = 1.0f;
-    bool curAutofireAsource = false;
+    struct Sounds {
+        engine::AssetPath fireSnd, meleeSnd, noammoSnd, readySnd, pullSnd, reloadSnd, reloadLastSnd;
+        float fireVol = 0.9f;
+        float firePitch = 1.0f;
+        bool curAutofireAsource = false;
+    } sounds;
 
     // ---- Attached light (a flashlight on the weapon).
-    bool useLight = false;
-    engine::Ref<engine::Transform> lightBaseObj;
-    bool flipLightFacing = false;
-    bool useZoomSwitch = false;
-    bool lightOn = false;
-    engine::Ref<engine::MeshRenderer> lightConeMesh;
-    engine::Ref<engine::Light> spot;
-    engine::Ref<engine::Light> point;
+    struct Flashlight {
+        bool useLight = false;
+        engine::Ref<engine::Transform> lightBaseObj;
+        bool flipLightFacing = false;
+        bool useZoomSwitch = false;
+        bool lightOn = false;
+        engine::Ref<engine::MeshRenderer> lightConeMesh;
+        engine::Ref<engine::Light> spot;
+        engine::Ref<engine::Light> point;
+    } flashlight;
 
     // ---- Shading: the weapon darkens while the sun is blocked.
-    bool shadeWeapon = true;
-    bool manualShadingMode = false;
-    bool shaded = false;
-    engine::Ref<engine::Transform> sunLightObj;
-    engine::Vector3 litPos{0.0f};
-    std::vector<engine::Ref<engine::MeshRenderer>> ignoreMeshShading;
-    std::vector<engine::Ref<engine::MeshRenderer>> meshRenderers;
-    // The renderers whose material colour the shading sets.
-    std::vector<engine::Ref<engine::MeshRenderer>> materialList;
-    float updateInterval = 0.25f;
-    float lastUpdate = -16.0f;
-    engine::Color shadeColor{0.5f, 0.5f, 0.5f, 1.0f};
-    engine::Color smoothedColor = engine::Color::White();
+    struct Shading {
+        bool shadeWeapon = true;
+        bool manualShadingMode = false;
+        bool shaded = false;
+        engine::Ref<engine::Transform> sunLightObj;
+        engine::Vector3 litPos{0.0f};
+        std::vector<engine::Ref<engine::MeshRenderer>> ignoreMeshShading;
+        std::vector<engine::Ref<engine::MeshRenderer>> meshRenderers;
+        // The renderers whose material colour the shading sets.
+        std::vector<engine::Ref<engine::MeshRenderer>> materialList;
+        float updateInterval = 0.25f;
+        float lastUpdate = -16.0f;
+        engine::Color shadeColor{0.5f, 0.5f, 0.5f, 1.0f};
+        engine::Color smoothedColor = engine::Color::White();
+    } shading;
 
     // ---- Animation speeds.
-    float fireAnimSpeed = 1.0f;
-    float fireAnimFadeSpeed = 0.35f;
-    float meleeAnimSpeed = 1.0f;
+    struct AnimSpeeds {
+        float fireAnimSpeed = 1.0f;
+        float fireAnimFadeSpeed = 0.35f;
+        float meleeAnimSpeed = 1.0f;
+    } animSpeeds;
 
     // ---- Ammunition and reloading.
-    int ammo = 150;
-    int bulletsLeft = 0;
-    int bulletsPerClip = 30;
-    int bulletsToReload = 50;
-    int maxAmmo = 999;
-    bool doReload = true;
-    bool nonReloadWeapon = false;
-    int bulletsNeeded = 0;
-    int bulletsReloaded = 0;
-    float reloadTime = 1.75f;
-    float reloadLastTime = 1.2f;
-    float reloadAnimSpeed = 1.15f;
-    float shellRldAnimSpeed = 0.7f;
-    float readyAnimSpeed = 1.0f;
-    float reloadStartTime = -16.0f;
-    float reloadEndTime = -16.0f;
-    float reloadLastStartTime = -16.0f;
-    bool sprintReloadState = false;
-    // Movement input, copied each frame from locomotion.
-    float horizontal = 0.0f;
-    float vertical = 0.0f;
+    struct Magazine {
+        int ammo = 150;
+        int bulletsLeft = 0;
+        int bulletsPerClip = 30;
+        int bulletsToReload = 50;
+        int maxAmmo = 999;
+        bool doReload = true;
+        bool nonReloadWeapon = false;
+        int bulletsNeeded = 0;
+        int bulletsReloaded = 0;
+        float reloadTime = 1.75f;
+        float reloadLastTime = 1.2f;
+        float reloadAnimSpeed = 1.15f;
+        float shellRldAnimSpeed = 0.7f;
+        float readyAnimSpeed = 1.0f;
+        float reloadStartTime = -16.0f;
+        float reloadEndTime = -16.0f;
+        float reloadLastStartTime = -16.0f;
+        bool sprintReloadState = false;
+        // Movement input, copied each frame from locomotion.
+        float horizontal = 0.0f;
+        float vertical = 0.0f;
+    } magazine;
 
     // ---- Poses and aiming. The aiming component places the weapon from these designer values; the
     // pose step below decides whether the weapon is up (`canShoot`) or lowered for sprinting.
-    bool canZoom = true;
-    bool canJumpZoom = false;
-    // A block weapon right after a swing keeps its block pose.
-    bool shootFromBlock = false;
-    float zoomFOV = 55.0f;
-    float zoomFOVDz = 53.0f;
-    bool PistolSprintAnim = false;
-    bool verticalWeapon = false;
-    // Local positions of the weapon object: at the hip, aiming, ready to backstab, and the sprint
-    // pose's offsets.
-    float weaponUnzoomXPosition = -0.02f, weaponUnzoomYPosition = 0.0127f, weaponUnzoomZPosition = 0.0f;
-    float weaponZoomXPosition = -0.07f, weaponZoomYPosition = 0.032f, weaponZoomZPosition = 0.0f;
-    float weaponBackstabXPosition = -0.07f, weaponBackstabYPosition = 0.032f, weaponBackstabZPosition = 0.0f;
-    float weaponSprintXPosition = 0.075f, weaponSprintYPosition = 0.0075f, weaponSprintZPosition = 0.0f;
-    // Strength of the lag behind the view's turning and of the idle sway.
-    float swayAmountUnzoomed = 1.0f, swayAmountZoomed = 1.0f;
-    float idleSwayAmt = 1.0f, swimIdleSwayAmt = 1.0f, zoomIdleSwayAmt = 1.0f;
-    // Divisors of the bob offsets (larger bobs less), sprinting and walking.
-    float sprintBobAmountX = 1.0f, sprintBobAmountY = 1.0f, walkBobAmountX = 1.0f, walkBobAmountY = 1.0f;
-    float zBobWalk = 0.5f, zBobSprint = 0.5f;
-    float pivotBob = 2.0f;
-    // Sideways lean of the weapon while strafing: at the hip, aiming, sprinting.
-    float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
-    // How far a throw's wind-up draws the weapon back at full strength.
-    float pullBackAmt = 0.0f;
-    // The model's roll, applied after all other motion: it leans with the side sway, strafing and the
-    // step, tilts for a block or a backstab, and returns toward its neutral angle.
-    bool doWeaponRoll = true;
-    float rollSmoothSpeed = 0.15f;
-    float rollSwayAmt = 30.0f;
-    float zoomRollBob = 6.0f, walkRollBob = 1.5f, sprintRollBob = 3.5f;
-    float strafeRoll = 0.5f;
-    float blockRoll = 30.0f, backstabRoll = 30.0f;
-    float initialRollAngle = 0.0f;
-    float rollRot = 0.0f, rollNeutralAngle = 0.0f, rollBobAmt = 0.0f, rollSmoothSpeedAmt = 0.15f;
-    float weapRollAmt = 0.0f, strafeSmoothed = 0.0f;
-    // The weapon was up (ready) the last frame; a weapon that was never lowered is up, so only a
-    // return from the lowered pose starts the recovery wait.
-    bool sprintState = true;
-    bool sprintAnimState = false;
-    bool hideAnimState = false;
-    engine::Vector3 gunAngles{0.0f};
-    engine::Vector3 gunAnglesTarget{0.0f};
-    float zoomSensitivity = 0.3f;
+    struct Feel {
+        bool canZoom = true;
+        bool canJumpZoom = false;
+        // A block weapon right after a swing keeps its block pose.
+        bool shootFromBlock = false;
+        float zoomFOV = 55.0f;
+        float zoomFOVDz = 53.0f;
+        bool PistolSprintAnim = false;
+        bool verticalWeapon = false;
+        // Local positions of the weapon object: at the hip, aiming, ready to backstab, and the sprint
+        // pose's offsets.
+        float weaponUnzoomXPosition = -0.02f, weaponUnzoomYPosition = 0.0127f, weaponUnzoomZPosition = 0.0f;
+        float weaponZoomXPosition = -0.07f, weaponZoomYPosition = 0.032f, weaponZoomZPosition = 0.0f;
+        float weaponBackstabXPosition = -0.07f, weaponBackstabYPosition = 0.032f,
+              weaponBackstabZPosition = 0.0f;
+        float weaponSprintXPosition = 0.075f, weaponSprintYPosition = 0.0075f, weaponSprintZPosition = 0.0f;
+        // Strength of the lag behind the view's turning and of the idle sway.
+        float swayAmountUnzoomed = 1.0f, swayAmountZoomed = 1.0f;
+        float idleSwayAmt = 1.0f, swimIdleSwayAmt = 1.0f, zoomIdleSwayAmt = 1.0f;
+        // Divisors of the bob offsets (larger bobs less), sprinting and walking.
+        float sprintBobAmountX = 1.0f, sprintBobAmountY = 1.0f, walkBobAmountX = 1.0f, walkBobAmountY = 1.0f;
+        float zBobWalk = 0.5f, zBobSprint = 0.5f;
+        float pivotBob = 2.0f;
+        // Sideways lean of the weapon while strafing: at the hip, aiming, sprinting.
+        float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
+        // How far a throw's wind-up draws the weapon back at full strength.
+        float pullBackAmt = 0.0f;
+        // The model's roll, applied after all other motion: it leans with the side sway, strafing and the
+        // step, tilts for a block or a backstab, and returns toward its neutral angle.
+        bool doWeaponRoll = true;
+        float rollSmoothSpeed = 0.15f;
+        float rollSwayAmt = 30.0f;
+        float zoomRollBob = 6.0f, walkRollBob = 1.5f, sprintRollBob = 3.5f;
+        float strafeRoll = 0.5f;
+        float blockRoll = 30.0f, backstabRoll = 30.0f;
+        float initialRollAngle = 0.0f;
+        float rollRot = 0.0f, rollNeutralAngle = 0.0f, rollBobAmt = 0.0f, rollSmoothSpeedAmt = 0.15f;
+        float weapRollAmt = 0.0f, strafeSmoothed = 0.0f;
+        // The weapon was up (ready) the last frame; a weapon that was never lowered is up, so only a
+        // return from the lowered pose starts the recovery wait.
+        bool sprintState = true;
+        bool sprintAnimState = false;
+        bool hideAnimState = false;
+        engine::Vector3 gunAngles{0.0f};
+        engine::Vector3 gunAnglesTarget{0.0f};
+        float zoomSensitivity = 0.3f;
+    } feel;
 
     // ---- Blocking with a melee weapon (read by the player's vitals).
-    bool zoomIsBlock = false;
-    float blockDefenseAmt = 0.0f;
-    float blockCoverage = 0.5f;
-    bool onlyBlockMelee = false;
-    bool hitCancelsBlock = false;
-    engine::AssetPath blockSound;
+    struct Block {
+        bool zoomIsBlock = false;
+        float blockDefenseAmt = 0.0f;
+        float blockCoverage = 0.5f;
+        bool onlyBlockMelee = false;
+        bool hitCancelsBlock = false;
+        engine::AssetPath blockSound;
+    } block;
 
     // ---- Thrown weapons: the wind-up before a release shot.
-    bool isOffhandThrow = false;
-    bool fireOnRelease = false;
-    bool fireOnReleaseState = false;
-    bool doReleaseFire = false;
-    bool pullAnimState = false;
-    bool releaseAnimState = false;
-    float fireHoldTimer = 0.0f;
-    float fireHoldMult = 0.0f;
+    struct Throw {
+        bool isOffhandThrow = false;
+        bool fireOnRelease = false;
+        bool fireOnReleaseState = false;
+        bool doReleaseFire = false;
+        bool pullAnimState = false;
+        bool releaseAnimState = false;
+        float fireHoldTimer = 0.0f;
+        float fireHoldMult = 0.0f;
+    } throwing;
 
     bool Validate(std::string& error) const override;
     void Awake() override;
@@ -354,30 +387,32 @@ public:
     bool CheckForReload() override;
 
     // The weapon as the player's rig and the NPCs see it.
-    float ShootStartTime() const override { return shootStartTime; }
-    float FireRate() const override { return fireRate; }
-    bool SilentShots() const override { return silentShots; }
-    bool MeleeActive() const override { return meleeActive; }
-    float MeleeSwingDelay() const override { return meleeSwingDelay; }
-    bool CanZoom() const override { return canZoom; }
-    bool CanJumpZoom() const override { return canJumpZoom; }
-    void StopShooting() override { shooting = false; }
+    float ShootStartTime() const override { return cadence.shootStartTime; }
+    float FireRate() const override { return cadence.fireRate; }
+    bool SilentShots() const override { return cadence.silentShots; }
+    bool MeleeActive() const override { return swing.meleeActive; }
+    float MeleeSwingDelay() const override { return swing.meleeSwingDelay; }
+    bool CanZoom() const override { return feel.canZoom; }
+    bool CanJumpZoom() const override { return feel.canJumpZoom; }
+    void StopShooting() override { cadence.shooting = false; }
     Guard BlockGuard() const override {
-        return Guard{zoomIsBlock,    blockDefenseAmt, blockCoverage,
-                     onlyBlockMelee, hitCancelsBlock, blockSound};
+        return Guard{block.zoomIsBlock,    block.blockDefenseAmt, block.blockCoverage,
+                     block.onlyBlockMelee, block.hitCancelsBlock, block.blockSound};
     }
-    int Ammo() const override { return ammo; }
+    int Ammo() const override { return magazine.ammo; }
     // One step of a reload, started by name "Reload" so that it can be stopped by name.
     engine::Routine Reload();
 
     // A shell-by-shell weapon inserts fewer bullets per step than its magazine holds.
-    bool IsShellByShell() const { return bulletsToReload != bulletsPerClip; }
-    bool IsMelee() const { return meleeSwingDelay != 0.0f; }
+    bool IsShellByShell() const { return magazine.bulletsToReload != magazine.bulletsPerClip; }
+    bool IsMelee() const { return swing.meleeSwingDelay != 0.0f; }
     // The sprint pose clip of this weapon's object, and how far it is through (0 up, 1 lowered). The
     // weapon fires, changes fire mode and comes up to the sights only while it is less than
     // kRaisedPose through.
     static constexpr float kRaisedPose = 0.35f;
-    const char* SprintPoseClip() const { return PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"; }
+    const char* SprintPoseClip() const {
+        return feel.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting";
+    }
     float SprintPoseTime() const;
     // Switches the attached light's cone and lamps on or off.
     void ShowAttachedLight(bool on);

@@ -62,15 +62,15 @@ void WeaponBehavior::DryTriggerStep() {
     if (!input) return;
     if (input->fireHold) {
         const float pose = SprintPoseTime();
-        if (cantFireState && doReload && canShoot && bulletsLeft <= 0 && ammo <= 0 && !meleeIfNoAmmo &&
-            pose < kRaisedPose) {
-            PlayOtherfx(noammoSnd);
-            shooting = false;
-            cantFireState = false;
+        if (cadence.cantFireState && magazine.doReload && cadence.canShoot && magazine.bulletsLeft <= 0 &&
+            magazine.ammo <= 0 && !swing.meleeIfNoAmmo && pose < kRaisedPose) {
+            PlayOtherfx(sounds.noammoSnd);
+            cadence.shooting = false;
+            cadence.cantFireState = false;
         }
     } else {
-        cantFireState = true;
-        waterFireState = false;
+        cadence.cantFireState = true;
+        cadence.waterFireState = false;
     }
 }
 
@@ -79,55 +79,56 @@ void WeaponBehavior::FireModeStep() {
     if (!input) return;
     const bool press = input->fireModePress || input->xboxDpadUpPress;
     if (!press) {
-        fireModeState = true;
+        cadence.fireModeState = true;
         return;
     }
-    if (!fireModeState) return;
+    if (!cadence.fireModeState) return;
     const float pose = SprintPoseTime();
-    if (!canShoot || Reloading() || pose >= kRaisedPose) return;
-    burstState = false;
-    burstShotsFired = 0;
-    doReleaseFire = false;
-    if (!fireModeSelectable) return;
-    const bool pellets = projectileCount > 1;
-    if (semiAuto) {
-        semiAuto = false;
-        burstFire = burstAndAuto;
-        muzzleFlashReduction = pellets ? 2.0f : 6.5f;
-    } else if (burstFire && burstAndAuto) {
-        burstFire = false;
-        muzzleFlashReduction = pellets ? 2.0f : 3.5f;
+    if (!cadence.canShoot || Reloading() || pose >= kRaisedPose) return;
+    cadence.burstState = false;
+    cadence.burstShotsFired = 0;
+    throwing.doReleaseFire = false;
+    if (!cadence.fireModeSelectable) return;
+    const bool pellets = projectiles.projectileCount > 1;
+    if (cadence.semiAuto) {
+        cadence.semiAuto = false;
+        cadence.burstFire = cadence.burstAndAuto;
+        muzzle.muzzleFlashReduction = pellets ? 2.0f : 6.5f;
+    } else if (cadence.burstFire && cadence.burstAndAuto) {
+        cadence.burstFire = false;
+        muzzle.muzzleFlashReduction = pellets ? 2.0f : 3.5f;
     } else {
-        semiAuto = true;
-        burstFire = false;
-        muzzleFlashReduction = pellets ? 2.0f : 3.5f;
+        cadence.semiAuto = true;
+        cadence.burstFire = false;
+        muzzle.muzzleFlashReduction = pellets ? 2.0f : 3.5f;
     }
-    fireModeState = false;
-    PlayOtherfx(noammoSnd);
+    cadence.fireModeState = false;
+    PlayOtherfx(sounds.noammoSnd);
 }
 
 void WeaponBehavior::OffhandStrikeStep() {
-    if (!offhandMeleeAttack) return;
+    if (!swing.offhandMeleeAttack) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     InputControl* input = InputComponent.Get();
     if (!input || (walker && walker->holdingObject)) return;
     const float now = Time::time();
-    const bool empty = bulletsLeft <= 0 && ammo <= 0;
-    const bool wanted = input->meleePress || (input->firePress && meleeIfNoAmmo && empty);
+    const bool empty = magazine.bulletsLeft <= 0 && magazine.ammo <= 0;
+    const bool wanted = input->meleePress || (input->firePress && swing.meleeIfNoAmmo && empty);
     if (wanted) {
         SmoothMouseLook* look = MouseLookComponent.Get();
         PlayerWeapons* inv = PlayerWeaponsComponent.Get();
         const bool lookingDown = look && look->inputY <= -70.0f;
-        const bool ready = now > startTime + readyTimeAmt;
+        const bool ready = now > cadence.startTime + cadence.readyTimeAmt;
         const bool proneMoving = walker && walker->prone && walker->moving;
-        if ((!lookingDown || allowDownwardMelee) && !meleeActive && now - shootStartTime > fireRate &&
-            now - lastMeleeTime > meleeAttackTime && !(inv && inv->offhandThrowActive) &&
-            fireHoldMult == 0.0f && ready && !proneMoving && !burstState) {
-            meleeActive = true;
-            meleeBlendState = true;
-            lastMeleeTime = now;
-            nextFireTime = 0.0;
-            lastFireTime = 0.0;
+        if ((!lookingDown || swing.allowDownwardMelee) && !swing.meleeActive &&
+            now - cadence.shootStartTime > cadence.fireRate &&
+            now - swing.lastMeleeTime > swing.meleeAttackTime && !(inv && inv->offhandThrowActive) &&
+            throwing.fireHoldMult == 0.0f && ready && !proneMoving && !cadence.burstState) {
+            swing.meleeActive = true;
+            swing.meleeBlendState = true;
+            swing.lastMeleeTime = now;
+            cadence.nextFireTime = 0.0;
+            cadence.lastFireTime = 0.0;
             StopRoutine("Reload");
             SetReloading(false);
             if (engine::AudioSource* fx = otherfx.Get()) {
@@ -147,8 +148,8 @@ void WeaponBehavior::OffhandStrikeStep() {
 }
 
 engine::Routine WeaponBehavior::EndStrike() {
-    co_await engine::Seconds(meleeAttackTime);
-    meleeActive = false;
+    co_await engine::Seconds(swing.meleeAttackTime);
+    swing.meleeActive = false;
     if (IsShellByShell()) {
         engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
         anim::SetNormalizedTime(weaponAnim, "Ready", 1.0f);
@@ -160,38 +161,38 @@ void WeaponBehavior::TriggerStep() {
     InputControl* input = InputComponent.Get();
     if (!input) return;
     const float now = Time::time();
-    if (input->fireHold && !fireOnRelease && !meleeActive) {
-        if (semiAuto) {
-            if (!semiState) Fire();
-        } else if (burstFire) {
-            if (!burstHold && !burstState) {
-                burstState = true;
-                burstHold = true;
-                burstShotsFired = 0;
+    if (input->fireHold && !throwing.fireOnRelease && !swing.meleeActive) {
+        if (cadence.semiAuto) {
+            if (!cadence.semiState) Fire();
+        } else if (cadence.burstFire) {
+            if (!cadence.burstHold && !cadence.burstState) {
+                cadence.burstState = true;
+                cadence.burstHold = true;
+                cadence.burstShotsFired = 0;
             }
         } else {
             Fire();
         }
     }
-    if (fireOnRelease && doReleaseFire && !waterFireState) Fire();
+    if (throwing.fireOnRelease && throwing.doReleaseFire && !cadence.waterFireState) Fire();
     if (!input->fireHold) {
-        semiState = false;
-        burstHold = false;
+        cadence.semiState = false;
+        cadence.burstHold = false;
     }
-    if (burstState) {
+    if (cadence.burstState) {
         const float pose = SprintPoseTime();
-        const bool ready = now > startTime + readyTimeAmt;
-        if (!(canShoot && !Reloading() && !Switching() && pose <= kRaisedPose && ready)) {
-            burstState = false;
-            burstShotsFired = 0;
-        } else if (burstShotsFired < burstShots) {
+        const bool ready = now > cadence.startTime + cadence.readyTimeAmt;
+        if (!(cadence.canShoot && !Reloading() && !Switching() && pose <= kRaisedPose && ready)) {
+            cadence.burstState = false;
+            cadence.burstShotsFired = 0;
+        } else if (cadence.burstShotsFired < cadence.burstShots) {
             Fire();
         } else {
-            burstState = false;
-            burstShotsFired = 0;
+            cadence.burstState = false;
+            cadence.burstShotsFired = 0;
         }
     }
-    if (shooting && now - shootStartTime > kShootingHold) shooting = false;
+    if (cadence.shooting && now - cadence.shootStartTime > kShootingHold) cadence.shooting = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,16 +200,17 @@ void WeaponBehavior::TriggerStep() {
 
 void WeaponBehavior::Fire() {
     const float now = Time::time();
-    const bool strike = meleeActive;
+    const bool strike = swing.meleeActive;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
 
     // 1. Something to fire.
     if (!strike) {
-        const bool loaded = doReload ? bulletsLeft > 0 : ammo >= 1;
-        if (!loaded || (semiAuto && semiState)) {
-            if (!(inv && inv->SwitchExecuting) && ammo <= 0) {
-                Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Empty, bulletsLeft, ammo});
+        const bool loaded = magazine.doReload ? magazine.bulletsLeft > 0 : magazine.ammo >= 1;
+        if (!loaded || (cadence.semiAuto && cadence.semiState)) {
+            if (!(inv && inv->SwitchExecuting) && magazine.ammo <= 0) {
+                Events().ammoChanged.Publish(
+                    AmmoChanged{AmmoChanged::Kind::Empty, magazine.bulletsLeft, magazine.ammo});
                 Log::Info("OutoffAmmoo");
             }
             return;
@@ -219,56 +221,58 @@ void WeaponBehavior::Fire() {
     // 3. Under water.
     if (walker && walker->holdingBreath && !strike) {
         const bool lowered = walker->lowerGunForSwim && walker->swimming;
-        if (!fireableUnderwater || lowered) {
-            if (cantFireState) {
-                PlayOtherfx(noammoSnd);
-                cantFireState = false;
-                waterFireState = true;
+        if (!cadence.fireableUnderwater || lowered) {
+            if (cadence.cantFireState) {
+                PlayOtherfx(sounds.noammoSnd);
+                cadence.cantFireState = false;
+                cadence.waterFireState = true;
             }
             return;
         }
     }
     // 4. Reloading: only a shell-by-shell reload may be fired through, with enough in, at a step.
     if (Reloading() && !strike) {
-        if (!IsShellByShell() || bulletsLeft < 2 * bulletsToReload || !ShellStepDue(now)) return;
+        if (!IsShellByShell() || magazine.bulletsLeft < 2 * magazine.bulletsToReload || !ShellStepDue(now))
+            return;
     }
-    const bool pending = doReleaseFire || strike;
+    const bool pending = throwing.doReleaseFire || strike;
     // 5. Lowered, or a switch under way.
-    if ((!canShoot || Switching()) && !pending) return;
+    if ((!cadence.canShoot || Switching()) && !pending) return;
     // 6. Just back from a lowered pose.
-    if (now <= recoveryTime + recoveryTimeAmt && !pending) return;
+    if (now <= cadence.recoveryTime + cadence.recoveryTimeAmt && !pending) return;
     // 7. Still drawing.
-    if (now <= startTime + readyTimeAmt) return;
+    if (now <= cadence.startTime + cadence.readyTimeAmt) return;
     // 8. The audio clock. A held trigger misses its slot by up to a frame (the frame loop cannot
     // release a shot between frames), so a string breaks only after a pause longer than
     // `firingPauseMinimumTime` plus that frame.
     const double a = Time::audioTime();
-    if (lastFireTime + 0.8 * fireRate > a) return;
-    if (a > lastFireTime + firingPauseMinimumTime + Time::unscaledDeltaTime()) nextFireTime = a;
+    if (cadence.lastFireTime + 0.8 * cadence.fireRate > a) return;
+    if (a > cadence.lastFireTime + cadence.firingPauseMinimumTime + Time::unscaledDeltaTime())
+        cadence.nextFireTime = a;
     // 9. Slow motion keeps to game time.
     const float scale = Time::timeScale();
-    if (scale < 1.0f && now < shootStartTime + fireRate) return;
+    if (scale < 1.0f && now < cadence.shootStartTime + cadence.fireRate) return;
     // 10. Not yet within reach of the slot.
-    if (a <= nextFireTime - schedulingTime) return;
+    if (a <= cadence.nextFireTime - cadence.schedulingTime) return;
 
     // The shot.
-    firePitch = Random::Range(0.96f, 1.0f);
+    sounds.firePitch = Random::Range(0.96f, 1.0f);
     if (strike) {
-        if (engine::AudioSource* fx = firefx.Get(); fx && !meleeSnd.empty())
-            fx->PlayOneShot(meleeSnd, fireVol);
-        silentShots = true;
+        if (engine::AudioSource* fx = firefx.Get(); fx && !sounds.meleeSnd.empty())
+            fx->PlayOneShot(sounds.meleeSnd, sounds.fireVol);
+        cadence.silentShots = true;
     } else {
         if (scale == 1.0f) {
-            PlayerAltAutoFireSources(nextFireTime);
-        } else if (engine::AudioSource* fx = firefx.Get(); fx && !fireSnd.empty()) {
-            fx->PlayOneShot(fireSnd, fireVol);
+            PlayerAltAutoFireSources(cadence.nextFireTime);
+        } else if (engine::AudioSource* fx = firefx.Get(); fx && !sounds.fireSnd.empty()) {
+            fx->PlayOneShot(sounds.fireSnd, sounds.fireVol);
         }
-        silentShots = initialSilentShots;
+        cadence.silentShots = cadence.initialSilentShots;
     }
-    lastFireTime = nextFireTime;
-    nextFireTime += fireRate;
+    cadence.lastFireTime = cadence.nextFireTime;
+    cadence.nextFireTime += cadence.fireRate;
     if (IsShellByShell()) ResetShellSteps();
-    if (semiAuto && !strike) semiState = true;
+    if (cadence.semiAuto && !strike) cadence.semiState = true;
 
     StopRoutine("FireOneShot");
     StartRoutine("FireOneShot", FireOneShot());
@@ -280,64 +284,66 @@ void WeaponBehavior::Fire() {
     }
     if (!IsMelee() && !strike) {
         if (!ThirdPerson()) MuzzFlash();
-        if (spawnShell) StartRoutine("SpawnShell", SpawnShell());
-        ++bulletsJustFired;
+        if (shells.spawnShell) StartRoutine("SpawnShell", SpawnShell());
+        ++recoil.bulletsJustFired;
     }
     if (!(walker && walker->holdingObject)) {
-        shootStartTime = now;
-        shooting = true;
-        doReleaseFire = false;
+        cadence.shootStartTime = now;
+        cadence.shooting = true;
+        throwing.doReleaseFire = false;
     }
 }
 
 void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
-    curAutofireAsource = !curAutofireAsource;
-    engine::AudioSource* src = curAutofireAsource ? autoFireAsource1.Get() : autoFireAsource2.Get();
+    sounds.curAutofireAsource = !sounds.curAutofireAsource;
+    engine::AudioSource* src = sounds.curAutofireAsource ? autoFireAsource1.Get() : autoFireAsource2.Get();
     if (!src) src = firefx.Get();
-    if (!src || fireSnd.empty()) return;
-    src->clip = fireSnd;
-    src->volume = fireVol;
+    if (!src || sounds.fireSnd.empty()) return;
+    src->clip = sounds.fireSnd;
+    src->volume = sounds.fireVol;
     src->PlayScheduled(playTime);
 }
 
 void WeaponBehavior::CancelWeaponPull() {
-    pullAnimState = false;
-    releaseAnimState = false;
-    fireOnReleaseState = false;
-    fireHoldTimer = 0.0f;
-    fireHoldMult = 0.0f;
+    throwing.pullAnimState = false;
+    throwing.releaseAnimState = false;
+    throwing.fireOnReleaseState = false;
+    throwing.fireHoldTimer = 0.0f;
+    throwing.fireHoldMult = 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The shot
 
 engine::Routine WeaponBehavior::FireOneShot() {
-    const bool strike = meleeActive;
+    const bool strike = swing.meleeActive;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if (strike && walker && walker->sprintActive) {
         co_await engine::Seconds(0.15f);
         walker = FPSWalkerComponent.Get();
     }
-    hitCount = 0;
+    projectiles.hitCount = 0;
 
     if (!strike && !IsMelee()) {
-        if (useWeaponKick) {
-            anim::Restart(WeaponAnimationComponent.Get(), "Fire", fireAnimSpeed, fireAnimFadeSpeed);
+        if (recoil.useWeaponKick) {
+            anim::Restart(WeaponAnimationComponent.Get(), "Fire", animSpeeds.fireAnimSpeed,
+                          animSpeeds.fireAnimFadeSpeed);
             WeaponKick();
         }
-        if (doReload) {
-            --bulletsLeft;
+        if (magazine.doReload) {
+            --magazine.bulletsLeft;
         } else {
-            --ammo;
+            --magazine.ammo;
             Log::Info("ammo decrement");
-            Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Grenades, bulletsLeft, ammo});
-            if (ammo < 1) Log::Info("buy more grenade ?");
+            Events().ammoChanged.Publish(
+                AmmoChanged{AmmoChanged::Kind::Grenades, magazine.bulletsLeft, magazine.ammo});
+            if (magazine.ammo < 1) Log::Info("buy more grenade ?");
         }
-        if (burstFire) ++burstShotsFired;
+        if (cadence.burstFire) ++cadence.burstShotsFired;
     } else {
         FPSPlayer* vitals = FPSPlayerComponent.Get();
-        const bool right = !swingSide || (vitals && vitals->canBackstab);
-        swingSide = right;
+        const bool right = !swing.swingSide || (vitals && vitals->canBackstab);
+        swing.swingSide = right;
         engine::Animation* cameraAnim = CameraAnimationComponent.Get();
         engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
         if (right)
@@ -345,14 +351,15 @@ engine::Routine WeaponBehavior::FireOneShot() {
         else
             anim::Restart(cameraAnim, "CameraMeleeSwingLeft", 1.6f, 0.35f);
         if (strike) {
-            anim::Restart(weaponAnim, "Melee", meleeAnimSpeed, 0.1f);
+            anim::Restart(weaponAnim, "Melee", animSpeeds.meleeAnimSpeed, 0.1f);
         } else {
-            anim::Restart(weaponAnim, right ? "MeleeSwingRight" : "MeleeSwingLeft", fireAnimSpeed, 0.1f);
+            anim::Restart(weaponAnim, right ? "MeleeSwingRight" : "MeleeSwingLeft", animSpeeds.fireAnimSpeed,
+                          0.1f);
         }
-        co_await engine::Seconds(strike ? offhandMeleeDelay : meleeSwingDelay);
+        co_await engine::Seconds(strike ? swing.offhandMeleeDelay : swing.meleeSwingDelay);
     }
 
-    for (int pellet = 0; pellet < projectileCount; ++pellet) {
+    for (int pellet = 0; pellet < projectiles.projectileCount; ++pellet) {
         if (!CastPellet(strike)) break;
     }
 }
@@ -362,50 +369,52 @@ bool WeaponBehavior::CastPellet(bool strike) {
     if (!cam) return false;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const Vector3 camPos = cam->position();
-    direction = SprayDirection();
+    muzzle.direction = SprayDirection();
 
     // Where the pellet is aimed: what the view ray meets, or a point 20 units out.
-    const Vector3 aimDir = cam->forward() + direction;
+    const Vector3 aimDir = cam->forward() + muzzle.direction;
     engine::RaycastHit hit;
-    const Vector3 aimPoint = engine::Physics::Raycast(camPos, aimDir, hit, range, bulletMask)
+    const Vector3 aimPoint = engine::Physics::Raycast(camPos, aimDir, hit, impact.range, impact.bulletMask)
                                  ? hit.point
                                  : camPos + engine::Math::Normalized(aimDir) * 20.0f;
     engine::Transform* player = playerObj ? playerObj->transform() : nullptr;
     const Vector3 chest = player ? player->position() + player->up() * 0.8f : camPos;
-    lookDirection = engine::Math::Normalized(aimPoint - chest);
+    muzzle.lookDirection = engine::Math::Normalized(aimPoint - chest);
 
-    if (projectilePoolIndex != 0 && !strike) {
+    if (projectiles.projectilePoolIndex != 0 && !strike) {
         LaunchProjectile();
         return true;
     }
     if (IsMelee() || strike) {
-        rangeAmt = strike ? offhandMeleeRange : range;
+        impact.rangeAmt = strike ? swing.offhandMeleeRange : impact.range;
         float capsuleRadius = 0.5f;
         if (engine::CapsuleCollider* body = capsule.Get()) capsuleRadius = body->radius();
-        const Vector3 sweepDir = weaponLookDirection + direction;
-        const float reach = rangeAmt * (1.0f + 0.5f * (walker ? walker->playerHeightMod : 0.0f));
-        if (engine::Physics::SphereCast(camPos, 0.3f * capsuleRadius, sweepDir, hit, reach, bulletMask)) {
-            HitObject(hit, direction, false);
-        } else if (engine::Physics::Raycast(camPos, sweepDir, hit, rangeAmt, bulletMask)) {
-            HitObject(hit, direction, false);
+        const Vector3 sweepDir = muzzle.weaponLookDirection + muzzle.direction;
+        const float reach = impact.rangeAmt * (1.0f + 0.5f * (walker ? walker->playerHeightMod : 0.0f));
+        if (engine::Physics::SphereCast(camPos, 0.3f * capsuleRadius, sweepDir, hit, reach,
+                                        impact.bulletMask)) {
+            HitObject(hit, muzzle.direction, false);
+        } else if (engine::Physics::Raycast(camPos, sweepDir, hit, impact.rangeAmt, impact.bulletMask)) {
+            HitObject(hit, muzzle.direction, false);
         }
         return !strike;
     }
 
     Vector3 rayOrigin = camPos;
-    Vector3 rayDir =
-        MouseLookComponent && MouseLookComponent->dzAiming ? weaponLookDirection + direction : direction;
+    Vector3 rayDir = MouseLookComponent && MouseLookComponent->dzAiming
+                         ? muzzle.weaponLookDirection + muzzle.direction
+                         : muzzle.direction;
     if (ThirdPerson()) {
         rayOrigin = chest;
-        rayDir = lookDirection;
+        rayDir = muzzle.lookDirection;
     }
-    if (engine::Physics::Raycast(rayOrigin, rayDir, hit, range, bulletMask)) {
-        HitObject(hit, weaponLookDirection + direction, false);
+    if (engine::Physics::Raycast(rayOrigin, rayDir, hit, impact.range, impact.bulletMask)) {
+        HitObject(hit, muzzle.weaponLookDirection + muzzle.direction, false);
         engine::GameObject* surface = hit.gameObject();
         if (surface && surface->CompareTag("Water")) {
             engine::RaycastHit below;
-            if (engine::Physics::Raycast(hit.point, direction, below, range, liquidMask))
-                HitObject(below, weaponLookDirection + direction, true);
+            if (engine::Physics::Raycast(hit.point, muzzle.direction, below, impact.range, impact.liquidMask))
+                HitObject(below, muzzle.weaponLookDirection + muzzle.direction, true);
         }
     }
     return true;
@@ -416,10 +425,10 @@ void WeaponBehavior::LaunchProjectile() {
     engine::Transform* cam = mainCamTransform.Get();
     if (!pool || !cam) return;
     const bool freeAim = MouseLookComponent && MouseLookComponent->dzAiming;
-    const Vector3 at = cam->position() + cam->forward() * (freeAim ? 0.5f : projSpawnForward);
-    engine::GameObject* obj = pool->SpawnPooledObj(projectilePoolIndex, at, cam->rotation());
+    const Vector3 at = cam->position() + cam->forward() * (freeAim ? 0.5f : projectiles.projSpawnForward);
+    engine::GameObject* obj = pool->SpawnPooledObj(projectiles.projectilePoolIndex, at, cam->rotation());
     if (!obj) return;
-    projectile = obj;
+    projectiles.projectile = obj;
     if (engine::Collider* body = capsule.Get()) {
         std::vector<engine::Collider*> colliders;
         obj->GetComponentsInChildren(colliders, false);
@@ -427,54 +436,59 @@ void WeaponBehavior::LaunchProjectile() {
     }
     if (ArrowObject* arrow = obj->GetComponent<ArrowObject>()) {
         arrow->InitializeProjectile();
-        arrow->damageAddAmt = arrow->damageAdd * fireHoldMult;
-        arrow->velFactor = fireHoldMult;
-        arrow->objectPoolIndex = projectilePoolIndex;
+        arrow->damageAddAmt = arrow->damageAdd * throwing.fireHoldMult;
+        arrow->velFactor = throwing.fireHoldMult;
+        arrow->objectPoolIndex = projectiles.projectilePoolIndex;
         engine::Camera* camera = cam->gameObject()->GetComponent<engine::Camera>();
         const bool nearCamera = (camera && camera->nearClipPlane < 0.1f) || ThirdPerson();
         arrow->visibleDelay = nearCamera ? (freeAim ? 0.0f : 0.2f) : 0.0f;
     }
     engine::Rigidbody* rb = obj->GetComponent<engine::Rigidbody>();
-    projBody = rb;
+    projectiles.projBody = rb;
     if (rb) {
         rb->SetVelocity(Vector3(0.0f));
         rb->SetAngularVelocity(Vector3(0.0f));
-        projectileForceAmt =
-            pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
-        rb->AddForce((ThirdPerson() ? lookDirection : direction) * projectileForceAmt,
-                     engine::ForceMode::Impulse);
-        if (projRotUp > 0.0f || projRotSide > 0.0f) {
+        projectiles.projectileForceAmt =
+            projectiles.pullProjectileForce
+                ? projectiles.projectileForce * throwing.fireHoldMult + projectiles.minimumProjForce
+                : projectiles.projectileForce;
+        rb->AddForce(
+            (ThirdPerson() ? muzzle.lookDirection : muzzle.direction) * projectiles.projectileForceAmt,
+            engine::ForceMode::Impulse);
+        if (projectiles.projRotUp > 0.0f || projectiles.projRotSide > 0.0f) {
             rb->SetMaxAngularVelocity(10.0f);
-            const Vector3 spin = obj->transform()->up() * Random::Range(projRotSide, 1.5f * projRotSide) +
-                                 obj->transform()->right() * Random::Range(projRotUp, 1.5f * projRotUp);
+            const Vector3 spin = obj->transform()->up() *
+                                     Random::Range(projectiles.projRotSide, 1.5f * projectiles.projRotSide) +
+                                 obj->transform()->right() *
+                                     Random::Range(projectiles.projRotUp, 1.5f * projectiles.projRotUp);
             rb->AddTorque(spin, engine::ForceMode::Impulse);
         }
     }
     if (GrenadeObject* grenade = obj->GetComponent<GrenadeObject>())
-        grenade->fuseTimeAmt = fuseTime * (1.0f - fireHoldMult) + 0.2f;
-    fireHoldTimer = 0.0f;
-    fireHoldMult = 0.0f;
+        grenade->fuseTimeAmt = projectiles.fuseTime * (1.0f - throwing.fireHoldMult) + 0.2f;
+    throwing.fireHoldTimer = 0.0f;
+    throwing.fireHoldMult = 0.0f;
 }
 
 Vector3 WeaponBehavior::SprayDirection() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const float stance = walker && walker->crouched ? 0.75f : 1.0f;
-    const bool selectableSemi = fireModeSelectable && semiAuto;
+    const bool selectableSemi = cadence.fireModeSelectable && cadence.semiAuto;
     float spread;
     if (Zoomed() && !IsMelee())
-        spread = selectableSemi ? shotSpread / 5.0f : shotSpread / 3.0f;
+        spread = selectableSemi ? recoil.shotSpread / 5.0f : recoil.shotSpread / 3.0f;
     else
-        spread = selectableSemi ? shotSpread * 0.5f : shotSpread;
-    shotSpreadAmt = stance * spread;
+        spread = selectableSemi ? recoil.shotSpread * 0.5f : recoil.shotSpread;
+    recoil.shotSpreadAmt = stance * spread;
     float growth = 1.0f;
-    if (useRecoilIncrease) {
-        growth = bulletsJustFired <= shotsBeforeRecoil
+    if (recoil.useRecoilIncrease) {
+        growth = recoil.bulletsJustFired <= recoil.shotsBeforeRecoil
                      ? 1.2f
-                     : std::pow(static_cast<float>(bulletsJustFired + 1 - shotsBeforeRecoil),
-                                1.2f / aimDirRecoilIncrease);
+                     : std::pow(static_cast<float>(recoil.bulletsJustFired + 1 - recoil.shotsBeforeRecoil),
+                                1.2f / recoil.aimDirRecoilIncrease);
     }
-    const float x = growth * shotSpreadAmt * (1.0f - 2.0f * Random::value());
-    const float y = growth * shotSpreadAmt * (1.0f - 2.0f * Random::value());
+    const float x = growth * recoil.shotSpreadAmt * (1.0f - 2.0f * Random::value());
+    const float y = growth * recoil.shotSpreadAmt * (1.0f - 2.0f * Random::value());
     const Vector3 local(x, y, 1.0f);
     return myTransform ? myTransform->TransformDirection(local) : local;
 }
@@ -485,31 +499,32 @@ Vector3 WeaponBehavior::SprayDirection() {
 void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionArg, bool isSecondCast) {
     engine::GameObject* go = hit.gameObject();
     if (!go) return;
-    const bool strike = meleeActive;
+    const bool strike = swing.meleeActive;
     if (engine::Rigidbody* rb = hit.rigidbody.Get(); rb && rb->useGravity()) {
-        rb->AddForceAtPosition(directionArg * static_cast<float>(force) / (Time::fixedDeltaTime() * 100.0f),
-                               hit.point);
+        rb->AddForceAtPosition(
+            directionArg * static_cast<float>(impact.force) / (Time::fixedDeltaTime() * 100.0f), hit.point);
     }
-    damageAmt = strike ? offhandMeleeDamage : static_cast<float>(damage);
+    impact.damageAmt = strike ? swing.offhandMeleeDamage : static_cast<float>(impact.damage);
     FPSPlayer* vitals = FPSPlayerComponent.Get();
     auto hitMarker = [vitals] {
         if (vitals) vitals->UpdateHitTime();
     };
-    const Vector3 camPos = mainCamTransform ? mainCamTransform->position() : origin;
+    const Vector3 camPos = mainCamTransform ? mainCamTransform->position() : muzzle.origin;
 
     switch (go->layer()) {
         case kCharacterLayer: {
-            DeliverShot(*go, PlayerShot{damageAmt, directionArg, camPos, myTransform.Get()}, hitMarker);
+            DeliverShot(*go, PlayerShot{impact.damageAmt, directionArg, camPos, myTransform.Get()},
+                        hitMarker);
             break;
         }
         case kBreakableLayer:
             if (BreakableObject* breakable = go->GetComponent<BreakableObject>()) {
-                breakable->ApplyDamage(damageAmt);
+                breakable->ApplyDamage(impact.damageAmt);
                 hitMarker();
             }
             break;
         case kWorldLayer:
-            if (DamageWorldObject(go, damageAmt)) hitMarker();
+            if (DamageWorldObject(go, impact.damageAmt)) hitMarker();
             break;
         default:
             break;
@@ -522,8 +537,8 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
     engine::Collider* collider = hit.collider.Get();
     if (go->CompareTag("Flesh")) {
         // A shotgun's pellets each hurt, but one splash of blood is enough.
-        if (hitCount == 0) effects->ImpactEffects(collider, hit.point, false, melee, hit.normal);
-        ++hitCount;
+        if (projectiles.hitCount == 0) effects->ImpactEffects(collider, hit.point, false, melee, hit.normal);
+        ++projectiles.hitCount;
     } else {
         effects->ImpactEffects(collider, hit.point, false, melee, hit.normal);
         if (collider && !collider->isTrigger()) effects->BulletMarks(hit, melee);
@@ -538,51 +553,52 @@ void WeaponBehavior::WeaponKick() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const bool prone = walker && walker->prone;
     if ((Zoomed() || prone) && !IsMelee()) {
-        kickUpAmt = kickUp;
-        kickSideAmt = kickSide;
-        kickRollAmt = kickRoll;
+        recoil.kickUpAmt = recoil.kickUp;
+        recoil.kickSideAmt = recoil.kickSide;
+        recoil.kickRollAmt = recoil.kickRoll;
     } else {
-        kickRollAmt = kickRoll * 0.5f;
+        recoil.kickRollAmt = recoil.kickRoll * 0.5f;
         const float f = walker && walker->crouched && walker->moving ? 2.75f : 1.75f;
-        kickUpAmt = kickUp * f;
-        kickSideAmt = kickSide * f;
+        recoil.kickUpAmt = recoil.kickUp * f;
+        recoil.kickSideAmt = recoil.kickSide * f;
     }
-    const float ks = Random::Range(-2.0f * kickSideAmt, 2.0f * kickSideAmt);
-    const float ku = Random::Range(1.5f * kickUpAmt, 2.0f * kickUpAmt);
+    const float ks = Random::Range(-2.0f * recoil.kickSideAmt, 2.0f * recoil.kickSideAmt);
+    const float ku = Random::Range(1.5f * recoil.kickUpAmt, 2.0f * recoil.kickUpAmt);
     SmoothMouseLook* look = MouseLookComponent.Get();
     const bool freeAim = look && look->dzAiming;
     if (!freeAim) {
-        const float v = Random::value() > 0.5f ? Random::Range(0.5f * kickRollAmt, kickRollAmt)
-                                               : Random::Range(-kickRollAmt, -0.5f * kickRollAmt);
-        randZkick = engine::Math::Clamp(1.5f * v, -kickRollAmt, kickRollAmt);
+        const float v = Random::value() > 0.5f
+                            ? Random::Range(0.5f * recoil.kickRollAmt, recoil.kickRollAmt)
+                            : Random::Range(-recoil.kickRollAmt, -0.5f * recoil.kickRollAmt);
+        recoil.randZkick = engine::Math::Clamp(1.5f * v, -recoil.kickRollAmt, recoil.kickRollAmt);
     }
     if (engine::Transform* cam = mainCamTransform.Get()) {
-        kickRotation = engine::Math::Euler(cam->localEulerAngles() - Vector3(ku, ks, 0.0f));
-        cam->SetLocalRotation(engine::Math::Slerp(cam->localRotation(), kickRotation, 0.1f));
+        recoil.kickRotation = engine::Math::Euler(cam->localEulerAngles() - Vector3(ku, ks, 0.0f));
+        cam->SetLocalRotation(engine::Math::Slerp(cam->localRotation(), recoil.kickRotation, 0.1f));
     }
-    if (!useViewClimb || freeAim || !look) return;
+    if (!recoil.useViewClimb || freeAim || !look) return;
     float growth = 1.0f;
-    if (useRecoilIncrease) {
-        if (bulletsJustFired > shotsBeforeRecoil && !prone)
-            growth = std::pow(static_cast<float>(bulletsJustFired + 1 - shotsBeforeRecoil),
-                              1.2f / viewKickIncrease);
+    if (recoil.useRecoilIncrease) {
+        if (recoil.bulletsJustFired > recoil.shotsBeforeRecoil && !prone)
+            growth = std::pow(static_cast<float>(recoil.bulletsJustFired + 1 - recoil.shotsBeforeRecoil),
+                              1.2f / recoil.viewKickIncrease);
         else
             growth = prone ? 0.5f : 1.2f;
     }
-    if (viewClimbUp > 0.0f)
-        look->recoilY += ku * 0.125f * viewClimbUp * (useRecoilIncrease ? growth / 6.0f : 1.0f);
-    if (viewClimbSide > 0.0f || viewClimbRight > 0.0f)
-        look->recoilX +=
-            (ks * 0.25f * viewClimbSide + viewClimbRight) * (useRecoilIncrease ? growth * 0.5f : 1.0f);
+    if (recoil.viewClimbUp > 0.0f)
+        look->recoilY += ku * 0.125f * recoil.viewClimbUp * (recoil.useRecoilIncrease ? growth / 6.0f : 1.0f);
+    if (recoil.viewClimbSide > 0.0f || recoil.viewClimbRight > 0.0f)
+        look->recoilX += (ks * 0.25f * recoil.viewClimbSide + recoil.viewClimbRight) *
+                         (recoil.useRecoilIncrease ? growth * 0.5f : 1.0f);
 }
 
 void WeaponBehavior::MuzzFlash() {
-    engine::Transform* flash = muzzleFlash.Get();
+    engine::Transform* flash = muzzle.muzzleFlash.Get();
     if (!flash) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const bool underWater = walker && walker->holdingBreath;
     if (!underWater) {
-        if (engine::GameObject* lightObj = muzzleLightObj.Get()) {
+        if (engine::GameObject* lightObj = muzzle.muzzleLightObj.Get()) {
             if (auto* light = lightObj->GetComponent<engine::Light>()) {
                 light->intensity = 8.0f;
                 light->SetEnabled(true);
@@ -593,7 +609,7 @@ void WeaponBehavior::MuzzFlash() {
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     engine::Color tint = underWater && inv ? inv->waterMuzzleFlashColor : engine::Color::White();
     tint.a = Random::Range(0.4f, 0.5f);
-    muzzleFlashColor = tint;
+    muzzle.muzzleFlashColor = tint;
     flash->SetLocalRotation(engine::Math::AngleAxis(Random::Range(0.0f, 360.0f), Vector3(0, 0, 1)));
     if (auto* r = flash->gameObject()->GetComponent<engine::MeshRenderer>()) {
         r->material.color = tint;
@@ -602,17 +618,18 @@ void WeaponBehavior::MuzzFlash() {
 }
 
 engine::Routine WeaponBehavior::SpawnShell() {
-    if (shellEjectDelay > 0.0f) co_await engine::Seconds(shellEjectDelay);
+    if (shells.shellEjectDelay > 0.0f) co_await engine::Seconds(shells.shellEjectDelay);
     WeaponPivot* pivot = WeaponPivotComponent.Get();
-    engine::Transform* eject = shellEjectPositionZoom && Zoomed() && !(pivot && pivot->deadzoneZooming)
-                                   ? shellEjectPositionZoom.Get()
-                                   : shellEjectPosition.Get();
+    engine::Transform* eject = shells.shellEjectPositionZoom && Zoomed() && !(pivot && pivot->deadzoneZooming)
+                                   ? shells.shellEjectPositionZoom.Get()
+                                   : shells.shellEjectPosition.Get();
     MirrObjectPool* pool = MirrObjectPool::instance.Get();
     if (!eject || !pool) co_return;
-    shellEjectPos = eject;
-    engine::GameObject* obj = pool->SpawnPooledObj(shellRBPoolIndex, eject->position(), eject->rotation());
+    shells.shellEjectPos = eject;
+    engine::GameObject* obj =
+        pool->SpawnPooledObj(shells.shellRBPoolIndex, eject->position(), eject->rotation());
     if (!obj) co_return;
-    shell = obj;
+    shells.shell = obj;
     engine::Rigidbody* rb = obj->GetComponent<engine::Rigidbody>();
     if (ShellEjection* ejection = obj->GetComponent<ShellEjection>()) {
         ejection->playerObj = playerObj;
@@ -620,15 +637,15 @@ engine::Routine WeaponBehavior::SpawnShell() {
         ejection->PlayerRigidbody = FPSWalkerComponent ? FPSWalkerComponent->RigidbodyComponent : nullptr;
         ejection->WeaponBehaviorComponent = this;
         ejection->RBComponent = rb;
-        ejection->objectPoolIndex = shellRBPoolIndex;
+        ejection->objectPoolIndex = shells.shellRBPoolIndex;
     }
     obj->transform()->SetParent(eject->parent(), true);
-    obj->transform()->SetLocalScale(shellScale);
-    shellEjectDirection =
-        Vector3(shellSide * (0.7f + 0.4f * Random::value()), shellUp * (0.6f + 0.5f * Random::value()),
-                shellForward * (0.4f + 0.2f * Random::value()));
+    obj->transform()->SetLocalScale(shells.shellScale);
+    shells.shellEjectDirection = Vector3(shells.shellSide * (0.7f + 0.4f * Random::value()),
+                                         shells.shellUp * (0.6f + 0.5f * Random::value()),
+                                         shells.shellForward * (0.4f + 0.2f * Random::value()));
     if (rb && myTransform)
-        rb->AddForce(myTransform->TransformDirection(shellEjectDirection) * shellForce * 1.5f,
+        rb->AddForce(myTransform->TransformDirection(shells.shellEjectDirection) * shells.shellForce * 1.5f,
                      engine::ForceMode::Impulse);
     if (ShellEjection* ejection = obj->GetComponent<ShellEjection>()) ejection->InitializeShell();
 }

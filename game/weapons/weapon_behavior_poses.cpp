@@ -55,16 +55,16 @@ bool LeftLowered(engine::Animation* poses, const char* name) {
 
 void WeaponBehavior::EnterLoweredPose(bool lowered) {
     if (lowered) {
-        sprintState = false;
-        canShoot = false;
+        feel.sprintState = false;
+        cadence.canShoot = false;
         return;
     }
     // Back up: firing waits for the raise from this moment.
-    if (!sprintState) {
-        recoveryTime = Time::time();
-        sprintState = true;
+    if (!feel.sprintState) {
+        cadence.recoveryTime = Time::time();
+        feel.sprintState = true;
     }
-    canShoot = true;
+    cadence.canShoot = true;
 }
 
 void WeaponBehavior::PoseStep() {
@@ -77,23 +77,23 @@ void WeaponBehavior::PoseStep() {
 
     if (walker->hideWeapon) {
         CancelWeaponPull();
-        hideAnimState = true;
+        feel.hideAnimState = true;
         if (walker->lowerGunForClimb) {
             if (aim) aim->climbMove = IsMelee() ? kClimbLowerMelee : kClimbLowerGun;
-            canShoot = false;
-            sprintState = false;
+            cadence.canShoot = false;
+            feel.sprintState = false;
         } else {
             EnterLoweredPose(false);
         }
     } else {
-        if (hideAnimState) {
+        if (feel.hideAnimState) {
             // Out of hiding the weapon is simply there, without its draw.
             engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
             if (engine::AnimationState* ready = anim::Clip(weaponAnim, "Ready")) {
                 weaponAnim->CrossFade("Ready", 0.001f);
                 ready->time = ready->length();
             }
-            hideAnimState = false;
+            feel.hideAnimState = false;
         }
         if (aim) aim->climbMove = 0.0f;
 
@@ -104,30 +104,30 @@ void WeaponBehavior::PoseStep() {
                            (fireHeld && !walker->prone);
         if (ready) {
             EnterLoweredPose(false);
-            sprintReloadState = false;
+            magazine.sprintReloadState = false;
         } else {
-            const bool driving = walker->forwardSprintOnly ? vertical != 0.0f : walker->moving;
-            EnterLoweredPose(driving || (walker->prone && horizontal != 0.0f));
+            const bool driving = walker->forwardSprintOnly ? magazine.vertical != 0.0f : walker->moving;
+            EnterLoweredPose(driving || (walker->prone && magazine.horizontal != 0.0f));
         }
     }
 
     // The sprint pose clip follows the lowered pose while the player is on the move.
     engine::Animation* poses = AnimationComponent.Get();
     const char* clip = SprintPoseClip();
-    const float speed = PistolSprintAnim ? 4.0f : 2.0f;
+    const float speed = feel.PistolSprintAnim ? 4.0f : 2.0f;
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    const bool showLowered = walker->moving && !canShoot && !walker->hideWeapon && !walker->crouched &&
-                             !reloading && !walker->cancelSprint;
+    const bool showLowered = walker->moving && !cadence.canShoot && !walker->hideWeapon &&
+                             !walker->crouched && !reloading && !walker->cancelSprint;
     if (showLowered) {
-        if (!sprintAnimState) {
-            sprintAnimState = true;
+        if (!feel.sprintAnimState) {
+            feel.sprintAnimState = true;
             if (inv) inv->sprintSwitchTime = Time::time();
             PlayPose(poses, clip, speed);
         }
-    } else if (sprintAnimState || (LeftLowered(poses, clip) && !(inv && inv->switching))) {
+    } else if (feel.sprintAnimState || (LeftLowered(poses, clip) && !(inv && inv->switching))) {
         if (inv) inv->sprintSwitchTime = Time::time();
         PlayPose(poses, clip, -speed);
-        sprintAnimState = false;
+        feel.sprintAnimState = false;
     }
 }
 
@@ -140,54 +140,55 @@ namespace game {
 
 void WeaponBehavior::WeaponRoll() {
     const float dt = Time::deltaTime();
-    if (!doWeaponRoll || Time::timeScale() <= 0.0f || dt <= 0.0f) return;
-    engine::GameObject* meshObj = weaponMesh.Get();
-    engine::Transform* axis = muzzleFlash ? muzzleFlash.Get() : shotOrigin.Get();
+    if (!feel.doWeaponRoll || Time::timeScale() <= 0.0f || dt <= 0.0f) return;
+    engine::GameObject* meshObj = identity.weaponMesh.Get();
+    engine::Transform* axis = muzzle.muzzleFlash ? muzzle.muzzleFlash.Get() : muzzle.shotOrigin.Get();
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if (!meshObj || !axis || !walker) return;
     engine::Transform* mesh = meshObj->transform();
     const float now = Time::time();
     const bool zoomed = Zoomed();
-    const bool gun = !IsMelee() && !unarmed;
+    const bool gun = !IsMelee() && !identity.unarmed;
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const bool backstab = vitals && vitals->canBackstab;
 
     if (walker->canRun)
-        rollBobAmt = sprintRollBob;
+        feel.rollBobAmt = feel.sprintRollBob;
     else if (zoomed && !Reloading() && gun)
-        rollBobAmt = zoomRollBob;
+        feel.rollBobAmt = feel.zoomRollBob;
     else
-        rollBobAmt = walkRollBob;
-    rollSmoothSpeedAmt = IsMelee() && zoomed ? 0.2f : rollSmoothSpeed;
+        feel.rollBobAmt = feel.walkRollBob;
+    feel.rollSmoothSpeedAmt = IsMelee() && zoomed ? 0.2f : feel.rollSmoothSpeed;
 
-    weapRollAmt = 0.0f;
-    if (now - shootStartTime > fireRate) {
+    feel.weapRollAmt = 0.0f;
+    if (now - cadence.shootStartTime > cadence.fireRate) {
         if (backstab)
-            weapRollAmt = backstabRoll;
-        else if (zoomIsBlock && zoomed)
-            weapRollAmt = blockRoll;
+            feel.weapRollAmt = feel.backstabRoll;
+        else if (block.zoomIsBlock && zoomed)
+            feel.weapRollAmt = feel.blockRoll;
     }
-    strafeSmoothed = engine::Math::Lerp(strafeSmoothed, walker->inputX, 7.0f * dt);
+    feel.strafeSmoothed = engine::Math::Lerp(feel.strafeSmoothed, walker->inputX, 7.0f * dt);
     // How far the model must turn to reach its neutral roll; the roll is driven by it, so the model
     // settles where the return balances the lean terms.
-    rollNeutralAngle = engine::Math::DeltaAngle(mesh->localEulerAngles().z, initialRollAngle + weapRollAmt);
+    feel.rollNeutralAngle =
+        engine::Math::DeltaAngle(mesh->localEulerAngles().z, feel.initialRollAngle + feel.weapRollAmt);
 
     const float f = 60.0f * dt;
     float target;
-    if (!zoomed || zoomIsBlock) {
+    if (!zoomed || block.zoomIsBlock) {
         const Ironsights* aim = IronsightsComponent.Get();
         const float side = aim ? aim->side : 0.0f;
         const HorizontalBob* bob =
             CameraControlComponent ? CameraControlComponent->GetComponent<HorizontalBob>() : nullptr;
         const float dampOrg = bob ? bob->dampOrg : 0.0f;
-        target = f * (rollNeutralAngle * rollSmoothSpeedAmt + side * rollSwayAmt -
-                      strafeSmoothed * strafeRoll - 2.5f * dampOrg * rollBobAmt);
+        target = f * (feel.rollNeutralAngle * feel.rollSmoothSpeedAmt + side * feel.rollSwayAmt -
+                      feel.strafeSmoothed * feel.strafeRoll - 2.5f * dampOrg * feel.rollBobAmt);
     } else {
-        target = f * rollNeutralAngle * rollSmoothSpeedAmt;
+        target = f * feel.rollNeutralAngle * feel.rollSmoothSpeedAmt;
         mesh->SetLocalPosition(engine::Math::MoveTowards(mesh->localPosition(), meshLocalPos_, 0.05f * dt));
     }
-    rollRot = engine::Math::SmoothDampAngle(rollRot, target, rollVel_, dt, dt);
-    mesh->RotateAround(axis->position(), axis->forward(), rollRot);
+    feel.rollRot = engine::Math::SmoothDampAngle(feel.rollRot, target, rollVel_, dt, dt);
+    mesh->RotateAround(axis->position(), axis->forward(), feel.rollRot);
 }
 
 void WeaponBehavior::LateUpdate() {

@@ -35,16 +35,16 @@ bool WeaponBehavior::ShellStepDue(float now) const {
     // trigger compares the way the routine does (at or past, with the float clock's rounding) so that
     // a held trigger wins at the shell boundary instead of losing every one of them to the next shell.
     constexpr float kClockRounding = 1e-4f;
-    return now >= reloadEndTime + reloadTime - kClockRounding;
+    return now >= magazine.reloadEndTime + magazine.reloadTime - kClockRounding;
 }
 
 bool WeaponBehavior::CheckForReload() {
     if (Reloading()) return false;
     InputControl* input = InputComponent.Get();
     const bool fireHeld = input && input->fireHold;
-    if (ammo >= 1 && doReload && bulletsLeft < bulletsPerClip && Time::time() - shootStartTime > fireRate &&
-        !fireHeld) {
-        sprintReloadState = true;
+    if (magazine.ammo >= 1 && magazine.doReload && magazine.bulletsLeft < magazine.bulletsPerClip &&
+        Time::time() - cadence.shootStartTime > cadence.fireRate && !fireHeld) {
+        magazine.sprintReloadState = true;
         StartRoutine("Reload", Reload());
         return true;
     }
@@ -52,80 +52,82 @@ bool WeaponBehavior::CheckForReload() {
 }
 
 void WeaponBehavior::ResetShellSteps() {
-    bulletsReloaded = 0;
-    reloadStartTime = reloadEndTime = reloadLastStartTime = -16.0f;
+    magazine.bulletsReloaded = 0;
+    magazine.reloadStartTime = magazine.reloadEndTime = magazine.reloadLastStartTime = -16.0f;
 }
 
 void WeaponBehavior::FillMagazine() {
-    bulletsNeeded = bulletsPerClip - bulletsLeft;
-    if (ammo >= bulletsNeeded) {
-        ammo -= bulletsNeeded;
-        bulletsLeft = bulletsPerClip;
+    magazine.bulletsNeeded = magazine.bulletsPerClip - magazine.bulletsLeft;
+    if (magazine.ammo >= magazine.bulletsNeeded) {
+        magazine.ammo -= magazine.bulletsNeeded;
+        magazine.bulletsLeft = magazine.bulletsPerClip;
     } else {
-        bulletsLeft += ammo;
-        ammo = 0;
+        magazine.bulletsLeft += magazine.ammo;
+        magazine.ammo = 0;
     }
 }
 
 engine::Routine WeaponBehavior::Reload() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    const bool sprintBlocked = walker && walker->sprintActive &&
-                               (std::fabs(horizontal) > kSprintInput || std::fabs(vertical) > kSprintInput) &&
-                               !(walker->cancelSprint || walker->sprintReload);
-    if (meleeActive || LevelTime() <= PlayerWeapons::kSettleTime || sprintBlocked ||
-        (walker && walker->hideWeapon) || ammo < 1)
+    const bool sprintBlocked =
+        walker && walker->sprintActive &&
+        (std::fabs(magazine.horizontal) > kSprintInput || std::fabs(magazine.vertical) > kSprintInput) &&
+        !(walker->cancelSprint || walker->sprintReload);
+    if (swing.meleeActive || LevelTime() <= PlayerWeapons::kSettleTime || sprintBlocked ||
+        (walker && walker->hideWeapon) || magazine.ammo < 1)
         co_return;
 
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
     engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
     engine::Animation* cameraAnim = CameraAnimationComponent.Get();
     if (!IsShellByShell()) {
-        if (engine::AudioSource* fx = otherfx.Get(); fx && !reloadSnd.empty()) {
+        if (engine::AudioSource* fx = otherfx.Get(); fx && !sounds.reloadSnd.empty()) {
             fx->volume = 1.0f;
-            fx->clip = reloadSnd;
+            fx->clip = sounds.reloadSnd;
             fx->Play();
         }
-        const char* cameraClip = PistolSprintAnim                           ? "CameraReloadPistol"
-                                 : (weaponNumber >= 5 && weaponNumber <= 7) ? "CameraReloadAK47"
-                                                                            : "CameraReloadMP5";
+        const char* cameraClip = feel.PistolSprintAnim ? "CameraReloadPistol"
+                                 : (identity.weaponNumber >= 5 && identity.weaponNumber <= 7)
+                                     ? "CameraReloadAK47"
+                                     : "CameraReloadMP5";
         anim::Restart(cameraAnim, cameraClip, 1.0f, kReloadFade);
-        anim::Restart(weaponAnim, "Reload", reloadAnimSpeed, kReloadFade);
+        anim::Restart(weaponAnim, "Reload", magazine.reloadAnimSpeed, kReloadFade);
     }
     SetReloading(true);
-    reloadStartTime = Time::time();
-    burstState = false;
-    burstShotsFired = 0;
+    magazine.reloadStartTime = Time::time();
+    cadence.burstState = false;
+    cadence.burstShotsFired = 0;
 
     // The first shell of a shell-by-shell reload goes in at once; every other step takes its time.
-    if (!(IsShellByShell() && bulletsReloaded < 1)) {
-        co_await engine::Seconds(reloadTime);
+    if (!(IsShellByShell() && magazine.bulletsReloaded < 1)) {
+        co_await engine::Seconds(magazine.reloadTime);
         // The wait spans frames: the animation players are looked up again, not kept.
         weaponAnim = WeaponAnimationComponent.Get();
         cameraAnim = CameraAnimationComponent.Get();
     }
 
-    bulletsNeeded = bulletsPerClip - bulletsLeft;
+    magazine.bulletsNeeded = magazine.bulletsPerClip - magazine.bulletsLeft;
     if (!IsShellByShell()) {
         SetReloading(false);
         FillMagazine();
         co_return;
     }
 
-    const int needed = bulletsNeeded;
-    const int n = bulletsToReload;
+    const int needed = magazine.bulletsNeeded;
+    const int n = magazine.bulletsToReload;
     // One step inserts a step's worth, or what the magazine still lacks; a short reserve goes in whole.
     const int take = std::min(needed, n);
-    if (ammo >= take) {
-        ammo -= take;
-        bulletsLeft += take;
-        bulletsReloaded += n;
+    if (magazine.ammo >= take) {
+        magazine.ammo -= take;
+        magazine.bulletsLeft += take;
+        magazine.bulletsReloaded += n;
     } else {
-        bulletsLeft += ammo;
-        ammo = 0;
+        magazine.bulletsLeft += magazine.ammo;
+        magazine.ammo = 0;
     }
     if (needed < 1) {
         SetReloading(false);
-        bulletsReloaded = 0;
+        magazine.bulletsReloaded = 0;
         co_return;
     }
 
@@ -133,13 +135,13 @@ engine::Routine WeaponBehavior::Reload() {
     StartRoutine("Reload", Reload());
 
     engine::AssetPath clip;
-    if (needed > n && ammo > 0) {
-        clip = reloadSnd;
-        anim::SetSpeed(weaponAnim, "Reload", shellRldAnimSpeed);
+    if (needed > n && magazine.ammo > 0) {
+        clip = sounds.reloadSnd;
+        anim::SetSpeed(weaponAnim, "Reload", magazine.shellRldAnimSpeed);
     } else {
-        clip = reloadLastSnd;
+        clip = sounds.reloadLastSnd;
         anim::SetSpeed(weaponAnim, "Reload", 1.0f);
-        reloadLastStartTime = Time::time();
+        magazine.reloadLastStartTime = Time::time();
         SetReloading(false);
     }
     if (engine::AudioSource* fx = otherfx.Get()) {
@@ -151,7 +153,7 @@ engine::Routine WeaponBehavior::Reload() {
     anim::Rewind(weaponAnim, "Reload");
     anim::CrossFade(weaponAnim, "Reload", kReloadFade);
     anim::Restart(cameraAnim, "CameraReloadSingle", 1.0f, kReloadFade);
-    reloadEndTime = Time::time();
+    magazine.reloadEndTime = Time::time();
 }
 
 void WeaponBehavior::CancelReload() {
@@ -170,10 +172,11 @@ void WeaponBehavior::CancelReload() {
         anim::SetNormalizedTime(cameraAnim, clip, 1.0f);
 
     const float now = Time::time();
-    if (!IsShellByShell() && now > reloadStartTime + 0.5f * reloadTime && !sprintReloadState) {
+    if (!IsShellByShell() && now > magazine.reloadStartTime + 0.5f * magazine.reloadTime &&
+        !magazine.sprintReloadState) {
         // Most of the magazine change has been seen: finish it rather than take it back.
         FillMagazine();
-        sprintReloadState = true;
+        magazine.sprintReloadState = true;
         return;
     }
     if (engine::AudioSource* fx = otherfx.Get()) {
@@ -181,33 +184,34 @@ void WeaponBehavior::CancelReload() {
         fx->clip = {};
     }
     if (!IsShellByShell()) {
-        anim::SetSpeed(weaponAnim, "Reload", -1.5f * reloadAnimSpeed);
+        anim::SetSpeed(weaponAnim, "Reload", -1.5f * magazine.reloadAnimSpeed);
         anim::CrossFade(weaponAnim, "Reload", kReloadFade);
     }
 }
 
 void WeaponBehavior::FrameReloadHandling() {
-    if (!doReload || meleeActive) return;
+    if (!magazine.doReload || swing.meleeActive) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     InputControl* input = InputComponent.Get();
     const bool fireHeld = input && input->fireHold;
     const float now = Time::time();
     const bool sprintingOff = walker && walker->sprintActive && !walker->sprintReload && !fireHeld &&
                               !walker->cancelSprint && walker->moving;
-    const bool firingThrough =
-        fireHeld && IsShellByShell() && bulletsReloaded >= 2 * bulletsToReload && ShellStepDue(now);
+    const bool firingThrough = fireHeld && IsShellByShell() &&
+                               magazine.bulletsReloaded >= 2 * magazine.bulletsToReload && ShellStepDue(now);
     const bool hidden = walker && walker->hideWeapon;
     if (sprintingOff || firingThrough || hidden) {
         CancelReload();
         return;
     }
-    const bool canReloadHere = canShoot || (walker && walker->sprintReload);
-    if (bulletsLeft <= 0 && now - shootStartTime > fireRate && canReloadHere && ammo >= 1 && !Reloading() &&
-        !Switching() && now > startTime + readyTimeAmt) {
+    const bool canReloadHere = cadence.canShoot || (walker && walker->sprintReload);
+    if (magazine.bulletsLeft <= 0 && now - cadence.shootStartTime > cadence.fireRate && canReloadHere &&
+        magazine.ammo >= 1 && !Reloading() && !Switching() &&
+        now > cadence.startTime + cadence.readyTimeAmt) {
         StartRoutine("Reload", Reload());
         engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
-        if (!IsShellByShell()) anim::SetSpeed(weaponAnim, "Reload", reloadAnimSpeed);
-        anim::SetSpeed(weaponAnim, "Ready", readyAnimSpeed);
+        if (!IsShellByShell()) anim::SetSpeed(weaponAnim, "Reload", magazine.reloadAnimSpeed);
+        anim::SetSpeed(weaponAnim, "Ready", magazine.readyAnimSpeed);
     }
 }
 

@@ -173,8 +173,8 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
         run.player().walker().crouched = true;    // out of its search range: it can only hear
         run.player().walker().dropTime = -10.0f;  // nothing dropped lately
         run.h().Simulate(1.2f);
-        weapon->silentShots = silenced;
-        weapon->shootStartTime = engine::Time::time();
+        weapon->cadence.silentShots = silenced;
+        weapon->cadence.shootStartTime = engine::Time::time();
         run.h().Simulate(0.35f);
         game::AI& ai = run.Ai("Listener");
         EXPECT_EQ(ai.heardPlayer, !silenced) << "silenced " << silenced;

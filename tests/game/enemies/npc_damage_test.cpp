@@ -93,7 +93,7 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     ASSERT_TRUE(run.Load({.npcs = {Bystander("Guard", {0, 0, 10}, 2)}}));
     game::WeaponBehavior* weapon = game::PlayerWeapons::instance->CurrentWeaponBehaviorComponent.Get();
     ASSERT_NE(weapon, nullptr);
-    weapon->meleeSwingDelay = 0.4f;
+    weapon->swing.meleeSwingDelay = 0.4f;
     game::AI& ai = run.Ai("Guard");
     ai.playerIsBehind = true;
     run.Damage("Guard").hitPoints = 1000.0f;

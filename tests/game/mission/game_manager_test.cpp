@@ -400,12 +400,12 @@ TEST(MissionGrenades, AddGrenadesAlwaysLeavesThreeAndResumes) {
     for (const int before : {0, 1, 7}) {
         MissionRun run;
         ASSERT_TRUE(run.Load(3));
-        run.Weapon("Grenade").ammo = before;
+        run.Weapon("Grenade").magazine.ammo = before;
         run.gm().ShowWatchVideoForGrenade();
         EXPECT_EQ(engine::Time::timeScale(), 0.0f);
         EXPECT_TRUE(run.Shown("Canvas/GrenadeOffer"));
         run.gm().AddGrenades();
-        EXPECT_EQ(run.Weapon("Grenade").ammo, 3) << before;
+        EXPECT_EQ(run.Weapon("Grenade").magazine.ammo, 3) << before;
         EXPECT_EQ(run.TextAt("Canvas/HUD/Grenades").text, "3");
         EXPECT_EQ(engine::Time::timeScale(), 1.0f);
         EXPECT_FALSE(run.Shown("Canvas/GrenadeOffer"));

@@ -45,12 +45,12 @@ TEST_F(HudRun, AmmoAndChargeFiguresFollowEveryFrame) {
     game::PlayerWeapons* inventory = game::PlayerWeapons::instance.Get();
     ASSERT_NE(inventory, nullptr);
     game::WeaponBehavior* gun = inventory->CurrentWeaponBehaviorComponent.Get();
-    ASSERT_TRUE(gun && !gun->unarmed && gun->meleeSwingDelay == 0.0f) << "the mission starts with a gun in hand";
-    gun->bulletsLeft = 24;
-    gun->ammo = 90;
+    ASSERT_TRUE(gun && !gun->identity.unarmed && gun->swing.meleeSwingDelay == 0.0f) << "the mission starts with a gun in hand";
+    gun->magazine.bulletsLeft = 24;
+    gun->magazine.ammo = 90;
     run.h().Step();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "24/90");
-    gun->bulletsLeft = 23;
+    gun->magazine.bulletsLeft = 23;
     run.h().Step();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "23/90");
 }

@@ -299,7 +299,7 @@ TEST(InputControl, WithNoGrenadesLeftTheButtonOffersTheGrenadeVideo) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.h().prefs().SetInt("SelectedLevel", 3);
-    game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>()->ammo = 0;
+    game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>()->magazine.ammo = 0;
     run.input().GrenadeThrow();
     EXPECT_FALSE(run.input().grenadeHold);
     EXPECT_TRUE(run.h().log().Contains("buy more grenade ??"));

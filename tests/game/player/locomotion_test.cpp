@@ -145,7 +145,7 @@ TEST(Locomotion, AimingRefusesTheJumpUnlessTheWeaponAllowsIt) {
         PlayerRun run;
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         ASSERT_TRUE(run.player().CurrentWeapon());
-        run.weapon()->canJumpZoom = canJumpZoom;
+        run.weapon()->feel.canJumpZoom = canJumpZoom;
         run.player().zoomed = true;
         run.input().Jump(true);
         run.h().Simulate(0.5f);

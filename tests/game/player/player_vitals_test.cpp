@@ -222,7 +222,7 @@ struct Block : Hurt {
         inventory.StartRoutine(inventory.SelectWeapon(3, false, false));
         run.h().Step(1);
         knife = run.weapon();
-        EXPECT_TRUE(knife && knife->zoomIsBlock);
+        EXPECT_TRUE(knife && knife->block.zoomIsBlock);
         p().zoomed = true;  // holding the block
         enemy = engine::GameObject::Create("Enemy");
         enemy->transform()->SetPosition(run.Position() + p().transform()->forward() * 3.0f);
@@ -258,7 +258,7 @@ TEST(Vitals, OnlyTheCoveredConeIsBlocked) {
 
 TEST(Vitals, AWeaponThatBlocksOnlyMeleeNeverBlocksARangedHit) {
     Block t;
-    t.knife->onlyBlockMelee = true;
+    t.knife->block.onlyBlockMelee = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), false);
     EXPECT_FLOAT_EQ(t.p().hitPoints, 60.0f);
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
@@ -267,7 +267,7 @@ TEST(Vitals, AWeaponThatBlocksOnlyMeleeNeverBlocksARangedHit) {
 
 TEST(Vitals, AHitThatCancelsTheBlockEndsTheAim) {
     Block t;
-    t.knife->hitCancelsBlock = true;
+    t.knife->block.hitCancelsBlock = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
     EXPECT_FLOAT_EQ(t.p().hitPoints, 90.0f);
     EXPECT_FALSE(t.p().zoomed);

@@ -81,8 +81,8 @@ TEST(ImpactEffects, VolumeFollowsTheShooterAndAnEmptyFirstEntryKeepsTheLastSound
                           {"automatic", false, false, false, 1, 0.8f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        run.gun().semiAuto = c.semi;
-        run.gun().projectileCount = c.pellets;
+        run.gun().cadence.semiAuto = c.semi;
+        run.gun().projectiles.projectileCount = c.pellets;
         fx.ImpactEffects(wall, {0, 1, 9.75f}, c.npc, c.melee, {0, 0, -1});
         EXPECT_FLOAT_EQ(fx.hitVolumeAmt, c.volume);
     }

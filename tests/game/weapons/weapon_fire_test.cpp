@@ -37,13 +37,13 @@ json With(json target, json component) {
 // magazine), checking that each shot takes exactly one bullet.
 std::vector<double> RecordShots(WeaponRun& run, int frames) {
     std::vector<double> slots;
-    int before = run.gun().bulletsLeft;
+    int before = run.gun().magazine.bulletsLeft;
     for (int i = 0; i < frames; ++i) {
         run.h().Step(1);
-        const int now = run.gun().bulletsLeft;
+        const int now = run.gun().magazine.bulletsLeft;
         if (now != before) {
             EXPECT_EQ(before - now, 1) << "a frame took more than one bullet";
-            slots.push_back(run.gun().lastFireTime);
+            slots.push_back(run.gun().cadence.lastFireTime);
         }
         before = now;
     }
@@ -56,10 +56,10 @@ TEST_P(Cadence, HeldFireFollowsTheAudioClockAndRestartsAtOnceAfterAPause) {
     const int fps = GetParam();
     WeaponRun run(1.0f / static_cast<float>(fps));
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.fireRate = 0.097f;
-        g.bulletsPerClip = 100;
-        g.bulletsToReload = 100;
-        g.bulletsLeft = 100;
+        g.cadence.fireRate = 0.097f;
+        g.magazine.bulletsPerClip = 100;
+        g.magazine.bulletsToReload = 100;
+        g.magazine.bulletsLeft = 100;
     }));
     WeaponBehavior& gun = run.gun();
 
@@ -74,13 +74,15 @@ TEST_P(Cadence, HeldFireFollowsTheAudioClockAndRestartsAtOnceAfterAPause) {
 
     run.HoldFire(false);
     run.h().Simulate(0.5f);
-    const int before = gun.bulletsLeft;
+    const int before = gun.magazine.bulletsLeft;
     const double pauseEnd = engine::Time::audioTime();
     run.HoldFire(true);
     run.h().Step(1);
-    EXPECT_EQ(gun.bulletsLeft, before - 1) << "the first shot after a pause starts in the first frame";
-    EXPECT_NEAR(gun.lastFireTime, pauseEnd, 1.0 / fps + 1e-6) << "the new string starts from the clock";
-    EXPECT_NEAR(gun.nextFireTime - gun.lastFireTime, rate, 1e-9);
+    EXPECT_EQ(gun.magazine.bulletsLeft, before - 1)
+        << "the first shot after a pause starts in the first frame";
+    EXPECT_NEAR(gun.cadence.lastFireTime, pauseEnd, 1.0 / fps + 1e-6)
+        << "the new string starts from the clock";
+    EXPECT_NEAR(gun.cadence.nextFireTime - gun.cadence.lastFireTime, rate, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Cadence, ::testing::Values(30, 60, 144));
@@ -95,40 +97,40 @@ TEST(FireModes, SemiFiresOncePerPressAndABurstStopsAtItsCountEvenWithFireHeld) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.semiAuto = c.semi;
-            g.burstFire = c.burst;
-            g.burstShots = 3;
-            g.fireRate = 0.1f;
+            g.cadence.semiAuto = c.semi;
+            g.cadence.burstFire = c.burst;
+            g.cadence.burstShots = 3;
+            g.cadence.fireRate = 0.1f;
         }));
-        const int start = run.gun().bulletsLeft;
+        const int start = run.gun().magazine.bulletsLeft;
         run.HoldFire(true);
         run.h().Simulate(1.5f);
-        EXPECT_EQ(start - run.gun().bulletsLeft, c.perPress);
+        EXPECT_EQ(start - run.gun().magazine.bulletsLeft, c.perPress);
         run.HoldFire(false);
         run.h().Step(2);
         run.HoldFire(true);
         run.h().Simulate(1.5f);
-        EXPECT_EQ(start - run.gun().bulletsLeft, 2 * c.perPress);
+        EXPECT_EQ(start - run.gun().magazine.bulletsLeft, 2 * c.perPress);
     }
 }
 
 TEST(FireModes, ABurstCutShortByAReloadIsAbandoned) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.burstFire = true;
-        g.burstShots = 5;
-        g.fireRate = 0.1f;
-        g.bulletsLeft = 2;
+        g.cadence.burstFire = true;
+        g.cadence.burstShots = 5;
+        g.cadence.fireRate = 0.1f;
+        g.magazine.bulletsLeft = 2;
     }));
     run.HoldFire(true);
     run.h().Simulate(0.5f);
     run.HoldFire(false);
-    EXPECT_EQ(run.gun().bulletsLeft, 0);
-    EXPECT_FALSE(run.gun().burstState);
-    EXPECT_EQ(run.gun().burstShotsFired, 0);
+    EXPECT_EQ(run.gun().magazine.bulletsLeft, 0);
+    EXPECT_FALSE(run.gun().cadence.burstState);
+    EXPECT_EQ(run.gun().cadence.burstShotsFired, 0);
     // The automatic reload fills the magazine; the old burst does not resume.
     run.h().Simulate(2.5f);
-    EXPECT_EQ(run.gun().bulletsLeft, 30);
+    EXPECT_EQ(run.gun().magazine.bulletsLeft, 30);
 }
 
 TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
@@ -146,9 +148,9 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.shotSpread = 0.06f;
-            g.fireModeSelectable = c.selectableSemi;
-            g.semiAuto = c.selectableSemi;
+            g.recoil.shotSpread = 0.06f;
+            g.cadence.fireModeSelectable = c.selectableSemi;
+            g.cadence.semiAuto = c.selectableSemi;
         }));
         run.run().player().zoomed = c.zoomed;
         run.run().walker().crouched = c.crouched;
@@ -168,17 +170,17 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
         EXPECT_GT(maxX, 0.98f * limit);
         EXPECT_GT(maxY, 0.98f * limit);
         EXPECT_LT(std::fabs(sumX / kPellets), 0.05f * limit) << "the spread is centred";
-        EXPECT_NEAR(gun.shotSpreadAmt, limit, 1e-6f);
+        EXPECT_NEAR(gun.recoil.shotSpreadAmt, limit, 1e-6f);
     }
 }
 
 TEST(Spread, LongStringsGrowTheSpreadWithRecoilIncrease) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.shotSpread = 0.02f;
-        g.useRecoilIncrease = true;
-        g.shotsBeforeRecoil = 4;
-        g.aimDirRecoilIncrease = 2.0f;
+        g.recoil.shotSpread = 0.02f;
+        g.recoil.useRecoilIncrease = true;
+        g.recoil.shotsBeforeRecoil = 4;
+        g.recoil.aimDirRecoilIncrease = 2.0f;
     }));
     WeaponBehavior& gun = run.gun();
     auto widest = [&] {
@@ -187,9 +189,9 @@ TEST(Spread, LongStringsGrowTheSpreadWithRecoilIncrease) {
             m = std::max(m, std::fabs(gun.transform()->InverseTransformDirection(gun.SprayDirection()).x));
         return m;
     };
-    gun.bulletsJustFired = 2;
+    gun.recoil.bulletsJustFired = 2;
     EXPECT_NEAR(widest(), 1.2f * 0.02f, 0.001f);
-    gun.bulletsJustFired = 12;  // (12 + 1 - 4)^(1.2 / 2) = 9^0.6
+    gun.recoil.bulletsJustFired = 12;  // (12 + 1 - 4)^(1.2 / 2) = 9^0.6
     EXPECT_NEAR(widest(), std::pow(9.0f, 0.6f) * 0.02f, 0.002f);
 }
 
@@ -197,10 +199,10 @@ TEST(Pellets, AShotgunBlastDamagesOncePerPelletButShowsOneFleshImpact) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({With(Target("Brute", {0, 1.8f, 8}, "Flesh", 1), {{"type", "BreakableObject"}})},
                          [](WeaponBehavior& g) {
-                             g.projectileCount = 8;
-                             g.shotSpread = 0.03f;
-                             g.semiAuto = true;
-                             g.damage = 10;
+                             g.projectiles.projectileCount = 8;
+                             g.recoil.shotSpread = 0.03f;
+                             g.cadence.semiAuto = true;
+                             g.impact.damage = 10;
                          }));
     run.HoldFire(true);
     run.h().Step(2);
@@ -210,7 +212,7 @@ TEST(Pellets, AShotgunBlastDamagesOncePerPelletButShowsOneFleshImpact) {
     EXPECT_EQ(run.PlayedAt(run.Sound("Flesh")), 1);
     EXPECT_NEAR(run.Effect("Flesh").transform()->position().z, 7.75f, 0.01f);
     EXPECT_EQ(run.ActiveMarks(), 0) << "no marks on flesh";
-    EXPECT_EQ(run.gun().bulletsLeft, 29) << "eight pellets are one bullet";
+    EXPECT_EQ(run.gun().magazine.bulletsLeft, 29) << "eight pellets are one bullet";
 }
 
 TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
@@ -225,7 +227,7 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
              With(Target("Apple", {6, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"useGravity", false}}),
              {{"type", "AppleFall"}}),
          With(Target("Ball", {9, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"mass", 1.0}})},
-        [](WeaponBehavior& g) { g.damage = 25; }));
+        [](WeaponBehavior& g) { g.impact.damage = 25; }));
     WeaponBehavior& gun = run.gun();
     auto shoot = [&](const char* name) {
         const Vector3 at = run.Obj(name).transform()->position();
@@ -260,8 +262,8 @@ TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
         run.Load({Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
                   With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
                  [](WeaponBehavior& g) {
-                     g.semiAuto = true;
-                     g.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
+                     g.cadence.semiAuto = true;
+                     g.impact.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
                  }));
     run.HoldFire(true);
     run.h().Step(2);
@@ -274,40 +276,40 @@ TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
 TEST(EmptyGun, ClicksOncePerPressAndAsksTheMissionForTheNextWeapon) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.bulletsLeft = 0;
-        g.ammo = 0;
+        g.magazine.bulletsLeft = 0;
+        g.magazine.ammo = 0;
     }));
     WeaponBehavior& gun = run.gun();
     run.HoldFire(true);
     run.h().Step(1);
     EXPECT_TRUE(gun.otherfx->isPlaying()) << "the dry click";
-    EXPECT_FALSE(gun.cantFireState) << "the press has spent its click";
+    EXPECT_FALSE(gun.cadence.cantFireState) << "the press has spent its click";
     EXPECT_TRUE(run.h().log().Contains("OutoffAmmoo"));
     run.h().Simulate(0.3f);
-    EXPECT_FALSE(gun.cantFireState) << "holding on does not arm another click";
+    EXPECT_FALSE(gun.cadence.cantFireState) << "holding on does not arm another click";
     run.HoldFire(false);
     run.h().Step(1);
-    EXPECT_TRUE(gun.cantFireState) << "releasing arms the next click";
-    EXPECT_EQ(gun.bulletsLeft, 0);
+    EXPECT_TRUE(gun.cadence.cantFireState) << "releasing arms the next click";
+    EXPECT_EQ(gun.magazine.bulletsLeft, 0);
 }
 
 TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheHand) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.doReload = false;
-        g.ammo = 2;
-        g.fireRate = 0.5f;
-        g.projectilePoolIndex = test::kProjectileEntry;
-        g.projectileForce = 8.0f;
+        g.magazine.doReload = false;
+        g.magazine.ammo = 2;
+        g.cadence.fireRate = 0.5f;
+        g.projectiles.projectilePoolIndex = test::kProjectileEntry;
+        g.projectiles.projectileForce = 8.0f;
     }));
     run.HoldFire(true);
     run.h().Simulate(1.2f);
     run.HoldFire(false);
-    EXPECT_EQ(run.gun().ammo, 0);
+    EXPECT_EQ(run.gun().magazine.ammo, 0);
     EXPECT_EQ(run.h().log().Count("ammo decrement"), 2);
     EXPECT_EQ(run.h().log().Count("buy more grenade ?"), 1);
     EXPECT_TRUE(run.run().walker().hideWeapon);
-    engine::GameObject* grenade = run.gun().projectile.Get();
+    engine::GameObject* grenade = run.gun().projectiles.projectile.Get();
     ASSERT_TRUE(grenade);
     EXPECT_TRUE(grenade->activeSelf());
     EXPECT_GT(grenade->transform()->position().z, 1.0f) << "thrown forward";
@@ -316,13 +318,13 @@ TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheH
 TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.spawnShell = true;
-        g.shellDuration = 1;
-        g.semiAuto = true;
+        g.shells.spawnShell = true;
+        g.shells.shellDuration = 1;
+        g.cadence.semiAuto = true;
     }));
     run.HoldFire(true);
     run.h().Step(2);
-    engine::GameObject* shell = run.gun().shell.Get();
+    engine::GameObject* shell = run.gun().shells.shell.Get();
     ASSERT_TRUE(shell);
     EXPECT_TRUE(shell->activeSelf());
     EXPECT_EQ(shell->GetComponent<game::ShellEjection>()->objectPoolIndex, test::kShellEntry);
@@ -336,21 +338,21 @@ TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
 TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.useViewClimb = true;
-        g.viewClimbSide = 0.0f;
-        g.viewClimbRight = 0.0f;
+        g.recoil.useViewClimb = true;
+        g.recoil.viewClimbSide = 0.0f;
+        g.recoil.viewClimbRight = 0.0f;
     }));
     game::SmoothMouseLook& look = *run.gun().MouseLookComponent;
     const float before = look.recoilY;
     run.HoldFire(true);
     run.h().Simulate(0.5f);
     run.HoldFire(false);
-    const int shots = 30 - run.gun().bulletsLeft;
+    const int shots = 30 - run.gun().magazine.bulletsLeft;
     ASSERT_GT(shots, 3);
     // Each shot climbs by its up kick (1.5..2 x kickUp x 1.75) x 0.125.
     EXPECT_GE(look.recoilY - before, shots * 1.5f * 7.0f * 1.75f * 0.125f - 1e-3f);
     EXPECT_LE(look.recoilY - before, shots * 2.0f * 7.0f * 1.75f * 0.125f + 1e-3f);
-    EXPECT_NE(run.gun().randZkick, 0.0f);
+    EXPECT_NE(run.gun().recoil.randZkick, 0.0f);
 }
 
 TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
@@ -360,14 +362,14 @@ TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
         ASSERT_TRUE(run.Load({With(Target("Crate", {0, 1.8f, distance + 0.25f}, "Wood", 1, {2, 2, 0.5f}),
                                    {{"type", "BreakableObject"}})},
                              [](WeaponBehavior& g) {
-                                 g.meleeSwingDelay = 0.2f;
-                                 g.range = 2.0f;
-                                 g.fireRate = 0.6f;
-                                 g.damage = 30;
-                                 g.bulletsPerClip = 1;
-                                 g.bulletsToReload = 1;
-                                 g.bulletsLeft = 1;
-                                 g.ammo = 0;
+                                 g.swing.meleeSwingDelay = 0.2f;
+                                 g.impact.range = 2.0f;
+                                 g.cadence.fireRate = 0.6f;
+                                 g.impact.damage = 30;
+                                 g.magazine.bulletsPerClip = 1;
+                                 g.magazine.bulletsToReload = 1;
+                                 g.magazine.bulletsLeft = 1;
+                                 g.magazine.ammo = 0;
                              }));
         auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
         run.HoldFire(true);
@@ -378,7 +380,7 @@ TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
         const bool inReach = distance < 2.0f;
         EXPECT_FLOAT_EQ(crate->hitPoints, inReach ? 120.0f : 150.0f);
         EXPECT_EQ(run.PlayedAt(run.Sound("Wood", true)), inReach ? 1 : 0) << "the melee sound of the surface";
-        EXPECT_EQ(run.gun().bulletsLeft, 1);
+        EXPECT_EQ(run.gun().magazine.bulletsLeft, 1);
     }
 }
 
@@ -387,18 +389,18 @@ TEST(Melee, TheOffhandStrikeOfAGunHitsCloseForItsOwnDamage) {
     ASSERT_TRUE(run.Load(
         {With(Target("Crate", {0, 1.8f, 1.3f}, "Wood", 1, {2, 2, 0.5f}), {{"type", "BreakableObject"}})},
         [](WeaponBehavior& g) {
-            g.offhandMeleeAttack = true;
-            g.offhandMeleeDamage = 100.0f;
+            g.swing.offhandMeleeAttack = true;
+            g.swing.offhandMeleeDamage = 100.0f;
         }));
     WeaponBehavior& gun = run.gun();
     auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
     run.run().Press("Melee Attack");
-    EXPECT_TRUE(gun.meleeActive);
+    EXPECT_TRUE(gun.swing.meleeActive);
     run.h().Simulate(0.2f);
     EXPECT_FLOAT_EQ(crate->hitPoints, 50.0f);
-    EXPECT_EQ(gun.bulletsLeft, 30) << "a strike spends no bullet";
+    EXPECT_EQ(gun.magazine.bulletsLeft, 30) << "a strike spends no bullet";
     run.h().Simulate(0.2f);
-    EXPECT_FALSE(gun.meleeActive) << "the strike lasts meleeAttackTime";
+    EXPECT_FALSE(gun.swing.meleeActive) << "the strike lasts meleeAttackTime";
 }
 
 TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
@@ -406,30 +408,30 @@ TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
         SCOPED_TRACE(burstAndAuto ? "semi, burst, automatic" : "semi, automatic");
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.fireModeSelectable = true;
-            g.burstAndAuto = burstAndAuto;
-            g.semiAuto = true;
+            g.cadence.fireModeSelectable = true;
+            g.cadence.burstAndAuto = burstAndAuto;
+            g.cadence.semiAuto = true;
         }));
         WeaponBehavior& gun = run.gun();
-        auto mode = [&] { return gun.semiAuto ? "semi" : gun.burstFire ? "burst" : "auto"; };
+        auto mode = [&] { return gun.cadence.semiAuto ? "semi" : gun.cadence.burstFire ? "burst" : "auto"; };
         run.run().Press("Fire Mode");
         EXPECT_STREQ(mode(), burstAndAuto ? "burst" : "auto");
-        EXPECT_FLOAT_EQ(gun.muzzleFlashReduction, 6.5f);
+        EXPECT_FLOAT_EQ(gun.muzzle.muzzleFlashReduction, 6.5f);
         if (burstAndAuto) {
             run.run().Press("Fire Mode");
             EXPECT_STREQ(mode(), "auto");
         }
         run.run().Press("Fire Mode");
         EXPECT_STREQ(mode(), "semi");
-        EXPECT_FLOAT_EQ(gun.muzzleFlashReduction, 3.5f);
+        EXPECT_FLOAT_EQ(gun.muzzle.muzzleFlashReduction, 3.5f);
     }
 }
 
 TEST(MuzzleFlash, AShotLightsTheFlashAndTheLightAndBothFadeOut) {
     WeaponRun run;
-    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) { g.semiAuto = true; }));
-    auto* flash = run.gun().muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>();
-    auto* light = run.gun().muzzleLightObj->GetComponent<engine::Light>();
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) { g.cadence.semiAuto = true; }));
+    auto* flash = run.gun().muzzle.muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>();
+    auto* light = run.gun().muzzle.muzzleLightObj->GetComponent<engine::Light>();
     EXPECT_FALSE(flash->enabled());
     EXPECT_FALSE(light->enabled());
     run.HoldFire(true);
@@ -453,18 +455,18 @@ TEST(Shading, TheWeaponDarkensWhileTheSunIsBlockedAndBrightensAgain) {
         mesh->AddComponent<engine::MeshRenderer>()->material.color = engine::Color(0.8f, 0.6f, 0.4f, 1.0f);
         engine::GameObject* sun = engine::GameObject::Create("Sun");
         sun->transform()->SetPosition(Vector3(0, 40, 0));
-        g.weaponMesh = mesh;
-        g.sunLightObj = sun->transform();
+        g.identity.weaponMesh = mesh;
+        g.shading.sunLightObj = sun->transform();
     }));
     auto* renderer = mesh->GetComponent<engine::MeshRenderer>();
-    const engine::Color shade = run.gun().shadeColor;
+    const engine::Color shade = run.gun().shading.shadeColor;
     run.h().Simulate(2.0f);
-    EXPECT_TRUE(run.gun().shaded);
+    EXPECT_TRUE(run.gun().shading.shaded);
     EXPECT_NEAR(renderer->material.color.r, 0.8f * shade.r, 0.02f);
     EXPECT_NEAR(renderer->material.color.b, 0.4f * shade.b, 0.02f);
     run.Obj("Roof").SetActive(false);
     run.h().Simulate(2.0f);
-    EXPECT_FALSE(run.gun().shaded);
+    EXPECT_FALSE(run.gun().shading.shaded);
     EXPECT_NEAR(renderer->material.color.r, 0.8f, 0.01f) << "the model's own colour comes back";
 }
 
@@ -475,19 +477,19 @@ TEST(Hud, TheMagazineAndReserveReachTheMissionEveryFrameButNotFromAMeleeWeapon) 
     run.HoldFire(true);
     for (int i = 0; i < 30; ++i) {
         // The figures are written before the frame's shot: they show the counts the frame began with.
-        const int bullets = gun.bulletsLeft;
-        const int reserve = gun.ammo;
+        const int bullets = gun.magazine.bulletsLeft;
+        const int reserve = gun.magazine.ammo;
         run.h().Step(1);
         ASSERT_EQ(run.gm().curBulletsLeft, bullets) << "frame " << i;
         ASSERT_EQ(run.gm().curAmmo, reserve) << "frame " << i;
     }
     run.HoldFire(false);
-    ASSERT_LT(gun.bulletsLeft, 30);
-    const int shown = gun.bulletsLeft;
+    ASSERT_LT(gun.magazine.bulletsLeft, 30);
+    const int shown = gun.magazine.bulletsLeft;
     run.h().Step(1);
     EXPECT_EQ(run.gm().curBulletsLeft, shown);
-    gun.meleeSwingDelay = 0.2f;
-    gun.bulletsLeft = 7;
+    gun.swing.meleeSwingDelay = 0.2f;
+    gun.magazine.bulletsLeft = 7;
     run.h().Step(2);
     EXPECT_EQ(run.gm().curBulletsLeft, shown) << "a melee weapon leaves the last gun's figures";
 }

@@ -48,7 +48,7 @@ Vector3 LocalPos(WeaponBehavior& w) {
 // How far the weapon's sprint pose clip is through (0 up, 1 lowered).
 float PoseTime(WeaponBehavior& w) {
     engine::Animation* poses = w.GetComponent<engine::Animation>();
-    engine::AnimationState* s = (*poses)[w.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"];
+    engine::AnimationState* s = (*poses)[w.feel.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"];
     return s ? engine::Math::Clamp01(s->normalizedTime()) : -1.0f;
 }
 
@@ -73,7 +73,8 @@ bool Draw(PlayerRun& run, int slot) {
     run.Press("Select Weapon " + std::to_string(slot));
     return run.h().StepUntil(
         [&] {
-            return Inventory().currentWeapon == slot && Now() > Inventory().switchTime + Slot(slot).readyTime;
+            return Inventory().currentWeapon == slot &&
+                   Now() > Inventory().switchTime + Slot(slot).cadence.readyTime;
         },
         120);
 }
@@ -85,12 +86,12 @@ TEST(WeaponMotion, TheFirstWeaponComesUpAndEasesToItsHipPlaceWithTheDefaultField
     // Locomotion reports sprinting before its first step, so the level's first draw starts lowered;
     // the pose step brings it up once the draw's switch time is over.
     EXPECT_EQ(PoseTime(rifle), 0.0f) << "not left in the sprint pose";
-    EXPECT_TRUE(rifle.canShoot);
+    EXPECT_TRUE(rifle.cadence.canShoot);
     EXPECT_NEAR(Fov(run), Aim(run).defaultFov, 0.5f);
 
-    rifle.weaponUnzoomXPosition = 0.03f;
-    rifle.weaponUnzoomYPosition = -0.02f;
-    rifle.weaponUnzoomZPosition = 0.05f;
+    rifle.feel.weaponUnzoomXPosition = 0.03f;
+    rifle.feel.weaponUnzoomYPosition = -0.02f;
+    rifle.feel.weaponUnzoomZPosition = 0.05f;
     run.h().Simulate(1.5f);
     const Vector3 p = LocalPos(rifle);
     // Standing still only the idle sway (at most 0.0012) moves it off its place.
@@ -110,7 +111,7 @@ TEST(WeaponMotion, ASwitchLowersTheOutgoingWeaponAndTheNewOneRisesFromBelowItsPl
     EXPECT_LT(Aim(run).nextPosY, rifleY - 0.35f) << "the switch's drop is in the target";
 
     // Drawn 0.3 below its place, it rises without overshooting far.
-    const float place = pistol.weaponUnzoomYPosition;
+    const float place = pistol.feel.weaponUnzoomYPosition;
     float y = LocalPos(pistol).y;
     EXPECT_LT(y, place - 0.25f);
     float highest = y;
@@ -139,21 +140,21 @@ TEST(WeaponMotion, SprintingLowersTheWeaponAndFireWaitsForItsRecoveryAfterward) 
         run.Stick(0.0f, 1.0f);
         run.h().Simulate(0.8f);
         ASSERT_TRUE(run.walker().canRun) << r.slot;
-        EXPECT_FALSE(w.canShoot) << r.slot;
-        EXPECT_FALSE(w.sprintState);
+        EXPECT_FALSE(w.cadence.canShoot) << r.slot;
+        EXPECT_FALSE(w.feel.sprintState);
         EXPECT_GT(Inventory().sprintSwitchTime, switchBefore) << "the pose change is reported";
         EXPECT_EQ(PoseTime(w), 1.0f) << "lowered";
         EXPECT_NEAR(Fov(run), Aim(run).sprintFov, 1.0f);
-        const float shotsBefore = w.shootStartTime;
+        const float shotsBefore = w.cadence.shootStartTime;
 
         // Stop and hold fire at once: the weapon comes up, and fires only after its recovery.
         run.Stick(0.0f, 0.0f);
         run.input().fireHold = true;
-        ASSERT_TRUE(run.h().StepUntil([&] { return w.canShoot; }, 10)) << r.slot;
-        const float up = w.recoveryTime;
+        ASSERT_TRUE(run.h().StepUntil([&] { return w.cadence.canShoot; }, 10)) << r.slot;
+        const float up = w.cadence.recoveryTime;
         EXPECT_NEAR(up, Now(), 1e-4f);
-        ASSERT_TRUE(run.h().StepUntil([&] { return w.shootStartTime != shotsBefore; }, 60)) << r.slot;
-        EXPECT_NEAR(w.shootStartTime - up, r.wait, 1.5f / 60.0f) << r.slot;
+        ASSERT_TRUE(run.h().StepUntil([&] { return w.cadence.shootStartTime != shotsBefore; }, 60)) << r.slot;
+        EXPECT_NEAR(w.cadence.shootStartTime - up, r.wait, 1.5f / 60.0f) << r.slot;
         run.input().fireHold = false;
         run.h().Simulate(0.6f);
         EXPECT_EQ(PoseTime(w), 0.0f) << "raised again";
@@ -176,12 +177,12 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_FALSE(aim.zoomSfxState);
     EXPECT_TRUE(aim.aSource->isPlaying()) << "the sights-up sound";
     EXPECT_TRUE(run.walker().zoomSpeed);
-    EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity * rifle.zoomSensitivity);
+    EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity * rifle.feel.zoomSensitivity);
     run.h().Simulate(1.0f);
     EXPECT_FALSE(aim.aSource->isPlaying()) << "played once, not again while aiming";
-    EXPECT_NEAR(Fov(run), rifle.zoomFOV, 0.5f);
-    EXPECT_NEAR(LocalPos(rifle).x, rifle.weaponZoomXPosition, 0.002f);
-    EXPECT_NEAR(LocalPos(rifle).y, rifle.weaponZoomYPosition, 0.002f);
+    EXPECT_NEAR(Fov(run), rifle.feel.zoomFOV, 0.5f);
+    EXPECT_NEAR(LocalPos(rifle).x, rifle.feel.weaponZoomXPosition, 0.002f);
+    EXPECT_NEAR(LocalPos(rifle).y, rifle.feel.weaponZoomYPosition, 0.002f);
 
     run.player().zoomed = false;
     run.h().Step();
@@ -192,7 +193,7 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity);
     run.h().Simulate(1.0f);
     EXPECT_NEAR(Fov(run), aim.defaultFov, 0.5f);
-    EXPECT_NEAR(LocalPos(rifle).y, rifle.weaponUnzoomYPosition, 0.002f);
+    EXPECT_NEAR(LocalPos(rifle).y, rifle.feel.weaponUnzoomYPosition, 0.002f);
 }
 
 TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
@@ -205,8 +206,8 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
         {"at 1 hit point", [](PlayerRun& run) { run.player().hitPoints = 1.0f; }},
         {"in the closing shell step",
          [](PlayerRun&) {
-             Slot(1).reloadLastStartTime = Now();
-             Slot(1).reloadLastTime = 5.0f;
+             Slot(1).magazine.reloadLastStartTime = Now();
+             Slot(1).magazine.reloadLastTime = 5.0f;
          }},
         {"with the sprint pose half down",
          [](PlayerRun&) {
@@ -237,7 +238,7 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
     run.h().Step();
     EXPECT_FALSE(Aim(run).aimView()) << "during the draw";
     ASSERT_TRUE(run.h().StepUntil([&] { return Aim(run).aimView(); }, 90));
-    EXPECT_GT(Now(), Inventory().switchTime + Slot(3).readyTime);
+    EXPECT_GT(Now(), Inventory().switchTime + Slot(3).cadence.readyTime);
     EXPECT_TRUE(Aim(run).zoomSfxState) << "a melee weapon's block makes no sights sound";
 }
 
@@ -246,12 +247,12 @@ TEST(WeaponMotion, AShotPushesTheWeaponBackForAMoment) {
     ASSERT_TRUE(Start(run));
     WeaponBehavior& rifle = Slot(1);
     const float rest = LocalPos(rifle).z;
-    rifle.semiAuto = true;
+    rifle.cadence.semiAuto = true;
     run.input().fireHold = true;
-    ASSERT_TRUE(run.h().StepUntil([&] { return rifle.shootStartTime > Now() - 0.01f; }, 60));
+    ASSERT_TRUE(run.h().StepUntil([&] { return rifle.cadence.shootStartTime > Now() - 0.01f; }, 60));
     run.input().fireHold = false;
     run.h().Step();
-    EXPECT_FLOAT_EQ(Aim(run).zPosRecNext, rifle.kickBackAmtUnzoom);
+    EXPECT_FLOAT_EQ(Aim(run).zPosRecNext, rifle.recoil.kickBackAmtUnzoom);
     float deepest = rest;
     for (int frame = 0; frame < 12; ++frame) {
         run.h().Step();
@@ -306,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 float MeshRoll(WeaponBehavior& w) {
-    return engine::Math::DeltaAngle(w.initialRollAngle, w.weaponMesh->transform()->localEulerAngles().z);
+    return engine::Math::DeltaAngle(w.feel.initialRollAngle,
+                                    w.identity.weaponMesh->transform()->localEulerAngles().z);
 }
 
 TEST(WeaponMotion, TheModelRollsWithStrafingAtTheHipAndOnlyReturnsToNeutralWhileAiming) {
@@ -327,7 +329,8 @@ TEST(WeaponMotion, TheModelRollsWithStrafingAtTheHipAndOnlyReturnsToNeutralWhile
     run.player().zoomed = true;
     run.h().Simulate(1.5f);
     EXPECT_NEAR(MeshRoll(rifle), 0.0f, 0.3f);
-    rifle.weaponMesh->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, rifle.initialRollAngle + 20.0f));
+    rifle.identity.weaponMesh->transform()->SetLocalEulerAngles(
+        Vector3(0.0f, 0.0f, rifle.feel.initialRollAngle + 20.0f));
     run.h().Simulate(1.5f);
     EXPECT_NEAR(MeshRoll(rifle), 0.0f, 0.3f) << "a disturbed roll returns";
 }
