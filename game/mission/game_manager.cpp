@@ -545,7 +545,7 @@ void GameManager::ShowWeaponInHand() {
     SetShown(AmmoText.Get(), figure);
     if (hudSlot == kGrenadeHudSlot) {
         const WeaponBehavior* grenade = inventory->CurrentWeaponBehaviorComponent.Get();
-        AmmoText->text = std::to_string(grenade ? grenade->ammo : 0);
+        AmmoText->text = std::to_string(grenade ? grenade->magazine.ammo : 0);
     } else if (figure) {
         AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
     }

@@ -117,7 +117,7 @@ TEST(DesktopHud, PTogglesThePausePanelAndETakesTheGrenadeOffer) {
     const game::WeaponBehavior* grenade = Inventory().grenadeOrder[0]->GetComponent<game::WeaponBehavior>();
     Key(run, "E");
     EXPECT_FALSE(gm.watchVideoForGrenadePopUp->activeSelf());
-    EXPECT_EQ(grenade->ammo, 3);
+    EXPECT_EQ(grenade->magazine.ammo, 3);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -205,7 +205,7 @@ TEST_P(WeaponInHand, IsWhatTheHudShows) {
     if (c.figure) {
         const game::WeaponBehavior* w = Inventory().CurrentWeaponBehaviorComponent.Get();
         ASSERT_TRUE(w);
-        EXPECT_EQ(gm.AmmoText->text, std::to_string(w->bulletsLeft) + "/" + std::to_string(w->ammo));
+        EXPECT_EQ(gm.AmmoText->text, std::to_string(w->magazine.bulletsLeft) + "/" + std::to_string(w->magazine.ammo));
     }
 }
 
