@@ -128,12 +128,12 @@ void MissionFrame(benchmark::State& state, bool firing) {
     // The player's weapons never run dry, so every measured frame can fire.
     std::vector<engine::Component*> weapons;
     e.world().FindObjectsOfType(game::WeaponBehavior::StaticType(), weapons, true);
-    for (engine::Component* c : weapons) static_cast<game::WeaponBehavior*>(c)->ammo = kAmmunition;
+    for (engine::Component* c : weapons) static_cast<game::WeaponBehavior*>(c)->magazine.ammo = kAmmunition;
     const auto roundsLeft = [&] {
         int64_t left = 0;
         for (engine::Component* c : weapons) {
             const auto* w = static_cast<game::WeaponBehavior*>(c);
-            left += w->ammo + w->bulletsLeft;
+            left += w->magazine.ammo + w->magazine.bulletsLeft;
         }
         return left;
     };
