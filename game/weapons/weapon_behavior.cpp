@@ -244,17 +244,17 @@ bool WeaponBehavior::Validate(std::string& error) const {
     };
     // Negative designer values would run timers backwards or cast rays behind the camera.
     const NonNegative checks[] = {
-        {"fireRate", fireRate},
-        {"range", range},
-        {"readyTime", readyTime},
-        {"reloadTime", reloadTime},
-        {"shotSpread", shotSpread},
-        {"meleeSwingDelay", meleeSwingDelay},
-        {"meleeAttackTime", meleeAttackTime},
-        {"offhandMeleeRange", offhandMeleeRange},
-        {"shellEjectDelay", shellEjectDelay},
-        {"updateInterval", updateInterval},
-        {"muzzleLightDelay", muzzleLightDelay},
+        {"fireRate", cadence.fireRate},
+        {"range", impact.range},
+        {"readyTime", cadence.readyTime},
+        {"reloadTime", magazine.reloadTime},
+        {"shotSpread", recoil.shotSpread},
+        {"meleeSwingDelay", swing.meleeSwingDelay},
+        {"meleeAttackTime", swing.meleeAttackTime},
+        {"offhandMeleeRange", swing.offhandMeleeRange},
+        {"shellEjectDelay", shells.shellEjectDelay},
+        {"updateInterval", shading.updateInterval},
+        {"muzzleLightDelay", muzzle.muzzleLightDelay},
     };
     for (const NonNegative& c : checks) {
         if (!(c.value >= 0.0f)) {
@@ -263,51 +263,52 @@ bool WeaponBehavior::Validate(std::string& error) const {
         }
     }
     // A block stronger than the hit would heal the player; a negative one would hurt more.
-    if (!(blockDefenseAmt >= 0.0f && blockDefenseAmt <= 1.0f)) {
-        error = Log::Concat("\"blockDefenseAmt\" must be within 0..1, got ", blockDefenseAmt);
+    if (!(block.blockDefenseAmt >= 0.0f && block.blockDefenseAmt <= 1.0f)) {
+        error = Log::Concat("\"blockDefenseAmt\" must be within 0..1, got ", block.blockDefenseAmt);
         return false;
     }
-    if (!(blockCoverage >= -1.0f && blockCoverage <= 1.0f)) {
-        error =
-            Log::Concat("\"blockCoverage\" is a dot product and must be within -1..1, got ", blockCoverage);
+    if (!(block.blockCoverage >= -1.0f && block.blockCoverage <= 1.0f)) {
+        error = Log::Concat("\"blockCoverage\" is a dot product and must be within -1..1, got ",
+                            block.blockCoverage);
         return false;
     }
-    if (projectileCount < 1) {
-        error = Log::Concat("\"projectileCount\" must be 1 or more, got ", projectileCount);
+    if (projectiles.projectileCount < 1) {
+        error = Log::Concat("\"projectileCount\" must be 1 or more, got ", projectiles.projectileCount);
         return false;
     }
-    if (bulletsPerClip < 1) {
-        error = Log::Concat("\"bulletsPerClip\" must be 1 or more, got ", bulletsPerClip);
+    if (magazine.bulletsPerClip < 1) {
+        error = Log::Concat("\"bulletsPerClip\" must be 1 or more, got ", magazine.bulletsPerClip);
         return false;
     }
-    if (maxAmmo < 0) {
-        error = Log::Concat("\"maxAmmo\" must be 0 or more, got ", maxAmmo);
+    if (magazine.maxAmmo < 0) {
+        error = Log::Concat("\"maxAmmo\" must be 0 or more, got ", magazine.maxAmmo);
         return false;
     }
     // A shell-by-shell reload that inserts nothing would chain forever.
-    if (bulletsToReload < 1) {
-        error = Log::Concat("\"bulletsToReload\" must be 1 or more, got ", bulletsToReload);
+    if (magazine.bulletsToReload < 1) {
+        error = Log::Concat("\"bulletsToReload\" must be 1 or more, got ", magazine.bulletsToReload);
         return false;
     }
     // The bob offsets are divided by these: zero would throw the weapon off the screen.
-    const NonNegative divisors[] = {{"sprintBobAmountX", sprintBobAmountX},
-                                    {"sprintBobAmountY", sprintBobAmountY},
-                                    {"walkBobAmountX", walkBobAmountX},
-                                    {"walkBobAmountY", walkBobAmountY}};
+    const NonNegative divisors[] = {{"sprintBobAmountX", feel.sprintBobAmountX},
+                                    {"sprintBobAmountY", feel.sprintBobAmountY},
+                                    {"walkBobAmountX", feel.walkBobAmountX},
+                                    {"walkBobAmountY", feel.walkBobAmountY}};
     for (const NonNegative& c : divisors) {
         if (!(c.value > 0.0f)) {
             error = Log::Concat("\"", c.name, "\" must be above 0, got ", c.value);
             return false;
         }
     }
-    for (const NonNegative& c : {NonNegative{"zoomFOV", zoomFOV}, NonNegative{"zoomFOVDz", zoomFOVDz}}) {
+    for (const NonNegative& c :
+         {NonNegative{"zoomFOV", feel.zoomFOV}, NonNegative{"zoomFOVDz", feel.zoomFOVDz}}) {
         if (!(c.value > 0.0f && c.value < 180.0f)) {
             error = Log::Concat("\"", c.name, "\" must be between 0 and 180 degrees, got ", c.value);
             return false;
         }
     }
-    if (burstFire && burstShots < 1) {
-        error = Log::Concat("\"burstShots\" must be 1 or more for a burst weapon, got ", burstShots);
+    if (cadence.burstFire && cadence.burstShots < 1) {
+        error = Log::Concat("\"burstShots\" must be 1 or more for a burst weapon, got ", cadence.burstShots);
         return false;
     }
     return true;
@@ -359,8 +360,8 @@ void WeaponBehavior::CacheLinks() {
     if (!PlayerWeaponsComponent) PlayerWeaponsComponent = PlayerWeapons::instance;
     if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) {
         ammoGuiObj = inv->ammoGuiObjInstance;
-        if (!sunLightObj) sunLightObj = inv->sunLightObj;
-        shadeColor = inv->shadeColor;
+        if (!shading.sunLightObj) shading.sunLightObj = inv->sunLightObj;
+        shading.shadeColor = inv->shadeColor;
     }
     if (engine::GameObject* gui = ammoGuiObj.Get()) {
         std::vector<engine::Text*> texts;
@@ -376,14 +377,15 @@ void WeaponBehavior::CacheLinks() {
     autoFireAsource1 = source(0);
     autoFireAsource2 = source(2);
     AnimationComponent = gameObject()->GetComponent<engine::Animation>();
-    WeaponAnimationComponent = weaponMesh ? weaponMesh->GetComponent<engine::Animation>() : nullptr;
+    WeaponAnimationComponent =
+        identity.weaponMesh ? identity.weaponMesh->GetComponent<engine::Animation>() : nullptr;
 }
 
 void WeaponBehavior::RefreshOrigin() {
-    if (engine::Transform* o = shotOrigin.Get()) {
-        origin = o->position();
-    } else if (engine::Transform* flash = muzzleFlash.Get()) {
-        origin = flash->position() - flash->forward() * shotOriginDist;
+    if (engine::Transform* o = muzzle.shotOrigin.Get()) {
+        muzzle.origin = o->position();
+    } else if (engine::Transform* flash = muzzle.muzzleFlash.Get()) {
+        muzzle.origin = flash->position() - flash->forward() * muzzle.shotOriginDist;
     }
 }
 
@@ -393,77 +395,78 @@ void WeaponBehavior::RefreshOrigin() {
 void WeaponBehavior::Awake() {
     awakeTime_ = Time::time();
     CacheLinks();
-    if (engine::GameObject* mesh = weaponMesh.Get()) {
+    if (engine::GameObject* mesh = identity.weaponMesh.Get()) {
         meshLocalPos_ = mesh->transform()->localPosition();
         meshLocalScale_ = mesh->transform()->localScale();
-        initialRollAngle = mesh->transform()->localEulerAngles().z;
+        feel.initialRollAngle = mesh->transform()->localEulerAngles().z;
     }
     if (FPSPlayer* vitals = FPSPlayerComponent.Get(); vitals && !vitals->showAmmo) {
         if (engine::Text* t1 = AmmoText1.Get()) t1->SetEnabled(false);
         if (engine::Text* t2 = AmmoText2.Get()) t2->SetEnabled(false);
     }
     if (engine::AudioSource* src = firefx.Get()) {
-        src->clip = fireSnd;
+        src->clip = sounds.fireSnd;
         src->spatialBlend = 0.0f;
     }
-    if (engine::AudioSource* src = autoFireAsource2.Get()) src->clip = fireSnd;
+    if (engine::AudioSource* src = autoFireAsource2.Get()) src->clip = sounds.fireSnd;
 
     // The shading tints every renderer of the model except those kept out of it.
-    materialList.clear();
+    shading.materialList.clear();
     materialBaseColors_.clear();
-    if (engine::GameObject* mesh = weaponMesh.Get()) {
+    if (engine::GameObject* mesh = identity.weaponMesh.Get()) {
         std::vector<engine::MeshRenderer*> renderers;
         mesh->GetComponentsInChildren(renderers, true);
-        meshRenderers.assign(renderers.begin(), renderers.end());
+        shading.meshRenderers.assign(renderers.begin(), renderers.end());
         for (engine::MeshRenderer* r : renderers) {
             bool ignored = false;
-            for (const auto& skip : ignoreMeshShading) ignored = ignored || skip.Get() == r;
+            for (const auto& skip : shading.ignoreMeshShading) ignored = ignored || skip.Get() == r;
             if (ignored) continue;
-            materialList.emplace_back(r);
+            shading.materialList.emplace_back(r);
             materialBaseColors_.push_back(r->material.color);
         }
     }
 
-    if (engine::Transform* flash = muzzleFlash.Get()) flash->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+    if (engine::Transform* flash = muzzle.muzzleFlash.Get())
+        flash->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
     RefreshOrigin();
-    if (unarmed) return;
+    if (identity.unarmed) return;
 
-    if (engine::Transform* flash = muzzleFlash.Get()) {
+    if (engine::Transform* flash = muzzle.muzzleFlash.Get()) {
         if (auto* r = flash->gameObject()->GetComponent<engine::MeshRenderer>()) {
             r->SetEnabled(false);
-            muzzleFlashColor = r->material.color;
+            muzzle.muzzleFlashColor = r->material.color;
         }
     }
-    if (engine::GameObject* lightObj = muzzleLightObj.Get()) {
+    if (engine::GameObject* lightObj = muzzle.muzzleLightObj.Get()) {
         if (auto* light = lightObj->GetComponent<engine::Light>()) light->SetEnabled(false);
     }
     if (IsMelee())
-        bulletsLeft = bulletsPerClip;
+        magazine.bulletsLeft = magazine.bulletsPerClip;
     else
-        bulletsLeft = engine::Math::Clamp(bulletsLeft, 0, bulletsPerClip);
+        magazine.bulletsLeft = engine::Math::Clamp(magazine.bulletsLeft, 0, magazine.bulletsPerClip);
 
-    if (projectileCount > 1)
-        muzzleFlashReduction = 2.0f;
+    if (projectiles.projectileCount > 1)
+        muzzle.muzzleFlashReduction = 2.0f;
     else
-        muzzleFlashReduction = semiAuto ? 3.5f : 6.5f;
-    liquidMask = bulletMask & ~kLiquidExcluded;
-    shootStartTime = -1.0f;
-    shotSpreadAmt = shotSpread;
-    gunAngles = gunAnglesTarget;
+        muzzle.muzzleFlashReduction = cadence.semiAuto ? 3.5f : 6.5f;
+    impact.liquidMask = impact.bulletMask & ~kLiquidExcluded;
+    cadence.shootStartTime = -1.0f;
+    recoil.shotSpreadAmt = recoil.shotSpread;
+    feel.gunAngles = feel.gunAnglesTarget;
 
     engine::Animation* poses = AnimationComponent.Get();
     anim::SetSpeed(poses, "RifleSprinting", -1.5f);
     anim::SetSpeed(poses, "PistolSprinting", -1.5f);
     engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
-    anim::SetSpeed(weaponAnim, "Fire", fireAnimSpeed);
-    anim::SetSpeed(weaponAnim, "Ready", readyAnimSpeed);
-    anim::SetSpeed(weaponAnim, "Reload", reloadAnimSpeed);
+    anim::SetSpeed(weaponAnim, "Fire", animSpeeds.fireAnimSpeed);
+    anim::SetSpeed(weaponAnim, "Ready", magazine.readyAnimSpeed);
+    anim::SetSpeed(weaponAnim, "Reload", magazine.reloadAnimSpeed);
     if (IsShellByShell()) anim::SetSpeed(weaponAnim, "Neutral", 1.5f);
 
-    initialSilentShots = silentShots;
-    ammo = engine::Math::Clamp(ammo, 0, maxAmmo);
-    bulletsToReload = engine::Math::Clamp(bulletsToReload, 0, bulletsPerClip);
-    recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.4f;
+    cadence.initialSilentShots = cadence.silentShots;
+    magazine.ammo = engine::Math::Clamp(magazine.ammo, 0, magazine.maxAmmo);
+    magazine.bulletsToReload = engine::Math::Clamp(magazine.bulletsToReload, 0, magazine.bulletsPerClip);
+    cadence.recoveryTimeAmt = feel.PistolSprintAnim ? 0.2f : 0.4f;
 }
 
 void WeaponBehavior::Start() {
@@ -475,49 +478,50 @@ void WeaponBehavior::Start() {
 // Drawing
 
 void WeaponBehavior::ShowAttachedLight(bool on) {
-    if (engine::MeshRenderer* cone = lightConeMesh.Get()) cone->SetEnabled(on);
-    if (engine::Light* s = spot.Get()) s->SetEnabled(on);
-    if (engine::Light* p = point.Get()) p->SetEnabled(on);
+    if (engine::MeshRenderer* cone = flashlight.lightConeMesh.Get()) cone->SetEnabled(on);
+    if (engine::Light* s = flashlight.spot.Get()) s->SetEnabled(on);
+    if (engine::Light* p = flashlight.point.Get()) p->SetEnabled(on);
 }
 
 void WeaponBehavior::InitializeWeapon() {
     CacheLinks();
     CancelWeaponPull();
-    firingPauseMinimumTime = fireRate;
+    cadence.firingPauseMinimumTime = cadence.fireRate;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    if (!doReload && !nonReloadWeapon && ammo < 1 && !unarmed && walker) walker->hideWeapon = true;
-    if (useLight) ShowAttachedLight(lightOn);
+    if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo < 1 && !identity.unarmed && walker)
+        walker->hideWeapon = true;
+    if (flashlight.useLight) ShowAttachedLight(flashlight.lightOn);
 
-    if (unarmed) return;
-    if (ammo < 1 && !doReload && !IsMelee()) return;
+    if (identity.unarmed) return;
+    if (magazine.ammo < 1 && !magazine.doReload && !IsMelee()) return;
     if (LevelTime() < PlayerWeapons::kSettleTime) return;
     if (!Switching()) return;
 
     StopRoutine("Reload");
     SetReloading(false);
-    startTime = Time::time();
-    gunAngles = gunAnglesTarget;
+    cadence.startTime = Time::time();
+    feel.gunAngles = feel.gunAnglesTarget;
     gunAngleVel_ = Vector3(0.0f);
-    if (myTransform) myTransform->SetLocalEulerAngles(gunAngles);
+    if (myTransform) myTransform->SetLocalEulerAngles(feel.gunAngles);
 
     engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
-    if (fireOnRelease || IsShellByShell()) {
+    if (throwing.fireOnRelease || IsShellByShell()) {
         if (weaponAnim) weaponAnim->playAutomatically = true;
         anim::SetNormalizedTime(weaponAnim, "Ready", 1.0f);
         anim::SetNormalizedTime(weaponAnim, "Fire", 1.0f);
     }
-    if (isOffhandThrow) {
-        isOffhandThrow = false;
-        readyTimeAmt = readyTime * offhandThrowReadyMod;
+    if (throwing.isOffhandThrow) {
+        throwing.isOffhandThrow = false;
+        cadence.readyTimeAmt = cadence.readyTime * cadence.offhandThrowReadyMod;
         return;
     }
-    readyTimeAmt = readyTime;
-    if (engine::AudioSource* fx = otherfx.Get(); fx && !readySnd.empty()) {
+    cadence.readyTimeAmt = cadence.readyTime;
+    if (engine::AudioSource* fx = otherfx.Get(); fx && !sounds.readySnd.empty()) {
         fx->volume = 1.0f;
-        fx->PlayOneShot(readySnd, 1.0f);
+        fx->PlayOneShot(sounds.readySnd, 1.0f);
     }
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    if (!(inv && inv->offhandThrowActive)) anim::Restart(weaponAnim, "Ready", readyAnimSpeed, 0.35f);
+    if (!(inv && inv->offhandThrowActive)) anim::Restart(weaponAnim, "Ready", magazine.readyAnimSpeed, 0.35f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,50 +571,54 @@ void WeaponBehavior::UpdateWeaponLookDirection() {
     engine::Transform* cam = mainCamTransform.Get();
     if (!cam) return;
     engine::Transform* pivot = WeaponPivotComponent ? WeaponPivotComponent->transform() : nullptr;
-    weaponRay.origin = cam->position();
-    weaponRay.direction = engine::Math::Normalized(pivot ? pivot->forward() : cam->forward());
-    weaponLookDirection = engine::Math::Normalized(weaponRay.GetPoint(20.0f) - weaponRay.origin);
+    muzzle.weaponRay.origin = cam->position();
+    muzzle.weaponRay.direction = engine::Math::Normalized(pivot ? pivot->forward() : cam->forward());
+    muzzle.weaponLookDirection =
+        engine::Math::Normalized(muzzle.weaponRay.GetPoint(20.0f) - muzzle.weaponRay.origin);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The frame
 
 void WeaponBehavior::ShadingStep(float dt) {
-    if (materialList.empty()) return;
+    if (shading.materialList.empty()) return;
     const float now = Time::time();
     engine::Transform* cam = mainCamTransform.Get();
-    if (now - lastUpdate > updateInterval) {
-        lastUpdate = now;
-        engine::Transform* sun = sunLightObj.Get();
-        if (sun && cam && !manualShadingMode) {
-            litPos = cam->position() - cam->up() * 0.25f;
-            shaded = engine::Physics::Linecast(litPos, sun->position(), bulletMask);
+    if (now - shading.lastUpdate > shading.updateInterval) {
+        shading.lastUpdate = now;
+        engine::Transform* sun = shading.sunLightObj.Get();
+        if (sun && cam && !shading.manualShadingMode) {
+            shading.litPos = cam->position() - cam->up() * 0.25f;
+            shading.shaded = engine::Physics::Linecast(shading.litPos, sun->position(), impact.bulletMask);
         }
     }
     const engine::Color target =
-        shadeWeapon && shaded && smoothedColor.r > shadeColor.r ? shadeColor : engine::Color::White();
-    smoothedColor = engine::Math::Lerp(smoothedColor, target, 5.0f * dt);
-    for (size_t i = 0; i < materialList.size(); ++i) {
-        engine::MeshRenderer* r = materialList[i].Get();
+        shading.shadeWeapon && shading.shaded && shading.smoothedColor.r > shading.shadeColor.r
+            ? shading.shadeColor
+            : engine::Color::White();
+    shading.smoothedColor = engine::Math::Lerp(shading.smoothedColor, target, 5.0f * dt);
+    for (size_t i = 0; i < shading.materialList.size(); ++i) {
+        engine::MeshRenderer* r = shading.materialList[i].Get();
         if (!r) continue;
         const engine::Color& base = materialBaseColors_[i];
-        r->material.color = {base.r * smoothedColor.r, base.g * smoothedColor.g, base.b * smoothedColor.b,
-                             base.a};
+        r->material.color = {base.r * shading.smoothedColor.r, base.g * shading.smoothedColor.g,
+                             base.b * shading.smoothedColor.b, base.a};
     }
 }
 
 void WeaponBehavior::MuzzleFadeStep(float dt) {
-    if (engine::Transform* flash = muzzleFlash.Get()) {
+    if (engine::Transform* flash = muzzle.muzzleFlash.Get()) {
         if (auto* r = flash->gameObject()->GetComponent<engine::MeshRenderer>()) {
-            muzzleFlashColor.a = std::max(0.0f, muzzleFlashColor.a - muzzleFlashReduction * dt);
-            r->material.color = muzzleFlashColor;
-            if (muzzleFlashColor.a <= 0.0f || ThirdPerson()) r->SetEnabled(false);
+            muzzle.muzzleFlashColor.a =
+                std::max(0.0f, muzzle.muzzleFlashColor.a - muzzle.muzzleFlashReduction * dt);
+            r->material.color = muzzle.muzzleFlashColor;
+            if (muzzle.muzzleFlashColor.a <= 0.0f || ThirdPerson()) r->SetEnabled(false);
         }
     }
-    if (engine::GameObject* lightObj = muzzleLightObj.Get()) {
+    if (engine::GameObject* lightObj = muzzle.muzzleLightObj.Get()) {
         auto* light = lightObj->GetComponent<engine::Light>();
-        if (light && light->enabled() && Time::time() - muzzleLightTime_ > muzzleLightDelay) {
-            light->intensity -= muzzleLightReduction * dt;
+        if (light && light->enabled() && Time::time() - muzzleLightTime_ > muzzle.muzzleLightDelay) {
+            light->intensity -= muzzle.muzzleLightReduction * dt;
             if (light->intensity <= 0.0f) {
                 light->intensity = 0.0f;
                 light->SetEnabled(false);
@@ -620,17 +628,17 @@ void WeaponBehavior::MuzzleFadeStep(float dt) {
 }
 
 void WeaponBehavior::AttachedLightStep() {
-    if (!useLight) return;
-    if (engine::Light* s = spot.Get(); s && lightBaseObj) {
-        engine::Quaternion rot = lightBaseObj->rotation();
-        if (flipLightFacing) rot = rot * engine::Math::AngleAxis(180.0f, Vector3(0, 1, 0));
+    if (!flashlight.useLight) return;
+    if (engine::Light* s = flashlight.spot.Get(); s && flashlight.lightBaseObj) {
+        engine::Quaternion rot = flashlight.lightBaseObj->rotation();
+        if (flashlight.flipLightFacing) rot = rot * engine::Math::AngleAxis(180.0f, Vector3(0, 1, 0));
         s->transform()->SetRotation(rot);
     }
     InputControl* input = InputComponent.Get();
-    if (input && (input->flashlightPress || (useZoomSwitch && input->zoomPress))) {
-        PlayOtherfx(noammoSnd);
-        lightOn = !lightOn;
-        ShowAttachedLight(lightOn);
+    if (input && (input->flashlightPress || (flashlight.useZoomSwitch && input->zoomPress))) {
+        PlayOtherfx(sounds.noammoSnd);
+        flashlight.lightOn = !flashlight.lightOn;
+        ShowAttachedLight(flashlight.lightOn);
     }
 }
 
@@ -640,13 +648,13 @@ void WeaponBehavior::Update() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
 
     if (walker) {
-        horizontal = walker->inputX;
-        vertical = walker->inputY;
+        magazine.horizontal = walker->inputX;
+        magazine.vertical = walker->inputY;
     }
     UpdateWeaponLookDirection();
 
     // The third-person view shows the body, not the first-person model.
-    if (engine::GameObject* mesh = weaponMesh.Get()) {
+    if (engine::GameObject* mesh = identity.weaponMesh.Get()) {
         if (ThirdPerson() && !shrunkForThirdPerson_) {
             mesh->transform()->SetLocalScale(Vector3(0.001f));
             shrunkForThirdPerson_ = true;
@@ -655,16 +663,18 @@ void WeaponBehavior::Update() {
             shrunkForThirdPerson_ = false;
         }
     }
-    if (!doReload && !nonReloadWeapon && ammo <= 0 && !unarmed && walker) walker->hideWeapon = true;
+    if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo <= 0 && !identity.unarmed && walker)
+        walker->hideWeapon = true;
 
     ShadingStep(Time::unscaledDeltaTime());
     RefreshOrigin();
 
-    if (!IsMelee() && !unarmed) {
-        Events().ammoChanged.Publish(AmmoChanged{AmmoChanged::Kind::Count, bulletsLeft, ammo});
+    if (!IsMelee() && !identity.unarmed) {
+        Events().ammoChanged.Publish(
+            AmmoChanged{AmmoChanged::Kind::Count, magazine.bulletsLeft, magazine.ammo});
     }
 
-    if (!unarmed) {
+    if (!identity.unarmed) {
         const float hp = HitPoints();
         if (hp >= 1.0f) {
             FrameReloadHandling();
@@ -672,7 +682,7 @@ void WeaponBehavior::Update() {
         }
         DryTriggerStep();
         FireModeStep();
-        if (Time::time() - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
+        if (Time::time() - cadence.shootStartTime > cadence.fireRate + 0.2f) recoil.bulletsJustFired = 0;
         if (hp > 0.0f) {
             MuzzleFadeStep(dt);
             ReloadCommand();
@@ -680,7 +690,7 @@ void WeaponBehavior::Update() {
             TriggerStep();
         } else {
             engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
-            if (doReleaseFire) {
+            if (throwing.doReleaseFire) {
                 if (weaponAnim && anim::Has(weaponAnim, "Pull")) weaponAnim->player().Stop("Pull");
                 if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) inv->offhandThrowActive = false;
             }
@@ -690,9 +700,9 @@ void WeaponBehavior::Update() {
         // The weapon's own angles ease toward their target (the poses of the weapon motion).
         if (myTransform) {
             for (int i = 0; i < 3; ++i)
-                gunAngles[i] = engine::Math::SmoothDampAngle(gunAngles[i], gunAnglesTarget[i],
-                                                             gunAngleVel_[i], 0.14f, dt);
-            myTransform->SetLocalEulerAngles(gunAngles);
+                feel.gunAngles[i] = engine::Math::SmoothDampAngle(feel.gunAngles[i], feel.gunAnglesTarget[i],
+                                                                  gunAngleVel_[i], 0.14f, dt);
+            myTransform->SetLocalEulerAngles(feel.gunAngles);
         }
     }
     AttachedLightStep();
@@ -701,7 +711,7 @@ void WeaponBehavior::Update() {
     const float scale = Time::timeScale();
     if (engine::AudioSource* fx = otherfx.Get()) fx->pitch = scale;
     if (engine::AudioSource* fx = firefx.Get()) {
-        fx->pitch = firePitch * scale;
+        fx->pitch = sounds.firePitch * scale;
         if (engine::AudioSource* a1 = autoFireAsource1.Get()) a1->pitch = fx->pitch;
         if (engine::AudioSource* a2 = autoFireAsource2.Get()) a2->pitch = fx->pitch;
     }
