@@ -14,8 +14,9 @@
 // buttons; pad buttons and axes use SDL game-controller names ("a", "dpup", "leftx", "righttrigger").
 // Pad axes "dpadx" and "dpady" come from the direction pad's buttons.
 //
-//   if (Input::GetButtonDown("Fire")) Shoot();
-//   const float strafe = Input::GetAxis("Horizontal");
+//   fire_ = Input::FindButtonId("Fire");             // once, in Awake
+//   if (Input::GetButtonDown(fire_)) Shoot();        // every frame: no string work
+//   const float strafe = Input::GetAxis(Input::FindAxisId("Horizontal"));
 #pragma once
 
 #include <array>

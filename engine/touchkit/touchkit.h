@@ -8,7 +8,8 @@
 // mouse's motion while the pointer is captured for looking. Controls are processed once per frame
 // by the TouchKitModule, right after the input module folds the frame's events.
 //
-//   const float move = TouchKit::GetAxis("Joystick", "Vertical");
+//   stick_ = TouchKit::FindControlId("Joystick");   // once, in Awake
+//   const float move = TouchKit::GetAxis(stick_, TouchAxis::Vertical);
 //   if (auto* stick = dynamic_cast<Joystick*>(TouchKit::Find("Joystick"))) stick->ResetJoystick();
 #pragma once
 
