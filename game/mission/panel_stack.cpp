@@ -24,19 +24,24 @@ bool PanelStack::Validate(std::string& error) const {
     return true;
 }
 
-std::vector<engine::GameObject*> PanelStack::Ordered() const {
-    std::vector<engine::GameObject*> ordered;
+template <class Visit>
+bool PanelStack::EachPanel(Visit visit) const {
     if (const ExitPageHandler* exit = ExitPageHandler::Instance.Get())
-        if (engine::GameObject* dialog = exit->ExitPage_NoAd.Get()) ordered.push_back(dialog);
+        if (engine::GameObject* dialog = exit->ExitPage_NoAd.Get())
+            if (visit(dialog)) return true;
     for (const auto& panel : panels)
-        if (engine::GameObject* p = panel.Get()) ordered.push_back(p);
-    return ordered;
+        if (engine::GameObject* p = panel.Get())
+            if (visit(p)) return true;
+    return false;
 }
 
 engine::GameObject* PanelStack::Top() const {
-    for (engine::GameObject* panel : Ordered())
-        if (panel->activeInHierarchy()) return panel;
-    return nullptr;
+    engine::GameObject* top = nullptr;
+    EachPanel([&](engine::GameObject* panel) {
+        if (panel->activeInHierarchy()) top = panel;
+        return top != nullptr;
+    });
+    return top;
 }
 
 bool PanelStack::PanelUp() {
@@ -52,8 +57,10 @@ void PanelStack::Start() {
     if (ExitPageHandler* exit = ExitPageHandler::Instance.Get()) exit->holdsWorld = true;
     // A group on each panel lets one wait unseen without touching its own active state, which the
     // panel's owner keeps.
-    for (engine::GameObject* panel : Ordered())
+    EachPanel([](engine::GameObject* panel) {
         if (!panel->GetComponent<engine::CanvasGroup>()) panel->AddComponent<engine::CanvasGroup>();
+        return false;
+    });
     Arrange();
 }
 
@@ -61,14 +68,15 @@ void PanelStack::LateUpdate() { Arrange(); }
 
 void PanelStack::Arrange() {
     const engine::GameObject* top = Top();
-    for (engine::GameObject* panel : Ordered()) {
+    EachPanel([&](engine::GameObject* panel) {
         auto* group = panel->GetComponent<engine::CanvasGroup>();
         if (!group) group = panel->AddComponent<engine::CanvasGroup>();
         const bool onTop = panel == top;
         group->alpha = onTop ? 1.0f : 0.0f;
         group->interactable = onTop;
         group->blocksRaycasts = onTop;
-    }
+        return false;
+    });
     if (engine::GameObject* mark = crosshair.Get()) mark->SetActive(top == nullptr);
 }
 

@@ -32,8 +32,10 @@ public:
     void LateUpdate() override;
 
 private:
-    // Every panel in priority order, the exit dialog first.
-    std::vector<engine::GameObject*> Ordered() const;
+    // Visits every panel in priority order, the exit dialog first, until `visit` returns true;
+    // walked in place, since it runs every frame.
+    template <class Visit>
+    bool EachPanel(Visit visit) const;
     void Arrange();
 };
 
