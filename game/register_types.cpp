@@ -11,6 +11,7 @@
 #include "engine/ui/ui.h"
 #include "game/mission/cell.h"
 #include "game/mission/fps_hud.h"
+#include "game/mission/damage_indicator.h"
 #include "game/mission/game_manager.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/panel_stack.h"
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();
+    engine::RegisterType<DamageIndicator>();
     engine::RegisterType<PanelStack>();
     engine::RegisterType<FPSHUD>();
     engine::RegisterType<FPSPlayer>();

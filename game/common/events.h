@@ -36,6 +36,9 @@ struct DamageDealt {
     bool toPlayer = false;
     // A hit on an NPC's head.
     bool headShot = false;
+    // Where the attacker stood when it dealt the damage, when there was one (the HUD points there).
+    bool fromAttacker = false;
+    engine::Vector3 attackerPosition{0.0f};
 };
 
 // An enemy went down. It is reported twice: once when its hit points run out (`Fell`: kept for the

@@ -436,7 +436,9 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
         hitPoints -= damage;
         if (hitPoints < 0.0f) hitPoints = 0.0f;
     }
-    Events().damageDealt.Publish(DamageDealt{gameObject(), damage, true, false});
+    const bool known = attacker && !attacker->IsDestroying();
+    Events().damageDealt.Publish(DamageDealt{gameObject(), damage, true, false, known,
+                                             known ? attacker->position() : Vector3(0.0f)});
 
     // The flash is stronger for bigger hits.
     if (!blockState) {

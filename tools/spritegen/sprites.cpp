@@ -303,6 +303,12 @@ void Crosshair(Image& im) {
     im.Fill(ticks, kWhite);
 }
 
+// A shallow red bow, the damage direction's mark at the edge of the view; it fades towards its ends.
+void DamageArc(Image& im) {
+    const Shape bow = Intersect(Ring({128, 300}, 280, 18), Box(8, 0, 248, 64));
+    im.Fill(bow, kWhite);
+}
+
 void HitMarker(Image& im) {
     const Shape ticks = Union({Capsule({14, 14}, {24, 24}, 2.5f), Capsule({50, 14}, {40, 24}, 2.5f),
                                Capsule({14, 50}, {24, 40}, 2.5f), Capsule({50, 50}, {40, 40}, 2.5f)});
@@ -407,6 +413,7 @@ const std::vector<SpriteDef>& Catalogue() {
         {"refill_ring", 128, 128, RefillRing},
         {"crosshair", 64, 64, Crosshair},
         {"hitmarker", 64, 64, HitMarker},
+        {"damage_arc", 256, 64, DamageArc},
         {"panel", 256, 256, Panel},
         {"button_blank", 256, 96, BlankButton},
         {"icon_lock", 64, 64, LockIcon},

@@ -4,8 +4,13 @@
 // HUD.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/mission/damage_indicator.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/panel_stack.h"
 #include "game/shell/exit_page_handler.h"
@@ -255,6 +260,60 @@ TEST(DesktopHud, TheExitDialogHoldsTheMissionStillUntilItCloses) {
     EXPECT_TRUE(gm.headShotAnimObj->activeSelf()) << "the banner had more than a second left";
     run.h().Simulate(0.3f);
     EXPECT_FALSE(gm.headShotAnimObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// A hit from an attacker shows a red arc at the view's edge on the attacker's side, and it fades.
+TEST(DesktopHud, AHitShowsAnArcTowardsTheAttackerThatFades) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    const engine::Transform* eye = engine::Camera::main()->transform();
+    auto* indicator = run.Obj("MissionCanvas").GetComponent<game::DamageIndicator>();
+    ASSERT_TRUE(indicator);
+    engine::GameObject& arc = run.Obj("MissionCanvas/DamageArc");
+    EXPECT_FALSE(arc.activeSelf()) << "nothing before a hit";
+
+    struct Case {
+        const char* where;
+        float right, ahead;  // the attacker's offset from the eye
+        float bearing;
+        engine::Vector2 onScreen;  // where the arc sits, as a direction from the centre
+    };
+    const Case cases[] = {{"ahead", 0, 10, 0, {0, 1}},
+                          {"right", 10, 0, 90, {1, 0}},
+                          {"behind", 0, -10, 180, {0, -1}},
+                          {"left", -10, 0, -90, {-1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::GameObject* attacker = engine::GameObject::Create("Attacker");
+        attacker->transform()->SetPosition(eye->position() + eye->right() * c.right + eye->forward() * c.ahead);
+        const float bearing = game::DamageIndicator::Bearing(eye->position(), eye->forward(), eye->right(),
+                                                             attacker->transform()->position());
+        EXPECT_NEAR(std::remainder(bearing - c.bearing, 360.0f), 0.0f, 0.5f);
+        run.player().ApplyDamage(1.0f, attacker->transform(), false);
+        run.h().Step(1);
+        ASSERT_TRUE(arc.activeSelf());
+        // The hit kicks the view by a few degrees, and the arc follows the view.
+        const engine::Vector3 p = arc.transform()->localPosition();
+        constexpr float kKickSlack = 12.0f;
+        const float shownAt = engine::Math::Rad2Deg * std::atan2(p.x, p.y);
+        const float expectedAt = engine::Math::Rad2Deg * std::atan2(c.onScreen.x, c.onScreen.y);
+        EXPECT_NEAR(std::remainder(shownAt - expectedAt, 360.0f), 0.0f, kKickSlack);
+        EXPECT_NEAR(std::hypot(p.x, p.y), indicator->radius, 1.0f) << "at the edge of the view";
+        EXPECT_GT(indicator->shownAlpha(), 0.5f);
+        engine::Destroy(attacker);
+    }
+    run.h().Simulate(indicator->fadeSeconds * 0.5f);
+    EXPECT_NEAR(indicator->shownAlpha(), indicator->startAlpha * 0.5f, 0.05f) << "fading";
+    run.h().Simulate(indicator->fadeSeconds * 0.6f);
+    EXPECT_FALSE(arc.activeSelf()) << "gone once faded";
+
+    run.player().ApplyDamage(1.0f, nullptr, false);
+    run.h().Step(1);
+    EXPECT_FALSE(arc.activeSelf()) << "a hit from nowhere (a fall) points nowhere";
 }
 
 }  // namespace
