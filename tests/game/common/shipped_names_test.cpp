@@ -1,5 +1,5 @@
 // The shipped content writes layers, masks and pool entries by name: loaded, every one of them is
-// the number the game's code tests and the Parts of the game give.
+// the number the game's code tests.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
