@@ -104,7 +104,11 @@ void main() {
             float x = dist / max(u_lightPosRange[i].w, 1e-4);
             if (x >= 1.0) continue;
             vec3 l = toLight / max(dist, 1e-4);
-            float falloff = (1.0 - x * x) * (1.0 - x * x);
+            // Light thins with the square of the distance (1 / (1 + 25 x^2) over the range), and the
+            // window brings it to nothing at the range itself. A window alone keeps nearly full
+            // strength over half the range and washes a whole wall in a muzzle's light.
+            float window = (1.0 - x * x) * (1.0 - x * x);
+            float falloff = window / (1.0 + 25.0 * x * x);
             if (u_lightSpot[i].w > -1.5) {
                 float cosAngle = dot(-l, u_lightSpot[i].xyz);
                 float inner = mix(u_lightSpot[i].w, 1.0, 0.2);
