@@ -60,6 +60,7 @@ void Engine::Frame(float unscaledSeconds) {
     Clock& c = w.clock();
     unscaledSeconds = std::max(0.0f, unscaledSeconds);
     if (w.held()) return HeldFrame(unscaledSeconds);
+    const auto timeBefore = c.time;
     c.frameCount += 1;
     Log::SetFrame(static_cast<uint64_t>(c.frameCount));
     c.unscaledDeltaTime = unscaledSeconds;
@@ -68,8 +69,14 @@ void Engine::Frame(float unscaledSeconds) {
     c.time += c.deltaTime;
     c.audioTime = c.audioClock ? c.audioClock() : c.audioTime + unscaledSeconds;
 
-    // 1. Input.
-    for (EngineModule* m : modules_) m->PollInput();
+    // 1. Input. A module that holds the frame takes the input; the game does not see this frame.
+    for (EngineModule* m : modules_) {
+        m->PollInput();
+        if (m->HoldsFrame()) {
+            CoveredFrame(timeBefore);
+            return;
+        }
+    }
 
     // 2. Physics steps, as many whole steps as the scaled time allows.
     accumulator_ += c.deltaTime;
@@ -109,6 +116,16 @@ void Engine::Frame(float unscaledSeconds) {
     w.ResumeRoutines(WaitKind::EndOfFrame);
     w.FlushDestroyed();
     w.ProcessSceneRequests();
+    for (EngineModule* m : modules_) m->EndFrame();
+}
+
+void Engine::CoveredFrame(double gameTimeBefore) {
+    Clock& c = world_->clock();
+    c.time = gameTimeBefore;
+    c.deltaTime = 0.0f;
+    c.frameCount -= 1;
+    if (!settings_.headless)
+        for (EngineModule* m : modules_) m->Render();
     for (EngineModule* m : modules_) m->EndFrame();
 }
 

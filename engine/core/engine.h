@@ -3,7 +3,8 @@
 //   4. delayed calls, then routines waiting for time or the next frame       5. animation, late updates
 //   6. render (skipped headless)   7. end-of-frame routines, deferred destroys, a requested scene load
 // Modules (input, physics, animation, audio, render) plug into their phases without the core
-// knowing them.
+// knowing them. A module that holds the frame (an ad card over the game) leaves only input and
+// render: game time, physics, behaviours, routines and scene loads stand still.
 //
 //   engine::Engine engine({.headless = true, .seed = 7});
 //   engine::PhysicsModule physics;
@@ -28,6 +29,9 @@ public:
     virtual void Animate(float /*deltaTime*/) {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // True while the module covers the game (an ad card): asked after its input phase, it keeps the
+    // modules after it from seeing input and the game from running the rest of the frame.
+    virtual bool HoldsFrame() const { return false; }
 };
 
 struct EngineSettings {
@@ -65,6 +69,9 @@ public:
 
 private:
     void HeldFrame(float unscaledSeconds);
+    // The rest of a frame whose input a module (an ad card) took: only drawing, as time stands still.
+    void CoveredFrame(double gameTimeBefore);
+
     EngineSettings settings_;
     std::unique_ptr<World> world_;
     std::vector<EngineModule*> modules_;
