@@ -9,6 +9,8 @@
 #include "engine/physics/physics.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/ui/ui.h"
+#include "game/ads/ad_controller.h"
+#include "game/ads/ad_manager.h"
 #include "game/mission/cell.h"
 #include "game/mission/fps_hud.h"
 #include "game/mission/damage_indicator.h"
@@ -51,6 +53,8 @@ void RegisterGameTypes() {
     engine::RegisterType<DontDestroy>();
     engine::RegisterType<DontDestroyOnLoad>();
     engine::RegisterType<ExitPageHandler>();
+    engine::RegisterType<AdManager>();
+    engine::RegisterType<AdController>();
     engine::RegisterType<GameManager>();
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();

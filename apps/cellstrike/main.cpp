@@ -14,6 +14,7 @@
 #include "apps/cellstrike/platform_bridge.h"
 #include "apps/cellstrike/prefs_command.h"
 #include "apps/cellstrike/script_runner.h"
+#include "engine/ads/ads_module.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
@@ -41,6 +42,9 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+// The ad environment of a run without --ads: every network fills.
+constexpr const char* kDefaultAdsFile = "all-fill.json";
 
 int Fail(int code, const std::string& message) {
     std::cerr << "cellstrike: " << message << "\n";
@@ -75,6 +79,19 @@ int Run(const app::Options& opt) {
     const auto table = content.assets().ReadText("input.json");
     if (!table) return Fail(1, "content in '" + contentDir.string() + "' has no input.json");
     if (!game::Missions::Load(content, &error)) return Fail(1, "content in '" + contentDir.string() + "': " + error);
+
+    // How the ad networks answer: the file named on the command line, else the content's default.
+    engine::ads::AdsSettings adsSettings;
+    {
+        const std::string adsName = opt.adsFile.empty() ? "ads/" + std::string(kDefaultAdsFile) : opt.adsFile;
+        const auto adsText = opt.adsFile.empty() ? content.assets().ReadText("ads/" + std::string(kDefaultAdsFile))
+                                                 : ReadFile(opt.adsFile);
+        if (!adsText) return Fail(opt.adsFile.empty() ? 1 : 2, "cannot read the ad environment '" + adsName + "'");
+        if (!engine::ads::AdEnvironment::Parse(*adsText, adsSettings.environment, error))
+            return Fail(opt.adsFile.empty() ? 1 : 2, "ad environment '" + adsName + "': " + error);
+        adsSettings.seed = opt.seed;
+        adsSettings.scriptedViewer = opt.headless;
+    }
 
     app::ScriptRunner script;
     if (!opt.script.empty()) {
@@ -151,6 +168,9 @@ int Run(const app::Options& opt) {
         if (!opt.script.empty()) eng.AddModule(&script);
         engine::InputModule inputModule(input);
         eng.AddModule(&inputModule);
+        // An ad card takes the input before the widgets and holds the game's frames while it shows.
+        engine::ads::AdsModule ads(adsSettings);
+        eng.AddModule(&ads);
         // Widgets take their fingers before the touch controls do: a press on a button is no look.
         engine::UiModule ui;
         eng.AddModule(&ui);

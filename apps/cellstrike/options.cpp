@@ -31,6 +31,7 @@ Options:
   --fullscreen         start in fullscreen (F11 or Alt+Enter toggles it)
   --size WxH           the window's size (default 1280x720); with --headless, the screenshot's
   --fps                show the frames-per-second readout in the top left corner
+  --ads FILE           how the ad networks answer: an ad environment file (default: content/ads/all-fill.json)
   --log-file PATH      append the log to PATH as well as to standard error
   --log-level LEVEL    info, warning or error (default info)
 
@@ -170,6 +171,9 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--fps") {
             if (!noValue()) return false;
             out.fps = true;
+        } else if (flag == "--ads") {
+            if (!takeValue(out.adsFile)) return false;
+            if (out.adsFile.empty()) return error = "--ads needs an ad environment file", false;
         } else if (flag == "--log-file") {
             if (!takeValue(out.logFile)) return false;
         } else if (flag == "--log-level") {

@@ -23,6 +23,7 @@ struct Options {
     engine::LogLevel logLevel = engine::LogLevel::Info;
     uint64_t seed = 1;
     std::string script;
+    std::string adsFile;     // empty: the content's ads/all-fill.json
     std::string screenshot;  // a PNG written at `screenshotAt` seconds (or the run's end)
     std::optional<double> screenshotAt;
     bool timedemo = false;

@@ -75,10 +75,13 @@ private:
     std::vector<Pending> due_;
 };
 
-// Calls an event handler the game may have left unset.
+// Calls an event handler the game may have left unset. It runs from a copy: a handler may destroy
+// the ad object that holds it.
 template <class F, class... Args>
 void Raise(const F& handler, Args&&... args) {
-    if (handler) handler(std::forward<Args>(args)...);
+    if (!handler) return;
+    F copy = handler;
+    copy(std::forward<Args>(args)...);
 }
 
 }  // namespace engine::ads::detail
