@@ -30,7 +30,6 @@
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/vertical_bob.h"
 #include "game/shell/audio_manager.h"
-#include "game/shell/startup_loader.h"
 #include "game/shell/button_sound.h"
 #include "game/shell/dont_destroy.h"
 #include "game/shell/exit_page_handler.h"
@@ -48,7 +47,6 @@ void RegisterGameTypes() {
     engine::RegisterAnimationTypes();
 
     engine::RegisterType<AudioManager>();
-    engine::RegisterType<StartupLoader>();
     engine::RegisterType<ButtonSound>();
     engine::RegisterType<DontDestroy>();
     engine::RegisterType<DontDestroyOnLoad>();

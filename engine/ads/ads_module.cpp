@@ -8,17 +8,17 @@
 #include "engine/ads/detail/desktop_networks.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 
 namespace engine::ads {
 
-namespace {
-AdsModule* gCurrent = nullptr;
-}  // namespace
-
-Networks* Current() { return gCurrent ? &gCurrent->networks() : nullptr; }
+Networks* Current() {
+    AdsModule* m = Services().ads;
+    return m ? &m->networks() : nullptr;
+}
 
 std::string IronSourceError::ToString() const { return "code " + std::to_string(code) + ": " + description; }
 
@@ -162,16 +162,16 @@ struct AdsModule::Impl final : Networks {
 };
 
 AdsModule::AdsModule(AdsSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {
-    assert(!gCurrent && "one AdsModule at a time");
-    gCurrent = this;
+    assert(!Services().ads && "one AdsModule at a time");
+    Services().ads = this;
 }
 
 AdsModule::~AdsModule() {
     if (impl_->card.showing) AudioSystem::SetMasterVolume(impl_->volumeBefore);
-    gCurrent = nullptr;
+    if (Services().ads == this) Services().ads = nullptr;
 }
 
-AdsModule* AdsModule::Current() { return gCurrent; }
+AdsModule* AdsModule::Current() { return Services().ads; }
 Networks& AdsModule::networks() { return *impl_; }
 const AdEnvironment& AdsModule::environment() const { return impl_->settings.environment; }
 

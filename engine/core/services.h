@@ -30,6 +30,9 @@ class Mixer;
 namespace platform {
 class ActivityBackend;
 }  // namespace platform
+namespace ads {
+class AdsModule;
+}  // namespace ads
 
 struct ScreenMetrics {
     int width = 1280;  // a headless run keeps this size
@@ -51,6 +54,7 @@ struct ServiceTable {
     detail::GpuCache* gpu = nullptr;
     detail::Mixer* audio = nullptr;
     TweenModule* tween = nullptr;
+    ads::AdsModule* ads = nullptr;
     platform::ActivityBackend* activity = nullptr;  // null: the desktop's, which only logs
     bool windowOpen = false;
 
