@@ -17,6 +17,8 @@
 #include "game/mission/game_manager.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/panel_stack.h"
+#include "game/mission/mission_complete_page.h"
+#include "game/mission/save_game.h"
 #include "game/mission/timer.h"
 #include "game/player/camera_control.h"
 #include "game/player/footsteps.h"
@@ -54,6 +56,8 @@ void RegisterGameTypes() {
     engine::RegisterType<AdManager>();
     engine::RegisterType<AdController>();
     engine::RegisterType<GameManager>();
+    engine::RegisterType<SaveGame>();
+    engine::RegisterType<MissionComletePage>();
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();

@@ -84,6 +84,9 @@ struct AdsModule::Impl final : Networks {
     }
 
     void Close() {
+        // A card closed before its first held frame has still been opened, and says so first.
+        if (openPending) DeliverOpening();
+        if (!card.showing) return;
         const bool completed = card.videoDone;
         card.showing = false;
         view.Hide();
@@ -107,11 +110,15 @@ struct AdsModule::Impl final : Networks {
         return true;
     }
 
+    void DeliverOpening() {
+        openPending = false;
+        if (World* w = World::CurrentOrNull()) w->SendApplicationPause(true);
+        detail::Raise(callbacks.opened);
+    }
+
     void RunCard(float dt) {
         if (openPending) {
-            openPending = false;
-            if (World* w = World::CurrentOrNull()) w->SendApplicationPause(true);
-            detail::Raise(callbacks.opened);
+            DeliverOpening();
             if (!card.showing) return;
         } else {
             card.seconds += dt;

@@ -103,12 +103,16 @@ void AdController::OnDestroy() {
         n->ironSource().Unsubscribe(static_cast<ads::IronSourceInterstitialListener*>(this));
         n->ironSource().Unsubscribe(static_cast<ads::IronSourceRewardedVideoListener*>(this));
     }
-    if (FacebookInterstitialAd) FacebookInterstitialAd->Dispose();
-    if (FacebookRewardedVideoAd) FacebookRewardedVideoAd->Dispose();
+    for (auto* ad : {&FacebookInterstitialAd, &FacebookRewardedVideoAd, &showingFacebookInterstitial, &showingFacebookReward})
+        if (*ad) (*ad)->Dispose();
     FacebookInterstitialAd.reset();
     FacebookRewardedVideoAd.reset();
+    showingFacebookInterstitial.reset();
+    showingFacebookReward.reset();
     AdmobInterstitialAd.reset();
     AdmobRewardedAd.reset();
+    showingAdmobInterstitial.reset();
+    showingAdmobRewarded.reset();
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -264,13 +268,16 @@ void AdController::RequestFacebookRewardedVideo() {
         Log::Info("-------FB RewardedVideo ad failed to load with error: ", error);
         c->RequestOtherRewardAdInLoadFailCase();
     };
-    e.willLogImpression = [] { Log::Info("-------FB RewardedVideo ad logged impression."); };
+    e.willLogImpression = [self] {
+        Log::Info("-------FB RewardedVideo ad logged impression.");
+        if (AdController* c = self.Get()) c->RewardedOpened(AdType::Facebook);
+    };
     e.clicked = [] { Log::Info("-------FB RewardedVideo ad clicked."); };
     e.rewardValidatedByServer = [self] {
         AdController* c = self.Get();
         if (!c) return;
         Log::Info("-------FB Rewarded video ad validated by server");
-        if (c->rewardedShowing) c->IsVideoRewarded = true;
+        if (c->OpenedBy(AdType::Facebook)) c->IsVideoRewarded = true;
     };
     e.rewardNotValidated = [] { Log::Info("-------FB Rewarded video ad not validated, or no response from server"); };
     e.closed = [self] { if (auto* c = self.Get()) c->FacebookRewardedClosed(); };
@@ -325,7 +332,7 @@ void AdController::RequestOtherRewardAdInLoadFailCase() {
 void AdController::ShowAdmobInterstitial() {
     Log::Info("------ ShowAdmobInterstitial");
     if (AdmobInterstitialReady()) {
-        AdmobInterstitialAd->Show();
+        ShowHeld(AdmobInterstitialAd, showingAdmobInterstitial);
         return;
     }
     Log::Info("------- Admob Interstitial not ready try for other interstitial");
@@ -359,7 +366,7 @@ void AdController::ShowVeyraInterstitialAd() {
 void AdController::ShowFacebookInterstitial() {
     Log::Info("-------- Show FacebookInterstitial IsFacebookInterstitialLoaded=", TrueFalse(IsFacebookInterstitialLoaded));
     if (IsFacebookInterstitialLoaded && FacebookInterstitialAd) {
-        FacebookInterstitialAd->Show();
+        ShowHeld(FacebookInterstitialAd, showingFacebookInterstitial);
         IsFacebookInterstitialLoaded = false;
         return;
     }
@@ -372,14 +379,14 @@ void AdController::ShowOtherInterstitialAd() {
     const AdType skip = CurrentInterstitialAdType_Show;
     Log::Info("--------- ShowOtherInterstitial Ad currentType=", AdTypeName(skip));
     if (skip != AdType::Admob && IsEnableAdmobInterstitial && AdmobInterstitialReady()) {
-        AdmobInterstitialAd->Show();
+        ShowHeld(AdmobInterstitialAd, showingAdmobInterstitial);
     } else if (skip != AdType::IronSource && IsEnableIronSourceInterstitial && IsIronSourceInterstitialAdAvailable()) {
         Log::Info("------ Admob Interstitial not ready, Show IronSource Interstital");
         Net()->ironSource().ShowInterstitial();
     } else if (skip != AdType::Facebook && IsEnableFacebookInterstitial && IsFacebookInterstitialLoaded &&
                FacebookInterstitialAd) {
         Log::Info("------ Admob and Ironsource Interstitial not ready, show Facebook Interstital");
-        FacebookInterstitialAd->Show();
+        ShowHeld(FacebookInterstitialAd, showingFacebookInterstitial);
         IsFacebookInterstitialLoaded = false;
     } else if (skip != AdType::Veyra && IsEnableVeyraInterstitial && VeyraReady(ads::VeyraAds::kDefaultPlacement)) {
         Log::Info("------ Admob Ironsource and Facebook Interstitial not ready, show Veyra Interstital");
@@ -396,8 +403,7 @@ void AdController::ShowAdmobRewardedAd() {
     Log::Info("--------- Show Admob RewardedAd");
     IsVideoRewarded = false;
     if (AdmobRewardedReady()) {
-        rewardedShowing = true;
-        AdmobRewardedAd->Show();
+        ShowHeld(AdmobRewardedAd, showingAdmobRewarded);
         return;
     }
     Log::Info("------- Admob Reward not ready try for other Reward");
@@ -410,7 +416,6 @@ void AdController::ShowIronSourceRewardedVideo() {
     Log::Info("--------- ShowIronSourceRewarded video is available=", TrueFalse(ready));
     IsVideoRewarded = false;
     if (ready) {
-        rewardedShowing = true;
         Net()->ironSource().ShowRewardedVideo();
         return;
     }
@@ -424,7 +429,6 @@ void AdController::ShowVeyraRewardedVideo() {
     IsVideoRewarded = false;
     if (VeyraReady(myPlacementId)) {
         Log::Info("-------- veyra reward ready and showing");
-        rewardedShowing = true;
         ShowVeyra(myPlacementId);
         return;
     }
@@ -437,8 +441,7 @@ void AdController::ShowFacebookRewardedVideo() {
     Log::Info("-------- Show Facebook Reward");
     IsVideoRewarded = false;
     if (IsFacebookRewardLoaded && FacebookRewardedVideoAd) {
-        rewardedShowing = true;
-        FacebookRewardedVideoAd->Show();
+        ShowHeld(FacebookRewardedVideoAd, showingFacebookReward);
         IsFacebookRewardLoaded = false;
         return;
     }
@@ -451,19 +454,15 @@ void AdController::ShowOtherRewardAd() {
     const AdType skip = CurrentRewardAdType_Show;
     Log::Info("--------- ShowOtherRewardAd currentType=", AdTypeName(skip));
     if (skip != AdType::Admob && IsEnableAdmobReward && AdmobRewardedReady()) {
-        rewardedShowing = true;
-        AdmobRewardedAd->Show();
+        ShowHeld(AdmobRewardedAd, showingAdmobRewarded);
     } else if (skip != AdType::IronSource && IsEnableIronSourceReward && IsIronSourceRewardedVideoAvailable()) {
         Log::Info("------ Admob Reward not ready, Show IronSource Reward");
-        rewardedShowing = true;
         Net()->ironSource().ShowRewardedVideo();
     } else if (skip != AdType::Facebook && IsEnableFacebookReward && IsFacebookRewardLoaded && FacebookRewardedVideoAd) {
         Log::Info("------ Admob and Ironsource Reward not ready, Show Facebook Reward");
-        rewardedShowing = true;
-        FacebookRewardedVideoAd->Show();
+        ShowHeld(FacebookRewardedVideoAd, showingFacebookReward);
         IsFacebookRewardLoaded = false;
     } else if (skip != AdType::Veyra && IsEnableVeyraReward && VeyraReady(myPlacementId)) {
-        rewardedShowing = true;
         ShowVeyra(myPlacementId);
     }
 }

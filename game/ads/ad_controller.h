@@ -125,9 +125,20 @@ private:
     void RequestOtherRewardAdInLoadFailCase();
     // The end of an AdMob, ironSource or Facebook rewarded video; `exceptionPrefix` names the
     // network in the log line of a failing callback.
-    void RewardedVideoClosed(const char* exceptionPrefix);
+    void RewardedVideoClosed(AdType network, const char* exceptionPrefix);
     void FacebookInterstitialClosed();
     void FacebookRewardedClosed();
+
+    template <class Ad>
+    static void ShowHeld(std::unique_ptr<Ad>& ad, std::unique_ptr<Ad>& showing) {
+        showing = std::move(ad);
+        showing->Show();
+    }
+    void RewardedOpened(AdType network) {
+        rewardedShowing = true;
+        rewardedNetwork = network;
+    }
+    bool OpenedBy(AdType network) const { return rewardedShowing && rewardedNetwork == network; }
 
     bool AdmobInterstitialReady() const;
     bool AdmobRewardedReady() const;
@@ -145,8 +156,16 @@ private:
     bool IsFacebookRewardLoaded = false;
     bool IsFacebookRewardDidClose = false;
     bool IsVideoRewarded = false;
-    // A rewarded video is on screen and has not reported its end yet: its end reports once.
+    // A network has opened a rewarded video that has not reported its end yet: its end reports once,
+    // and only that network's reward and close count for it.
     bool rewardedShowing = false;
+    AdType rewardedNetwork = AdType::Admob;
+    // The ad objects on screen now. A show moves an ad here, so a preload asked for meanwhile makes
+    // a new object and the one showing still hears its close; the close disposes it.
+    std::unique_ptr<engine::ads::AdMobInterstitialAd> showingAdmobInterstitial;
+    std::unique_ptr<engine::ads::AdMobRewardedAd> showingAdmobRewarded;
+    std::unique_ptr<engine::ads::FacebookAd> showingFacebookInterstitial;
+    std::unique_ptr<engine::ads::FacebookAd> showingFacebookReward;
     bool ReadyToRequestNextRewardVideoAd = false;
     bool ReadyToRequestNextInterstitialAd = false;
     AdType CurrentInterstitialAdType_Request = AdType::Admob;

@@ -1,6 +1,6 @@
 // AdController: the networks' event handlers. A rewarded video reports its end once: the flag
-// `rewardedShowing` is raised when a show starts and lowered by the first end reported, so a second
-// close, a reward after the close or an event of an earlier video grants nothing.
+// `rewardedShowing` is raised when a network opens its video and lowered by the first end reported,
+// so a second close, a reward after the close or an event of an earlier video grants nothing.
 #include <exception>
 
 #include "engine/core/log.h"
@@ -26,9 +26,8 @@ void AdController::HandleOnAdOpened() { Log::Info("----------- HandleAdOpened ev
 
 void AdController::HandleOnAdClosed() {
     Log::Info("----------- HandleAdClosed event received");
-    if (AdmobInterstitialAd) AdmobInterstitialAd->Destroy();
-    // Dropping the ad object ends its handlers: this call is the last of them.
-    auto closing = std::move(AdmobInterstitialAd);
+    if (showingAdmobInterstitial) showingAdmobInterstitial->Destroy();
+    showingAdmobInterstitial.reset();
     if (AdManager* m = AdManager::Instance.Get()) m->RequestAd();
 }
 
@@ -42,7 +41,10 @@ void AdController::HandleRewardedAdFailedToLoad(const std::string& message) {
     RequestOtherRewardAdInLoadFailCase();
 }
 
-void AdController::HandleRewardedAdOpening() { Log::Info("-------- HandleRewardedAdOpening event received"); }
+void AdController::HandleRewardedAdOpening() {
+    Log::Info("-------- HandleRewardedAdOpening event received");
+    RewardedOpened(AdType::Admob);
+}
 
 void AdController::HandleRewardedAdFailedToShow(const std::string& message) {
     Log::Info("---------- HandleRewardedAdFailedToShow event received with message: ", message);
@@ -50,12 +52,13 @@ void AdController::HandleRewardedAdFailedToShow(const std::string& message) {
 
 void AdController::HandleUserEarnedReward(double amount, const std::string& type) {
     Log::Info("--------- HandleRewardedAdRewarded event received for ", amount, " ", type);
-    if (rewardedShowing) IsVideoRewarded = true;
+    if (OpenedBy(AdType::Admob)) IsVideoRewarded = true;
 }
 
 void AdController::HandleRewardedAdClosed() {
     Log::Info("--------- HandleRewardedAdClosed event received");
-    RewardedVideoClosed("------- Admob Exception e=");
+    showingAdmobRewarded.reset();
+    RewardedVideoClosed(AdType::Admob, "------- Admob Exception e=");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,12 +87,15 @@ void AdController::InterstitialAdClosedEvent() {
     if (AdManager* m = AdManager::Instance.Get()) m->RequestAd();
 }
 
-void AdController::RewardedVideoAdOpenedEvent() { Log::Info("--------- IronSource Rewarded video opened event"); }
+void AdController::RewardedVideoAdOpenedEvent() {
+    Log::Info("--------- IronSource Rewarded video opened event");
+    RewardedOpened(AdType::IronSource);
+}
 void AdController::RewardedVideoAdClickedEvent(const std::string&) {}
 
 void AdController::RewardedVideoAdClosedEvent() {
     Log::Info("--------- IronSource Rewarded video closed event");
-    RewardedVideoClosed("------- IronSource Exception e=");
+    RewardedVideoClosed(AdType::IronSource, "------- IronSource Exception e=");
 }
 
 void AdController::RewardedVideoAvailabilityChangedEvent(bool) {}
@@ -98,7 +104,7 @@ void AdController::RewardedVideoAdEndedEvent() { Log::Info("--------- IronSource
 
 void AdController::RewardedVideoAdRewardedEvent(const std::string&) {
     Log::Info("--------- IronSource Rewarded video rewarded event");
-    if (rewardedShowing) IsVideoRewarded = true;
+    if (OpenedBy(AdType::IronSource)) IsVideoRewarded = true;
 }
 
 void AdController::RewardedVideoAdShowFailedEvent(const engine::ads::IronSourceError&) {
@@ -111,22 +117,24 @@ void AdController::RewardedVideoAdShowFailedEvent(const engine::ads::IronSourceE
 void AdController::FacebookInterstitialClosed() {
     Log::Info("-------FB Interstitial ad did close.");
     IsFacebookInterstitialDidClose = true;
-    if (FacebookInterstitialAd) FacebookInterstitialAd->Dispose();
+    if (showingFacebookInterstitial) showingFacebookInterstitial->Dispose();
+    showingFacebookInterstitial.reset();
     if (AdManager* m = AdManager::Instance.Get()) m->RequestAd();
 }
 
 void AdController::FacebookRewardedClosed() {
     Log::Info("-------FB Rewarded video ad did close.");
     IsFacebookRewardDidClose = true;
-    if (FacebookRewardedVideoAd) FacebookRewardedVideoAd->Dispose();
-    RewardedVideoClosed("------- FB reward Exception e=");
+    if (showingFacebookReward) showingFacebookReward->Dispose();
+    showingFacebookReward.reset();
+    RewardedVideoClosed(AdType::Facebook, "------- FB reward Exception e=");
 }
 
 // ---------------------------------------------------------------------------------------------
 // The end of a rewarded video
 
-void AdController::RewardedVideoClosed(const char* exceptionPrefix) {
-    if (!rewardedShowing) {
+void AdController::RewardedVideoClosed(AdType network, const char* exceptionPrefix) {
+    if (!OpenedBy(network)) {
         Log::Warning("AdController: a rewarded video closed that had already reported its end; nothing granted");
         return;
     }
@@ -147,7 +155,10 @@ void AdController::OnVeyraAdsReady(const std::string& placementId) {
     Log::Info("---------- OnVeyraAdsReady placementID=", placementId);
 }
 void AdController::OnVeyraAdsDidError(const std::string&) { Log::Info("-------- OnVeyraAdsDidError"); }
-void AdController::OnVeyraAdsDidStart(const std::string&) { Log::Info("-------- OnVeyraAdsDidStart"); }
+void AdController::OnVeyraAdsDidStart(const std::string& placementId) {
+    Log::Info("-------- OnVeyraAdsDidStart");
+    if (placementId == myPlacementId) RewardedOpened(AdType::Veyra);
+}
 
 void AdController::OnVeyraAdsDidFinish(const std::string& placementId, engine::ads::VeyraShowResult result) {
     using engine::ads::VeyraShowResult;
@@ -158,7 +169,7 @@ void AdController::OnVeyraAdsDidFinish(const std::string& placementId, engine::a
         case VeyraShowResult::Skipped: Log::Info("------- OnVeyraAds Did Finish showresult is skipped"); break;
         case VeyraShowResult::Finished:
             Log::Info("------- OnVeyraAds Did Finish showresult is finished");
-            if (rewardedPlacement && rewardedShowing) {
+            if (rewardedPlacement && OpenedBy(AdType::Veyra)) {
                 rewardedShowing = false;
                 IsVideoRewarded = true;
                 try {
@@ -170,7 +181,7 @@ void AdController::OnVeyraAdsDidFinish(const std::string& placementId, engine::a
             break;
     }
     // A skipped or failed video ends here too: it reports nothing, but its end is spent.
-    if (rewardedPlacement) rewardedShowing = false;
+    if (rewardedPlacement && OpenedBy(AdType::Veyra)) rewardedShowing = false;
     if (rewardedPlacement) {
         Log::Info("------- Veyra ad finished Requesting Next reward ad");
         ReadyToRequestNextRewardVideoAd = true;

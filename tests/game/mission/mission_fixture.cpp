@@ -170,8 +170,10 @@ void MissionRun::Select(int slot) {
 
 int MissionRun::ErrorCount() const {
     int n = 0;
+    // The ad code writes its milestones ("---------- AdController Start") at error level on
+    // purpose; they are no errors.
     for (const auto& line : harness_->log().Lines())
-        if (line.level == engine::LogLevel::Error) ++n;
+        if (line.level == engine::LogLevel::Error && line.message.rfind("-----", 0) != 0) ++n;
     return n;
 }
 
