@@ -12,6 +12,7 @@
 #include "game/ads/ad_controller.h"
 #include "game/ads/ad_manager.h"
 #include "game/mission/cell.h"
+#include "game/mission/end_pages.h"
 #include "game/mission/fps_hud.h"
 #include "game/mission/damage_indicator.h"
 #include "game/mission/game_manager.h"
@@ -58,6 +59,8 @@ void RegisterGameTypes() {
     engine::RegisterType<GameManager>();
     engine::RegisterType<SaveGame>();
     engine::RegisterType<MissionComletePage>();
+    engine::RegisterType<LevelComplete>();
+    engine::RegisterType<LevelFailed>();
     engine::RegisterType<Cell>();
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();

@@ -53,7 +53,7 @@ protected:
         run.h().Step();
     }
     game::SaveGame& offer() { return *run.Obj("MissionCanvas/SavePopUp").GetComponent<game::SaveGame>(); }
-    bool failedPageRequested() { return run.log().Contains("Scene \"LevelFailed\" loaded"); }
+    bool failedPageRequested() { return run.h().log().Contains("Scene \"LevelFailed\" loaded"); }
 
     test::PlayerRun run;
     engine::UiModule ui;
@@ -65,7 +65,7 @@ TEST_F(ContinueOffer, AVideoWatchedToItsEndContinuesAtHalfHitPointsOnceAMission)
     Fall();
     run.h().Step(10);
     PressVideoButton();
-    EXPECT_TRUE(run.log().Contains("---- MenuWatchVideo Click"));
+    EXPECT_TRUE(run.h().log().Contains("---- MenuWatchVideo Click"));
     ASSERT_TRUE(ads->card().showing) << "the rewarded video covers the game";
     const float left = offer().remaining();
     run.h().StepUntil([&] { return !ads->card().showing; });
@@ -103,7 +103,7 @@ TEST_F(ContinueOffer, ASkippedVideoChangesNothingAndTheCountdownRunsOutToTheFail
     EXPECT_FALSE(run.gm().PlayerDead);
     run.h().Step(1);
     EXPECT_TRUE(run.gm().PlayerDead);
-    EXPECT_TRUE(run.log().Contains("show failed"));
+    EXPECT_TRUE(run.h().log().Contains("show failed"));
     run.h().Simulate(1.6f);
     EXPECT_TRUE(failedPageRequested());
 }
@@ -116,7 +116,7 @@ TEST_F(ContinueOffer, LeftAloneTheOfferEndsAfter250FramesAndTheFailedPageFollows
     EXPECT_NEAR(offer().remaining(), 0.004f, 1e-6f);
     run.h().Step(1);
     EXPECT_TRUE(run.gm().PlayerDead);
-    EXPECT_EQ(run.log().Count("show failed"), 1);
+    EXPECT_EQ(run.h().log().Count("show failed"), 1);
     EXPECT_FALSE(run.Obj("MissionCanvas/SavePopUp").activeSelf());
     run.h().Simulate(1.6f);
     EXPECT_TRUE(failedPageRequested());
