@@ -330,6 +330,15 @@ void BlankButton(Image& im) {
     im.Fill(Box(10, 7, 246, 40, 14), WithAlpha(kWhite, 0.3f));
 }
 
+// The pages' buttons: like the blank button without its glossy band, so a white label keeps its
+// contrast over the whole face whatever colour tints it.
+void PageButton(Image& im) {
+    // A margin of clear pixels all round leaves room for the pressed tint's outline to read.
+    im.Fill(Box(8, 8, 248, 88, 18),
+            Vertical(RGBA{0.92f, 0.92f, 0.92f, 1}, RGBA{0.74f, 0.75f, 0.78f, 1}, 8, 88));
+    im.Fill(Subtract(Box(8, 8, 248, 88, 18), Box(12, 12, 244, 84, 14)), WithAlpha(kOutline, 0.45f));
+}
+
 // The mission buttons of the selection page, told apart by shape as well as colour: a locked
 // mission is a smaller, recessed tile with hatching, a playable one a full tile, and the highest
 // playable mission a full tile with a gold glow around it so the player sees where the campaign
@@ -417,6 +426,7 @@ const std::vector<SpriteDef>& Catalogue() {
         {"panel", 256, 256, Panel},
         {"button_blank", 256, 96, BlankButton},
         {"icon_lock", 64, 64, LockIcon},
+        {"page_button", 256, 96, PageButton},
         {"level_locked", 128, 128, LevelLocked},
         {"level_open", 128, 128, LevelOpen},
         {"level_current", 128, 128, LevelCurrent},
