@@ -587,7 +587,8 @@ void GameManager::DesktopTutorialInput() {
     }
     if (Help2 && Help2->activeSelf()) {
         bool moved = Input::GetAxis(n.moveX) != 0.0f || Input::GetAxis(n.moveY) != 0.0f;
-        for (const engine::ButtonId key : n.moves) moved = moved || Input::GetButtonDown(key);
+        // A key already held when the step shows moves the player too.
+        for (const engine::ButtonId key : n.moves) moved = moved || Input::GetButton(key);
         if (moved) {
             Help2->SetActive(false);
             Invoke("showShootHelp", 2.0f);

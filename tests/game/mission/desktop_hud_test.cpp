@@ -155,6 +155,19 @@ TEST(DesktopHud, TheGrenadeKeyKeepsTheButtonsRules) {
     }
 }
 
+TEST(DesktopHud, AMovementKeyHeldBeforeTheMoveStepShowsAdvancesIt) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    game::GameManager& gm = run.gm();
+    run.inputSystem().MouseMotionEvent({700, 300}, {25, 0});
+    run.inputSystem().KeyEvent("W", true);  // walking on from the look step
+    run.h().Simulate(1.2f);
+    EXPECT_FALSE(gm.Help2->activeSelf());
+    run.h().Simulate(2.0f);
+    EXPECT_TRUE(gm.Help3->activeSelf()) << "the tutorial went on to the shoot step";
+    run.inputSystem().KeyEvent("W", false);
+}
+
 TEST(DesktopHud, TheTutorialStepsAdvanceByTheirDesktopEquivalents) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
