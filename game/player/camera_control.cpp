@@ -114,7 +114,7 @@ void CameraControl::PlaceCamera() {
     }
 
     const engine::Vector3 right = player->right();
-    targetPos = player->position() + right * walker->leanPos;
+    targetPos = player->position() + right * walker->lean.leanPos;
 
     if (now - movingTime < kMovedPause) {
         lerpSpeedAmt = 0.0f;
@@ -140,7 +140,7 @@ void CameraControl::PlaceCamera() {
         returnSpeedAmt = viewUnderwater ? roll.returnSpeedSwim : roll.returnSpeed;
 
     const float btLookRoll = roll.btLook;
-    if (walker->sprintActive) {
+    if (walker->sprint.sprintActive) {
         rollAmt = roll.sprintStrafe;
         lookRollAmt = (1.0f - timeScale) * -1000.0f * btLookRoll;
     } else {
@@ -158,11 +158,11 @@ void CameraControl::PlaceCamera() {
     const engine::Vector3 e = camera->localEulerAngles();
     const float side = aim ? aim->Side() : 0.0f;
     const float rollStep = dt * returnSpeedAmt;
-    tempCamAngles = engine::Vector3(e.x - bobAngles.x + CameraPitchAmt * dt * kClipAngleRate,
-                                    e.y + bobAngles.y + CameraYawAmt * dt * kClipAngleRate,
-                                    e.z - bobAngles.z + CameraRollAmt * dt * kClipAngleRate -
-                                        3.0f * walker->leanAmt * rollStep -
-                                        walker->inputX * rollAmt * rollStep - side * lookRollAmt * rollStep);
+    tempCamAngles = engine::Vector3(
+        e.x - bobAngles.x + CameraPitchAmt * dt * kClipAngleRate,
+        e.y + bobAngles.y + CameraYawAmt * dt * kClipAngleRate,
+        e.z - bobAngles.z + CameraRollAmt * dt * kClipAngleRate - 3.0f * walker->lean.leanAmt * rollStep -
+            walker->speeds.inputX * rollAmt * rollStep - side * lookRollAmt * rollStep);
     camera->SetLocalRotation(engine::Math::Euler(tempCamAngles));
 }
 
@@ -173,7 +173,7 @@ void CameraControl::LandingDip() {
     const float dt = engine::Time::deltaTime();
 
     landElapsedTime = now - landStartTime;
-    if (walker->fallingDistance >= kDipFallDistance || walker->jumping) {
+    if (walker->airborne.fallingDistance >= kDipFallDistance || walker->airborne.jumping) {
         if (landElapsedTime >= landTime) landState = false;
     } else if (!landState) {
         landStartTime = now;

@@ -137,11 +137,13 @@ void Footsteps::Play(const std::vector<engine::AssetPath>& clips, float volume) 
 void Footsteps::FootstepSfx() {
     const FPSRigidBodyWalker* walker = walker_.Get();
     if (!walker) return;
-    if (walker->prone) return Play(proneSteps, proneStepVol);
-    if (walker->climbing) return Play(climbSounds, climbSoundVol);
-    if (walker->inWater)
-        return Play(waterSounds, walker->holdingBreath ? waterSoundVol * 0.5f : waterSoundVol);
-    if (!walker->grounded || engine::Time::time() - walker->landStartTime <= kQuietAfterLanding) return;
+    if (walker->posture.prone) return Play(proneSteps, proneStepVol);
+    if (walker->surroundings.climbing) return Play(climbSounds, climbSoundVol);
+    if (walker->surroundings.inWater)
+        return Play(waterSounds, walker->surroundings.holdingBreath ? waterSoundVol * 0.5f : waterSoundVol);
+    if (!walker->ground.grounded ||
+        engine::Time::time() - walker->airborne.landStartTime <= kQuietAfterLanding)
+        return;
 
     if (onTerrain) {
         // The engine has no terrains yet, so no level has an active one: the last step repeats.

@@ -79,9 +79,9 @@ void StartLevelFade(const engine::AssetPath& templ, bool fadeIn) {
 // The body stops: no input carries on and a sprint ends.
 void StopWalker(FPSRigidBodyWalker* walker) {
     if (!walker) return;
-    walker->inputX = 0.0f;
-    walker->inputY = 0.0f;
-    walker->cancelSprint = true;
+    walker->speeds.inputX = 0.0f;
+    walker->speeds.inputY = 0.0f;
+    walker->sprint.cancelSprint = true;
 }
 
 // A meter's shown figure; halves go to the even neighbour.
@@ -448,7 +448,7 @@ void FPSPlayer::ApplyDamage(float damage, engine::Transform* attacker, bool isMe
 
     if (now > gotHitTimer) {
         bool played = false;
-        if (walker && walker->holdingBreath) {
+        if (walker && walker->surroundings.holdingBreath) {
             if (!painDrown.empty()) {
                 PlayOnce(otherfx.Get(), painDrown);
                 played = true;
@@ -562,7 +562,7 @@ void FPSPlayer::BulletTimeStep() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if (InputComponent && InputComponent->bulletTimePress) {
         bulletTimeActive = !bulletTimeActive;
-        if (walker) walker->moveSpeedMult = bulletTimeActive ? std::max(1.0f, sloMoMoveSpeed) : 1.0f;
+        if (walker) walker->speeds.moveSpeedMult = bulletTimeActive ? std::max(1.0f, sloMoMoveSpeed) : 1.0f;
     }
     float scale = Time::timeScale();
     // Sounds slow down with time.
@@ -581,7 +581,7 @@ void FPSPlayer::BulletTimeStep() {
     } else {
         if (bullettimefxstate) {
             PlayOnce(otherfx.Get(), exitBulletTimeFx);
-            if (walker) walker->moveSpeedMult = 1.0f;
+            if (walker) walker->speeds.moveSpeedMult = 1.0f;
             bullettimefxstate = false;
         }
         scale =
@@ -609,7 +609,7 @@ void FPSPlayer::Update() {
 void FPSPlayer::Die() {
     bulletTimeActive = false;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    PlayOnce(otherfx.Get(), walker && walker->drowning ? dieDrown : die);
+    PlayOnce(otherfx.Get(), walker && walker->surroundings.drowning ? dieDrown : die);
     StopWalker(walker);
     dead = true;
     Log::Info("die ");

@@ -92,135 +92,136 @@ void FPSRigidBodyWalker::Reflect(engine::TypeBuilder<FPSRigidBodyWalker>& t) {
         .Field("CameraObj", &W::CameraObj)
         .Field("leanObj", &W::leanObj)
         .Field("VisibleBody", &W::VisibleBody)
-        .Field("walkSpeed", &W::walkSpeed)
-        .Field("sprintSpeed", &W::sprintSpeed)
-        .Field("swimSpeed", &W::swimSpeed)
-        .Field("climbSpeed", &W::climbSpeed)
-        .Field("jumpSpeed", &W::jumpSpeed)
-        .Field("moveSpeedMult", &W::moveSpeedMult)
-        .Field("diagonalStrafeAmt", &W::diagonalStrafeAmt)
-        .Field("backwardSpeedPercentage", &W::backwardSpeedPercentage)
-        .Field("speedAmtY", &W::speedAmtY)
-        .Field("strafeSpeedPercentage", &W::strafeSpeedPercentage)
-        .Field("speedAmtX", &W::speedAmtX)
-        .Field("crouchSpeedPercentage", &W::crouchSpeedPercentage)
-        .Field("crouchSpeedAmt", &W::crouchSpeedAmt)
-        .Field("proneSpeedPercentage", &W::proneSpeedPercentage)
-        .Field("proneSpeedAmt", &W::proneSpeedAmt)
-        .Field("zoomSpeed", &W::zoomSpeed)
-        .Field("zoomSpeedPercentage", &W::zoomSpeedPercentage)
-        .Field("zoomSpeedAmt", &W::zoomSpeedAmt)
-        .Field("inputX", &W::inputX)
-        .Field("inputY", &W::inputY)
-        .Field("inputXSmoothed", &W::inputXSmoothed)
-        .Field("inputYSmoothed", &W::inputYSmoothed)
-        .Field("verticalSpeedLimit", &W::verticalSpeedLimit)
-        .Field("allowSprinting", &W::allowSprinting)
-        .Field("sprintMode", &W::sprintMode)
-        .Field("sprintActive", &W::sprintActive)
-        .Field("canRun", &W::canRun)
-        .Field("cancelSprint", &W::cancelSprint)
-        .Field("sprintStopTime", &W::sprintStopTime)
-        .Field("limitedSprint", &W::limitedSprint)
-        .Field("staminaForSprint", &W::staminaForSprint)
-        .Field("staminaForSprintAmt", &W::staminaForSprintAmt)
-        .Field("sprintRegenWait", &W::sprintRegenWait)
-        .Field("sprintRegenTime", &W::sprintRegenTime)
-        .Field("catchBreathSound", &W::catchBreathSound)
-        .Field("breathFxState", &W::breathFxState)
-        .Field("forwardSprintOnly", &W::forwardSprintOnly)
-        .Field("sprintReload", &W::sprintReload)
-        .Field("jumpCancelsSprint", &W::jumpCancelsSprint)
-        .Field("allowCrouch", &W::allowCrouch)
-        .Field("allowProne", &W::allowProne)
-        .Field("allowJumping", &W::allowJumping)
-        .Field("allowLeaning", &W::allowLeaning)
-        .Field("crouched", &W::crouched)
-        .Field("crouchState", &W::crouchState)
-        .Field("crouchRisen", &W::crouchRisen)
-        .Field("prone", &W::prone)
-        .Field("proneState", &W::proneState)
-        .Field("proneRisen", &W::proneRisen)
-        .Field("proneMove", &W::proneMove)
-        .Field("standingCapsuleheight", &W::standingCapsuleheight)
-        .Field("crouchingCapsuleHeight", &W::crouchingCapsuleHeight)
-        .Field("standingCamHeight", &W::standingCamHeight)
-        .Field("crouchingCamHeight", &W::crouchingCamHeight)
-        .Field("proneCamHeight", &W::proneCamHeight)
-        .Field("midPos", &W::midPos)
-        .Field("camDampSpeed", &W::camDampSpeed)
-        .Field("eyeHeight", &W::eyeHeight)
-        .Field("eyePos", &W::eyePos)
-        .Field("playerHeightMod", &W::playerHeightMod)
-        .Field("clipMask", &W::clipMask)
-        .Field("leanDistance", &W::leanDistance)
-        .Field("standLeanAmt", &W::standLeanAmt)
-        .Field("crouchLeanAmt", &W::crouchLeanAmt)
-        .Field("leanAmt", &W::leanAmt)
-        .Field("leanPos", &W::leanPos)
-        .Field("grounded", &W::grounded)
-        .Field("rayTooSteep", &W::rayTooSteep)
-        .Field("capsuleTooSteep", &W::capsuleTooSteep)
-        .Field("slopeLimit", &W::slopeLimit)
-        .Field("lowerMoveFriction", &W::lowerMoveFriction)
-        .Field("velocity", &W::velocity)
-        .Field("moveDirection", &W::moveDirection)
-        .Field("parentState", &W::parentState)
-        .Field("playerParented", &W::playerParented)
-        .Field("inWater", &W::inWater)
-        .Field("belowWater", &W::belowWater)
-        .Field("holdingBreath", &W::holdingBreath)
-        .Field("swimming", &W::swimming)
-        .Field("canWaterJump", &W::canWaterJump)
-        .Field("swimStartTime", &W::swimStartTime)
-        .Field("diveStartTime", &W::diveStartTime)
-        .Field("holdBreathDuration", &W::holdBreathDuration)
-        .Field("drownDamage", &W::drownDamage)
-        .Field("drowning", &W::drowning)
-        .Field("climbing", &W::climbing)
-        .Field("noClimbingSfx", &W::noClimbingSfx)
-        .Field("lowerGunForClimb", &W::lowerGunForClimb)
-        .Field("lowerGunForSwim", &W::lowerGunForSwim)
-        .Field("lowerGunForHold", &W::lowerGunForHold)
-        .Field("holdingObject", &W::holdingObject)
-        .Field("hideWeapon", &W::hideWeapon)
-        .Field("fallDamageThreshold", &W::fallDamageThreshold)
-        .Field("fallDamageMultiplier", &W::fallDamageMultiplier)
-        .Field("fallStartLevel", &W::fallStartLevel)
-        .Field("fallingDistance", &W::fallingDistance)
-        .Field("falling", &W::falling)
-        .Field("jumping", &W::jumping)
-        .Field("jumpBtn", &W::jumpBtn)
-        .Field("antiBunnyHopFactor", &W::antiBunnyHopFactor)
-        .Field("landStartTime", &W::landStartTime)
-        .Field("landfx", &W::landfx)
-        .Field("moving", &W::moving)
-        .Field("displayVisibleBody", &W::displayVisibleBody);
+        .Field("walkSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::walkSpeed)
+        .Field("sprintSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::sprintSpeed)
+        .Field("swimSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::swimSpeed)
+        .Field("climbSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::climbSpeed)
+        .Field("jumpSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::jumpSpeed)
+        .Field("moveSpeedMult", &W::speeds, &FPSRigidBodyWalker::Speeds::moveSpeedMult)
+        .Field("diagonalStrafeAmt", &W::speeds, &FPSRigidBodyWalker::Speeds::diagonalStrafeAmt)
+        .Field("backwardSpeedPercentage", &W::speeds, &FPSRigidBodyWalker::Speeds::backwardSpeedPercentage)
+        .Field("speedAmtY", &W::speeds, &FPSRigidBodyWalker::Speeds::speedAmtY)
+        .Field("strafeSpeedPercentage", &W::speeds, &FPSRigidBodyWalker::Speeds::strafeSpeedPercentage)
+        .Field("speedAmtX", &W::speeds, &FPSRigidBodyWalker::Speeds::speedAmtX)
+        .Field("crouchSpeedPercentage", &W::speeds, &FPSRigidBodyWalker::Speeds::crouchSpeedPercentage)
+        .Field("crouchSpeedAmt", &W::speeds, &FPSRigidBodyWalker::Speeds::crouchSpeedAmt)
+        .Field("proneSpeedPercentage", &W::speeds, &FPSRigidBodyWalker::Speeds::proneSpeedPercentage)
+        .Field("proneSpeedAmt", &W::speeds, &FPSRigidBodyWalker::Speeds::proneSpeedAmt)
+        .Field("zoomSpeed", &W::speeds, &FPSRigidBodyWalker::Speeds::zoomSpeed)
+        .Field("zoomSpeedPercentage", &W::speeds, &FPSRigidBodyWalker::Speeds::zoomSpeedPercentage)
+        .Field("zoomSpeedAmt", &W::speeds, &FPSRigidBodyWalker::Speeds::zoomSpeedAmt)
+        .Field("inputX", &W::speeds, &FPSRigidBodyWalker::Speeds::inputX)
+        .Field("inputY", &W::speeds, &FPSRigidBodyWalker::Speeds::inputY)
+        .Field("inputXSmoothed", &W::speeds, &FPSRigidBodyWalker::Speeds::inputXSmoothed)
+        .Field("inputYSmoothed", &W::speeds, &FPSRigidBodyWalker::Speeds::inputYSmoothed)
+        .Field("verticalSpeedLimit", &W::speeds, &FPSRigidBodyWalker::Speeds::verticalSpeedLimit)
+        .Field("allowSprinting", &W::sprint, &FPSRigidBodyWalker::Sprint::allowSprinting)
+        .Field("sprintMode", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintMode)
+        .Field("sprintActive", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintActive)
+        .Field("canRun", &W::sprint, &FPSRigidBodyWalker::Sprint::canRun)
+        .Field("cancelSprint", &W::sprint, &FPSRigidBodyWalker::Sprint::cancelSprint)
+        .Field("sprintStopTime", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintStopTime)
+        .Field("limitedSprint", &W::sprint, &FPSRigidBodyWalker::Sprint::limitedSprint)
+        .Field("staminaForSprint", &W::sprint, &FPSRigidBodyWalker::Sprint::staminaForSprint)
+        .Field("staminaForSprintAmt", &W::sprint, &FPSRigidBodyWalker::Sprint::staminaForSprintAmt)
+        .Field("sprintRegenWait", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintRegenWait)
+        .Field("sprintRegenTime", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintRegenTime)
+        .Field("catchBreathSound", &W::sprint, &FPSRigidBodyWalker::Sprint::catchBreathSound)
+        .Field("breathFxState", &W::sprint, &FPSRigidBodyWalker::Sprint::breathFxState)
+        .Field("forwardSprintOnly", &W::sprint, &FPSRigidBodyWalker::Sprint::forwardSprintOnly)
+        .Field("sprintReload", &W::sprint, &FPSRigidBodyWalker::Sprint::sprintReload)
+        .Field("jumpCancelsSprint", &W::sprint, &FPSRigidBodyWalker::Sprint::jumpCancelsSprint)
+        .Field("allowCrouch", &W::posture, &FPSRigidBodyWalker::Posture::allowCrouch)
+        .Field("allowProne", &W::posture, &FPSRigidBodyWalker::Posture::allowProne)
+        .Field("allowJumping", &W::posture, &FPSRigidBodyWalker::Posture::allowJumping)
+        .Field("allowLeaning", &W::posture, &FPSRigidBodyWalker::Posture::allowLeaning)
+        .Field("crouched", &W::posture, &FPSRigidBodyWalker::Posture::crouched)
+        .Field("crouchState", &W::posture, &FPSRigidBodyWalker::Posture::crouchState)
+        .Field("crouchRisen", &W::posture, &FPSRigidBodyWalker::Posture::crouchRisen)
+        .Field("prone", &W::posture, &FPSRigidBodyWalker::Posture::prone)
+        .Field("proneState", &W::posture, &FPSRigidBodyWalker::Posture::proneState)
+        .Field("proneRisen", &W::posture, &FPSRigidBodyWalker::Posture::proneRisen)
+        .Field("proneMove", &W::posture, &FPSRigidBodyWalker::Posture::proneMove)
+        .Field("standingCapsuleheight", &W::posture, &FPSRigidBodyWalker::Posture::standingCapsuleheight)
+        .Field("crouchingCapsuleHeight", &W::posture, &FPSRigidBodyWalker::Posture::crouchingCapsuleHeight)
+        .Field("standingCamHeight", &W::posture, &FPSRigidBodyWalker::Posture::standingCamHeight)
+        .Field("crouchingCamHeight", &W::posture, &FPSRigidBodyWalker::Posture::crouchingCamHeight)
+        .Field("proneCamHeight", &W::posture, &FPSRigidBodyWalker::Posture::proneCamHeight)
+        .Field("midPos", &W::posture, &FPSRigidBodyWalker::Posture::midPos)
+        .Field("camDampSpeed", &W::posture, &FPSRigidBodyWalker::Posture::camDampSpeed)
+        .Field("eyeHeight", &W::posture, &FPSRigidBodyWalker::Posture::eyeHeight)
+        .Field("eyePos", &W::posture, &FPSRigidBodyWalker::Posture::eyePos)
+        .Field("playerHeightMod", &W::posture, &FPSRigidBodyWalker::Posture::playerHeightMod)
+        .Field("clipMask", &W::posture, &FPSRigidBodyWalker::Posture::clipMask)
+        .Field("leanDistance", &W::lean, &FPSRigidBodyWalker::Lean::leanDistance)
+        .Field("standLeanAmt", &W::lean, &FPSRigidBodyWalker::Lean::standLeanAmt)
+        .Field("crouchLeanAmt", &W::lean, &FPSRigidBodyWalker::Lean::crouchLeanAmt)
+        .Field("leanAmt", &W::lean, &FPSRigidBodyWalker::Lean::leanAmt)
+        .Field("leanPos", &W::lean, &FPSRigidBodyWalker::Lean::leanPos)
+        .Field("grounded", &W::ground, &FPSRigidBodyWalker::Ground::grounded)
+        .Field("rayTooSteep", &W::ground, &FPSRigidBodyWalker::Ground::rayTooSteep)
+        .Field("capsuleTooSteep", &W::ground, &FPSRigidBodyWalker::Ground::capsuleTooSteep)
+        .Field("slopeLimit", &W::ground, &FPSRigidBodyWalker::Ground::slopeLimit)
+        .Field("lowerMoveFriction", &W::ground, &FPSRigidBodyWalker::Ground::lowerMoveFriction)
+        .Field("velocity", &W::ground, &FPSRigidBodyWalker::Ground::velocity)
+        .Field("moveDirection", &W::ground, &FPSRigidBodyWalker::Ground::moveDirection)
+        .Field("parentState", &W::surroundings, &FPSRigidBodyWalker::Surroundings::parentState)
+        .Field("playerParented", &W::surroundings, &FPSRigidBodyWalker::Surroundings::playerParented)
+        .Field("inWater", &W::surroundings, &FPSRigidBodyWalker::Surroundings::inWater)
+        .Field("belowWater", &W::surroundings, &FPSRigidBodyWalker::Surroundings::belowWater)
+        .Field("holdingBreath", &W::surroundings, &FPSRigidBodyWalker::Surroundings::holdingBreath)
+        .Field("swimming", &W::surroundings, &FPSRigidBodyWalker::Surroundings::swimming)
+        .Field("canWaterJump", &W::surroundings, &FPSRigidBodyWalker::Surroundings::canWaterJump)
+        .Field("swimStartTime", &W::surroundings, &FPSRigidBodyWalker::Surroundings::swimStartTime)
+        .Field("diveStartTime", &W::surroundings, &FPSRigidBodyWalker::Surroundings::diveStartTime)
+        .Field("holdBreathDuration", &W::surroundings, &FPSRigidBodyWalker::Surroundings::holdBreathDuration)
+        .Field("drownDamage", &W::surroundings, &FPSRigidBodyWalker::Surroundings::drownDamage)
+        .Field("drowning", &W::surroundings, &FPSRigidBodyWalker::Surroundings::drowning)
+        .Field("climbing", &W::surroundings, &FPSRigidBodyWalker::Surroundings::climbing)
+        .Field("noClimbingSfx", &W::surroundings, &FPSRigidBodyWalker::Surroundings::noClimbingSfx)
+        .Field("lowerGunForClimb", &W::surroundings, &FPSRigidBodyWalker::Surroundings::lowerGunForClimb)
+        .Field("lowerGunForSwim", &W::surroundings, &FPSRigidBodyWalker::Surroundings::lowerGunForSwim)
+        .Field("lowerGunForHold", &W::surroundings, &FPSRigidBodyWalker::Surroundings::lowerGunForHold)
+        .Field("holdingObject", &W::surroundings, &FPSRigidBodyWalker::Surroundings::holdingObject)
+        .Field("hideWeapon", &W::surroundings, &FPSRigidBodyWalker::Surroundings::hideWeapon)
+        .Field("fallDamageThreshold", &W::airborne, &FPSRigidBodyWalker::Airborne::fallDamageThreshold)
+        .Field("fallDamageMultiplier", &W::airborne, &FPSRigidBodyWalker::Airborne::fallDamageMultiplier)
+        .Field("fallStartLevel", &W::airborne, &FPSRigidBodyWalker::Airborne::fallStartLevel)
+        .Field("fallingDistance", &W::airborne, &FPSRigidBodyWalker::Airborne::fallingDistance)
+        .Field("falling", &W::airborne, &FPSRigidBodyWalker::Airborne::falling)
+        .Field("jumping", &W::airborne, &FPSRigidBodyWalker::Airborne::jumping)
+        .Field("jumpBtn", &W::airborne, &FPSRigidBodyWalker::Airborne::jumpBtn)
+        .Field("antiBunnyHopFactor", &W::airborne, &FPSRigidBodyWalker::Airborne::antiBunnyHopFactor)
+        .Field("landStartTime", &W::airborne, &FPSRigidBodyWalker::Airborne::landStartTime)
+        .Field("landfx", &W::airborne, &FPSRigidBodyWalker::Airborne::landfx)
+        .Field("moving", &W::airborne, &FPSRigidBodyWalker::Airborne::moving)
+        .Field("displayVisibleBody", &W::airborne, &FPSRigidBodyWalker::Airborne::displayVisibleBody);
     t.Method("CalculateFallingDamage", &W::CalculateFallingDamage);
 }
 
 bool FPSRigidBodyWalker::Validate(std::string& error) const {
     // The capsule's heights decide its shape and scale the jump; a height of 0 would divide by zero.
-    if (!(standingCapsuleheight > 0.0f) || !(crouchingCapsuleHeight > 0.0f) ||
-        crouchingCapsuleHeight > standingCapsuleheight) {
+    if (!(posture.standingCapsuleheight > 0.0f) || !(posture.crouchingCapsuleHeight > 0.0f) ||
+        posture.crouchingCapsuleHeight > posture.standingCapsuleheight) {
         error = Log::Concat(
             "the capsule heights must be above 0 with the crouching one no taller than the standing ",
-            "one, got standing ", standingCapsuleheight, " and crouching ", crouchingCapsuleHeight);
+            "one, got standing ", posture.standingCapsuleheight, " and crouching ",
+            posture.crouchingCapsuleHeight);
         return false;
     }
     const std::pair<const char*, float> notNegative[] = {
-        {"walkSpeed", walkSpeed},
-        {"sprintSpeed", sprintSpeed},
-        {"swimSpeed", swimSpeed},
-        {"climbSpeed", climbSpeed},
-        {"jumpSpeed", jumpSpeed},
-        {"staminaForSprint", staminaForSprint},
-        {"sprintRegenTime", sprintRegenTime},
-        {"antiBunnyHopFactor", antiBunnyHopFactor},
-        {"fallDamageThreshold", fallDamageThreshold},
-        {"holdBreathDuration", holdBreathDuration},
-        {"leanDistance", leanDistance},
-        {"verticalSpeedLimit", verticalSpeedLimit},
+        {"walkSpeed", speeds.walkSpeed},
+        {"sprintSpeed", speeds.sprintSpeed},
+        {"swimSpeed", speeds.swimSpeed},
+        {"climbSpeed", speeds.climbSpeed},
+        {"jumpSpeed", speeds.jumpSpeed},
+        {"staminaForSprint", sprint.staminaForSprint},
+        {"sprintRegenTime", sprint.sprintRegenTime},
+        {"antiBunnyHopFactor", airborne.antiBunnyHopFactor},
+        {"fallDamageThreshold", airborne.fallDamageThreshold},
+        {"holdBreathDuration", surroundings.holdBreathDuration},
+        {"leanDistance", lean.leanDistance},
+        {"verticalSpeedLimit", speeds.verticalSpeedLimit},
     };
     for (const auto& [field, value] : notNegative) {
         if (!(value >= 0.0f)) {
@@ -228,8 +229,8 @@ bool FPSRigidBodyWalker::Validate(std::string& error) const {
             return false;
         }
     }
-    if (slopeLimit < 0 || slopeLimit > 90) {
-        error = Log::Concat("\"slopeLimit\" is an angle within 0..90 degrees, got ", slopeLimit);
+    if (ground.slopeLimit < 0 || ground.slopeLimit > 90) {
+        error = Log::Concat("\"slopeLimit\" is an angle within 0..90 degrees, got ", ground.slopeLimit);
         return false;
     }
     return true;
@@ -278,22 +279,22 @@ void FPSRigidBodyWalker::Awake() {
         RigidbodyComponent->SetFreezeRotation(true);
         RigidbodyComponent->SetUseGravity(true);
     }
-    moveSpeedMult = 1.0f;
-    staminaForSprintAmt = staminaForSprint;
-    playerHeightMod = standingCapsuleheight - kReferenceHeight;
+    speeds.moveSpeedMult = 1.0f;
+    sprint.staminaForSprintAmt = sprint.staminaForSprint;
+    posture.playerHeightMod = posture.standingCapsuleheight - kReferenceHeight;
     if (capsule) {
-        capsule->SetHeight(standingCapsuleheight);
-        capsuleCheckRadius = capsule->radius() * 0.9f;
+        capsule->SetHeight(posture.standingCapsuleheight);
+        posture.capsuleCheckRadius = capsule->radius() * 0.9f;
         playerPhysicMaterial = capsule->material();
     }
-    if (leanCol) leanCol->SetRadius(capsuleCheckRadius);
-    capsuleCastHeight = standingCapsuleheight * 0.45f;
-    rayCastHeight = standingCapsuleheight * 1.3f;
+    if (leanCol) leanCol->SetRadius(posture.capsuleCheckRadius);
+    posture.capsuleCastHeight = posture.standingCapsuleheight * 0.45f;
+    posture.rayCastHeight = posture.standingCapsuleheight * 1.3f;
     // Stored as the apex height the body reaches, whatever its size.
-    jumpSpeed = jumpSpeed / (1.0f - playerHeightMod / standingCapsuleheight);
-    lowpos = transform()->position().y;
-    if (VisibleBody) VisibleBody->SetActive(displayVisibleBody);
-    sprintDelay = SprintDelayOf(sprintMode);
+    speeds.jumpSpeed = speeds.jumpSpeed / (1.0f - posture.playerHeightMod / posture.standingCapsuleheight);
+    posture.lowpos = transform()->position().y;
+    if (VisibleBody) VisibleBody->SetActive(airborne.displayVisibleBody);
+    sprint.sprintDelay = SprintDelayOf(sprint.sprintMode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,7 +310,7 @@ float FPSRigidBodyWalker::SceneAge() const {
 
 float FPSRigidBodyWalker::CapsuleBottom() const {
     const float centre = transform()->position().y + (capsule ? capsule->center().y : 0.0f);
-    return centre - (capsule ? capsule->height() : standingCapsuleheight) * 0.5f;
+    return centre - (capsule ? capsule->height() : posture.standingCapsuleheight) * 0.5f;
 }
 
 float FPSRigidBodyWalker::CameraHeightAboveBody() const {
@@ -331,17 +332,18 @@ bool FPSRigidBodyWalker::Zoomed() const {
 
 FPSRigidBodyWalker::Checks FPSRigidBodyWalker::PostureChecks() const {
     Checks c;
-    c.r = capsuleCheckRadius;
+    c.r = posture.capsuleCheckRadius;
     c.base = transform()->position();
     c.base.y = CapsuleBottom() + c.r + 0.1f;
-    c.standTop = c.base + upVec * (standingCapsuleheight - 0.1f - 2.0f * c.r);
-    c.crouchTop = c.base + upVec * (crouchingCapsuleHeight - 0.1f - 2.0f * c.r);
+    c.standTop = c.base + upVec * (posture.standingCapsuleheight - 0.1f - 2.0f * c.r);
+    c.crouchTop = c.base + upVec * (posture.crouchingCapsuleHeight - 0.1f - 2.0f * c.r);
     return c;
 }
 
 bool FPSRigidBodyWalker::Room(const Vector3& a, const Vector3& b, float radius) const {
     // Without physics there is nothing to bump into.
-    return !engine::PhysicsModule::Current() || !Physics::CheckCapsule(a, b, radius, clipMask, kSolidOnly);
+    return !engine::PhysicsModule::Current() ||
+           !Physics::CheckCapsule(a, b, radius, posture.clipMask, kSolidOnly);
 }
 
 bool FPSRigidBodyWalker::RoomToStand(const Checks& c) const {
@@ -377,150 +379,155 @@ void FPSRigidBodyWalker::PlayCameraAnimation(const char* name) {
 
 void FPSRigidBodyWalker::LandFeedback() {
     // One landing sound until the body has been airborne again; none into water.
-    if (!inWater && !landState) {
-        PlayAtCamera(landfx, 1.0f);
-        landState = true;
+    if (!surroundings.inWater && !airborne.landState) {
+        PlayAtCamera(airborne.landfx, 1.0f);
+        airborne.landState = true;
     }
     PlayCameraAnimation("CameraLand");
 }
 
 void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
-    if (fallDamageMultiplier > 0.0f && FPSPlayerComponent)
-        FPSPlayerComponent->ApplyDamage(fallDistance * fallDamageMultiplier, nullptr, false);
+    if (airborne.fallDamageMultiplier > 0.0f && FPSPlayerComponent)
+        FPSPlayerComponent->ApplyDamage(fallDistance * airborne.fallDamageMultiplier, nullptr, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The frame: posture, jumping and landing
 
 void FPSRigidBodyWalker::CrouchStep(const Checks& c) {
-    if (!allowCrouch || !InputComponent) return;
-    if (InputComponent->crouchHold && !swimming && !climbing) {
-        Log::Info("crouchState ", TrueFalse(crouchState));
-        if (!crouchState) {
-            if (crouched) {
+    if (!posture.allowCrouch || !InputComponent) return;
+    if (InputComponent->crouchHold && !surroundings.swimming && !surroundings.climbing) {
+        Log::Info("crouchState ", TrueFalse(posture.crouchState));
+        if (!posture.crouchState) {
+            if (posture.crouched) {
                 if (RoomToStand(c)) {
-                    crouched = false;
-                    camDampSpeed = 0.2f;
+                    posture.crouched = false;
+                    posture.camDampSpeed = 0.2f;
                     Log::Info("stand");
                 }
             } else {
                 Log::Info("crouch");
-                if (prone) {
+                if (posture.prone) {
                     if (Room(c.base, c.crouchTop, c.r)) {
-                        crouched = true;
-                        crouchRisen = false;
-                        camDampSpeed = 0.15f;
-                        prone = false;
+                        posture.crouched = true;
+                        posture.crouchRisen = false;
+                        posture.camDampSpeed = 0.15f;
+                        posture.prone = false;
                     }
                 } else {
-                    crouched = true;
-                    camDampSpeed = 0.1f;
+                    posture.crouched = true;
+                    posture.camDampSpeed = 0.1f;
                 }
-                sprintActive = false;
+                sprint.sprintActive = false;
             }
-            crouchState = true;
+            posture.crouchState = true;
         }
     } else {
-        crouchState = false;
-        if ((sprintActive || climbing || swimming) && crouched && RoomToStand(c)) {
-            crouched = false;
-            camDampSpeed = 0.2f;
+        posture.crouchState = false;
+        if ((sprint.sprintActive || surroundings.climbing || surroundings.swimming) && posture.crouched &&
+            RoomToStand(c)) {
+            posture.crouched = false;
+            posture.camDampSpeed = 0.2f;
         }
     }
 }
 
 void FPSRigidBodyWalker::ProneStep(const Checks& c) {
-    if (!allowProne || !InputComponent) return;
-    if (InputComponent->proneHold && !swimming && !climbing) {
-        if (!proneState) {
-            if (prone) {
+    if (!posture.allowProne || !InputComponent) return;
+    if (InputComponent->proneHold && !surroundings.swimming && !surroundings.climbing) {
+        if (!posture.proneState) {
+            if (posture.prone) {
                 if (Room(c.base, c.standTop, 0.9f * c.r)) {
-                    prone = false;
-                    camDampSpeed = 0.2f;
+                    posture.prone = false;
+                    posture.camDampSpeed = 0.2f;
                 }
             } else {
-                crouched = false;
-                camDampSpeed = 0.1f;
-                prone = true;
-                sprintActive = false;
+                posture.crouched = false;
+                posture.camDampSpeed = 0.1f;
+                posture.prone = true;
+                sprint.sprintActive = false;
             }
-            crouchRisen = false;
-            proneRisen = false;
-            proneState = true;
+            posture.crouchRisen = false;
+            posture.proneRisen = false;
+            posture.proneState = true;
         }
     } else {
-        proneState = false;
-        if ((sprintActive || climbing || swimming) && prone && Room(c.base, c.standTop, 0.9f * c.r)) {
-            camDampSpeed = 0.2f;
-            prone = false;
+        posture.proneState = false;
+        if ((sprint.sprintActive || surroundings.climbing || surroundings.swimming) && posture.prone &&
+            Room(c.base, c.standTop, 0.9f * c.r)) {
+            posture.camDampSpeed = 0.2f;
+            posture.prone = false;
         }
     }
-    if (InputComponent->jumpHold && (crouched || prone) && Room(c.base, c.standTop, 0.9f * c.r)) {
-        crouched = false;
-        prone = false;
-        camDampSpeed = 0.2f;
-        landStartTime = Now();
+    if (InputComponent->jumpHold && (posture.crouched || posture.prone) &&
+        Room(c.base, c.standTop, 0.9f * c.r)) {
+        posture.crouched = false;
+        posture.prone = false;
+        posture.camDampSpeed = 0.2f;
+        airborne.landStartTime = Now();
     }
-    if (CameraHeightAboveBody() > standingCamHeight * 0.95f) {
-        camDampSpeed = 0.1f;
-        if (!proneRisen && !prone) proneRisen = true;
+    if (CameraHeightAboveBody() > posture.standingCamHeight * 0.95f) {
+        posture.camDampSpeed = 0.1f;
+        if (!posture.proneRisen && !posture.prone) posture.proneRisen = true;
     }
-    proneMove = moving && prone;
+    posture.proneMove = airborne.moving && posture.prone;
 }
 
 void FPSRigidBodyWalker::FrictionStep() {
-    moving = std::fabs(inputY) > kMovingInput || std::fabs(inputX) > kMovingInput;
-    if (!lowerMoveFriction || !capsule || moving == frictionState) return;
+    airborne.moving = std::fabs(speeds.inputY) > kMovingInput || std::fabs(speeds.inputX) > kMovingInput;
+    if (!ground.lowerMoveFriction || !capsule || airborne.moving == ground.frictionState) return;
     // A still player grips (and does not slide down slopes); a moving one glides.
     engine::PhysicMaterial m = capsule->material();
     m.frictionCombine =
-        moving ? engine::PhysicMaterialCombine::Average : engine::PhysicMaterialCombine::Maximum;
-    m.dynamicFriction = m.staticFriction = moving ? kMovingFriction : kStillFriction;
+        airborne.moving ? engine::PhysicMaterialCombine::Average : engine::PhysicMaterialCombine::Maximum;
+    m.dynamicFriction = m.staticFriction = airborne.moving ? kMovingFriction : kStillFriction;
     capsule->SetMaterial(m);
     playerPhysicMaterial = m;
-    frictionState = moving;
+    ground.frictionState = airborne.moving;
 }
 
 void FPSRigidBodyWalker::JumpStep() {
-    if (!grounded || !InputComponent) return;
+    if (!ground.grounded || !InputComponent) return;
     const float now = Now();
-    if (jumping) {
-        if (now - jumpTimer > kLandingAfterJump) {
+    if (airborne.jumping) {
+        if (now - airborne.jumpTimer > kLandingAfterJump) {
             LandFeedback();
-            jumpBtn = false;
-            jumpfxstate = true;
-            jumping = false;
+            airborne.jumpBtn = false;
+            airborne.jumpfxstate = true;
+            airborne.jumping = false;
         }
         return;
     }
     const HeldWeapon* weapon = WeaponBehaviorComponent.Get();
     const bool aimAllows = !Zoomed() || (weapon && weapon->CanJumpZoom());
-    if (allowJumping && InputComponent->jumpPress && aimAllows && jumpBtn && !crouched && !prone &&
-        !belowWater && canWaterJump && !climbing && now > landStartTime + antiBunnyHopFactor &&
-        (!rayTooSteep || inWater)) {
+    if (posture.allowJumping && InputComponent->jumpPress && aimAllows && airborne.jumpBtn &&
+        !posture.crouched && !posture.prone && !surroundings.belowWater && surroundings.canWaterJump &&
+        !surroundings.climbing && now > airborne.landStartTime + airborne.antiBunnyHopFactor &&
+        (!ground.rayTooSteep || surroundings.inWater)) {
         Log::Info("jump in");
-        jumpTimer = now;
-        if (jumpfxstate && FPSPlayerComponent) {
+        airborne.jumpTimer = now;
+        if (airborne.jumpfxstate && FPSPlayerComponent) {
             PlayAtCamera(FPSPlayerComponent->jumpfx, 1.0f);
-            jumpfxstate = false;
+            airborne.jumpfxstate = false;
         }
         PlayCameraAnimation("CameraJump");
         // jumpSpeed is the apex height: v = √(2 g h).
-        const float takeOff = std::sqrt(2.0f * jumpSpeed * glm::length(Physics::gravity()));
+        const float takeOff = std::sqrt(2.0f * speeds.jumpSpeed * glm::length(Physics::gravity()));
         if (RigidbodyComponent)
             RigidbodyComponent->AddForce(upVec * takeOff, engine::ForceMode::VelocityChange);
-        jumping = true;
+        airborne.jumping = true;
         return;
     }
     // Holding the touch jump button therefore jumps again once the anti-bunny-hop time has passed.
-    if (!InputComponent->jumpHold && now > landStartTime + antiBunnyHopFactor) jumpBtn = true;
+    if (!InputComponent->jumpHold && now > airborne.landStartTime + airborne.antiBunnyHopFactor)
+        airborne.jumpBtn = true;
 }
 
 void FPSRigidBodyWalker::Update() {
-    if (capsule) capsuleCheckRadius = capsule->radius() * 0.9f;
+    if (capsule) posture.capsuleCheckRadius = capsule->radius() * 0.9f;
     const Checks c = PostureChecks();
     const Vector3 position = transform()->position();
-    eyePos = position + myUpVec * (position.y - CapsuleBottom()) + myUpVec * eyeHeight;
+    posture.eyePos = position + myUpVec * (position.y - CapsuleBottom()) + myUpVec * posture.eyeHeight;
 
     // The body faces where the camera rig looks.
     if (CameraObj) {
@@ -531,13 +538,13 @@ void FPSRigidBodyWalker::Update() {
 
     CrouchStep(c);
     ProneStep(c);
-    if (CameraHeightAboveBody() > crouchingCamHeight * 0.5f && !crouchRisen) {
-        camDampSpeed = 0.1f;
-        crouchRisen = true;
+    if (CameraHeightAboveBody() > posture.crouchingCamHeight * 0.5f && !posture.crouchRisen) {
+        posture.camDampSpeed = 0.1f;
+        posture.crouchRisen = true;
     }
     FrictionStep();
     JumpStep();
-    if (!grounded && Now() - airTime > kLandStateAirborne) landState = false;
+    if (!ground.grounded && Now() - airborne.airTime > kLandStateAirborne) airborne.landState = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,44 +554,47 @@ void FPSRigidBodyWalker::InputStep() {
     const InputControl& input = *InputComponent;
     const float now = Now();
     const float pitch = SmoothMouseLookComponent ? SmoothMouseLookComponent->inputY : 0.0f;
-    const bool crawlingLookingUp = prone && pitch > kProneLookUpLimit;
+    const bool crawlingLookingUp = posture.prone && pitch > kProneLookUpLimit;
 
-    const bool hitFront =
-        Physics::CapsuleCast(sweepBase, sweepHeight, 0.45f * capsuleCheckRadius, transform()->forward(), hit2,
-                             capsuleCastDist, clipMask, kSolidOnly);
-    engine::Collider* front = hitFront ? hit2.collider.Get() : nullptr;
-    const bool blocked = front && !climbing && !front->isTrigger() &&
-                         ((!hit2.rigidbody && grounded) || now - airTime < kBlockedAirSeconds);
+    const bool hitFront = Physics::CapsuleCast(
+        ground.sweepBase, ground.sweepHeight, 0.45f * posture.capsuleCheckRadius, transform()->forward(),
+        ground.hit2, posture.capsuleCastDist, posture.clipMask, kSolidOnly);
+    engine::Collider* front = hitFront ? ground.hit2.collider.Get() : nullptr;
+    const bool blocked =
+        front && !surroundings.climbing && !front->isTrigger() &&
+        ((!ground.hit2.rigidbody && ground.grounded) || now - airborne.airTime < kBlockedAirSeconds);
     if (blocked) {
         // Forward input stops at once at a wall; backing away still works.
-        inputY = input.moveY < 0.0f && !crawlingLookingUp ? input.moveY : 0.0f;
-        InputYLerpSpeed = kBlockedInputLerp;
+        speeds.inputY = input.moveY < 0.0f && !crawlingLookingUp ? input.moveY : 0.0f;
+        speeds.InputYLerpSpeed = kBlockedInputLerp;
     } else {
-        if (sprintActive) {
-            if (forwardSprintOnly || input.moveY > 0.05f) {
-                inputY = inputYSmoothed = 1.0f;
+        if (sprint.sprintActive) {
+            if (sprint.forwardSprintOnly || input.moveY > 0.05f) {
+                speeds.inputY = speeds.inputYSmoothed = 1.0f;
             } else if (input.moveY < -0.05f) {
-                inputY = inputYSmoothed = -1.0f;
+                speeds.inputY = speeds.inputYSmoothed = -1.0f;
             } else {
-                inputY = input.moveY;
+                speeds.inputY = input.moveY;
             }
         } else if (crawlingLookingUp) {
-            inputY = inputYSmoothed = 0.0f;
+            speeds.inputY = speeds.inputYSmoothed = 0.0f;
         } else {
-            inputY = input.moveY;
+            speeds.inputY = input.moveY;
         }
-        InputYLerpSpeed = swimming ? kSwimInputLerp : InputLerpSpeed;
+        speeds.InputYLerpSpeed = surroundings.swimming ? kSwimInputLerp : speeds.InputLerpSpeed;
     }
-    InputXLerpSpeed = swimming ? kSwimInputLerp : InputLerpSpeed;
-    if (!sprintActive && crawlingLookingUp) {
-        inputX = inputXSmoothed = 0.0f;
+    speeds.InputXLerpSpeed = surroundings.swimming ? kSwimInputLerp : speeds.InputLerpSpeed;
+    if (!sprint.sprintActive && crawlingLookingUp) {
+        speeds.inputX = speeds.inputXSmoothed = 0.0f;
     } else {
-        inputX = input.moveX;
+        speeds.inputX = input.moveX;
     }
-    if (FPSPlayerComponent && FPSPlayerComponent->restarting) inputX = inputY = 0.0f;
+    if (FPSPlayerComponent && FPSPlayerComponent->restarting) speeds.inputX = speeds.inputY = 0.0f;
     const float dt = Time::deltaTime();
-    inputXSmoothed = engine::Math::Lerp(inputXSmoothed, inputX, std::min(1.0f, dt * InputXLerpSpeed));
-    inputYSmoothed = engine::Math::Lerp(inputYSmoothed, inputY, std::min(1.0f, dt * InputYLerpSpeed));
+    speeds.inputXSmoothed =
+        engine::Math::Lerp(speeds.inputXSmoothed, speeds.inputX, std::min(1.0f, dt * speeds.InputXLerpSpeed));
+    speeds.inputYSmoothed =
+        engine::Math::Lerp(speeds.inputYSmoothed, speeds.inputY, std::min(1.0f, dt * speeds.InputYLerpSpeed));
 }
 
 void FPSRigidBodyWalker::SprintStep() {
@@ -593,155 +603,169 @@ void FPSRigidBodyWalker::SprintStep() {
     const float scale = Time::timeScale();
     HeldWeapon* weapon = WeaponBehaviorComponent.Get();
 
-    if (allowSprinting) {
-        if (inputY != 0.0f || (!forwardSprintOnly && inputX != 0.0f)) {
+    if (sprint.allowSprinting) {
+        if (speeds.inputY != 0.0f || (!sprint.forwardSprintOnly && speeds.inputX != 0.0f)) {
             if (input.sprintHold) {
-                if (!sprintStartState) {
-                    sprintStart = now;
-                    sprintStartState = true;
-                    sprintEndState = false;
-                    if (sprintEnd - now < sprintDelay * scale) sprintActive = !sprintActive;
+                if (!sprint.sprintStartState) {
+                    sprint.sprintStart = now;
+                    sprint.sprintStartState = true;
+                    sprint.sprintEndState = false;
+                    if (sprint.sprintEnd - now < sprint.sprintDelay * scale)
+                        sprint.sprintActive = !sprint.sprintActive;
                 }
-            } else if (!sprintEndState) {
-                sprintEnd = now;
-                sprintEndState = true;
-                sprintStartState = false;
-                if (now - sprintStart > sprintDelay * scale) sprintActive = false;
+            } else if (!sprint.sprintEndState) {
+                sprint.sprintEnd = now;
+                sprint.sprintEndState = true;
+                sprint.sprintStartState = false;
+                if (now - sprint.sprintStart > sprint.sprintDelay * scale) sprint.sprintActive = false;
             }
         } else if (!input.sprintHold) {
-            sprintActive = false;
+            sprint.sprintActive = false;
         }
     }
 
-    const bool sideways = inputX != 0.0f && inputY == 0.0f;
-    const bool reloadCancels =
-        sprintActive && input.reloadPress && !sprintReload && weapon && weapon->CheckForReload();
+    const bool sideways = speeds.inputX != 0.0f && speeds.inputY == 0.0f;
+    const bool reloadCancels = sprint.sprintActive && input.reloadPress && !sprint.sprintReload && weapon &&
+                               weapon->CheckForReload();
     const bool cancel =
-        (input.fireHold && sprintActive) || (input.zoomHold && sprintActive && weapon && weapon->CanZoom()) ||
+        (input.fireHold && sprint.sprintActive) ||
+        (input.zoomHold && sprint.sprintActive && weapon && weapon->CanZoom()) ||
         (Zoomed() && input.fireHold) ||
-        (forwardSprintOnly && (sideways || input.moveY <= 0.0f || inputY < 0.0f)) ||
-        (jumping && jumpCancelsSprint) || swimming || climbing || (weapon && weapon->MeleeActive()) ||
-        (limitedSprint && staminaForSprintAmt <= 0.0f) || reloadCancels;
+        (sprint.forwardSprintOnly && (sideways || input.moveY <= 0.0f || speeds.inputY < 0.0f)) ||
+        (airborne.jumping && sprint.jumpCancelsSprint) || surroundings.swimming || surroundings.climbing ||
+        (weapon && weapon->MeleeActive()) || (sprint.limitedSprint && sprint.staminaForSprintAmt <= 0.0f) ||
+        reloadCancels;
     if (cancel) {
-        sprintActive = false;
-        cancelSprint = true;
+        sprint.sprintActive = false;
+        sprint.cancelSprint = true;
         if (reloadCancels) weapon->CheckForReload();
     }
-    if (!sprintActive && !input.zoomHold) cancelSprint = false;
+    if (!sprint.sprintActive && !input.zoomHold) sprint.cancelSprint = false;
 
-    if (limitedSprint && staminaForSprintAmt <= 0.0f) {
-        if (catchBreathSound && !breathFxState && FPSPlayerComponent) {
+    if (sprint.limitedSprint && sprint.staminaForSprintAmt <= 0.0f) {
+        if (sprint.catchBreathSound && !sprint.breathFxState && FPSPlayerComponent) {
             PlayAtCamera(FPSPlayerComponent->catchBreath, 1.0f);
-            breathFxState = true;
+            sprint.breathFxState = true;
         }
-        staminaDepleted = true;
+        sprint.staminaDepleted = true;
     }
 
     const float dt = Time::deltaTime();
-    const bool wantsRun = forwardSprintOnly ? inputY > 0.0f : moving;
-    if (wantsRun && sprintActive && !crouched && !prone && !cancelSprint) {
-        canRun = true;
+    const bool wantsRun = sprint.forwardSprintOnly ? speeds.inputY > 0.0f : airborne.moving;
+    if (wantsRun && sprint.sprintActive && !posture.crouched && !posture.prone && !sprint.cancelSprint) {
+        sprint.canRun = true;
         if (FPSPlayerComponent) FPSPlayerComponent->zoomed = false;
-        sprintStopState = true;
-        if (limitedSprint && staminaForSprintAmt > 0.0f) staminaForSprintAmt -= dt;
+        sprint.sprintStopState = true;
+        if (sprint.limitedSprint && sprint.staminaForSprintAmt > 0.0f) sprint.staminaForSprintAmt -= dt;
         return;
     }
-    if (sprintStopState) {
-        sprintStopTime = now;
-        sprintStopState = false;
+    if (sprint.sprintStopState) {
+        sprint.sprintStopTime = now;
+        sprint.sprintStopState = false;
     }
-    canRun = false;
-    if (!limitedSprint) return;
-    if (sprintRegenWait) {
+    sprint.canRun = false;
+    if (!sprint.limitedSprint) return;
+    if (sprint.sprintRegenWait) {
         // An exhausted player catches breath and is fresh again at once; a partly used sprint refills.
-        if (staminaDepleted) {
-            if (now > sprintStopTime + sprintRegenTime) {
-                staminaForSprintAmt = staminaForSprint;
-                staminaDepleted = false;
-                breathFxState = false;
+        if (sprint.staminaDepleted) {
+            if (now > sprint.sprintStopTime + sprint.sprintRegenTime) {
+                sprint.staminaForSprintAmt = sprint.staminaForSprint;
+                sprint.staminaDepleted = false;
+                sprint.breathFxState = false;
             }
         } else {
-            staminaForSprintAmt = std::min(staminaForSprint, staminaForSprintAmt + dt);
+            sprint.staminaForSprintAmt = std::min(sprint.staminaForSprint, sprint.staminaForSprintAmt + dt);
         }
     } else {
-        staminaForSprintAmt = std::min(staminaForSprint, staminaForSprintAmt + dt);
-        if (staminaForSprintAmt > 0.0f) staminaDepleted = false;
-        breathFxState = false;
+        sprint.staminaForSprintAmt = std::min(sprint.staminaForSprint, sprint.staminaForSprintAmt + dt);
+        if (sprint.staminaForSprintAmt > 0.0f) sprint.staminaDepleted = false;
+        sprint.breathFxState = false;
     }
 }
 
 void FPSRigidBodyWalker::SpeedStep() {
     const float dt = Time::deltaTime();
-    const float target = canRun ? sprintSpeed : swimming ? swimSpeed : walkSpeed * moveSpeedMult;
-    const float rate = canRun ? kSprintAcceleration : kWalkAcceleration;
-    if (std::fabs(speed - target) > kSpeedDeadBand) speed = MoveTowards(speed, target, rate * dt);
+    const float target = sprint.canRun           ? speeds.sprintSpeed
+                         : surroundings.swimming ? speeds.swimSpeed
+                                                 : speeds.walkSpeed * speeds.moveSpeedMult;
+    const float rate = sprint.canRun ? kSprintAcceleration : kWalkAcceleration;
+    if (std::fabs(speeds.speed - target) > kSpeedDeadBand)
+        speeds.speed = MoveTowards(speeds.speed, target, rate * dt);
 
-    zoomSpeedAmt = MoveTowards(zoomSpeedAmt, zoomSpeed ? zoomSpeedPercentage : 1.0f, dt);
-    crouchSpeedAmt = MoveTowards(crouchSpeedAmt,
-                                 crouched || midPos < standingCamHeight ? crouchSpeedPercentage : 1.0f, dt);
-    proneSpeedAmt =
-        MoveTowards(proneSpeedAmt, prone && midPos < standingCamHeight ? proneSpeedPercentage : 1.0f, dt);
-    speedAmtY = MoveTowards(speedAmtY, inputY < 0.0f ? backwardSpeedPercentage : 1.0f, dt);
-    speedAmtX = MoveTowards(speedAmtX, inputX != 0.0f && inputY == 0.0f ? strafeSpeedPercentage : 1.0f, dt);
+    speeds.zoomSpeedAmt =
+        MoveTowards(speeds.zoomSpeedAmt, speeds.zoomSpeed ? speeds.zoomSpeedPercentage : 1.0f, dt);
+    speeds.crouchSpeedAmt = MoveTowards(
+        speeds.crouchSpeedAmt,
+        posture.crouched || posture.midPos < posture.standingCamHeight ? speeds.crouchSpeedPercentage : 1.0f,
+        dt);
+    speeds.proneSpeedAmt = MoveTowards(
+        speeds.proneSpeedAmt,
+        posture.prone && posture.midPos < posture.standingCamHeight ? speeds.proneSpeedPercentage : 1.0f, dt);
+    speeds.speedAmtY =
+        MoveTowards(speeds.speedAmtY, speeds.inputY < 0.0f ? speeds.backwardSpeedPercentage : 1.0f, dt);
+    speeds.speedAmtX =
+        MoveTowards(speeds.speedAmtX,
+                    speeds.inputX != 0.0f && speeds.inputY == 0.0f ? speeds.strafeSpeedPercentage : 1.0f, dt);
 }
 
 void FPSRigidBodyWalker::HeightStep() {
     if (SceneAge() <= kSettleSeconds || !capsule) return;
     const float dt = Time::deltaTime();
-    const float k = playerHeightMod / kReferenceHeight + 1.0f;
+    const float k = posture.playerHeightMod / kReferenceHeight + 1.0f;
     float height = capsule->height();
-    if (prone || (HitPoints() < 1.0f && PlayerDead())) {
+    if (posture.prone || (HitPoints() < 1.0f && PlayerDead())) {
         // The dead player lies on the ground.
-        midPos = proneCamHeight;
-        height = crouchingCapsuleHeight / 1.15f;
-    } else if (crouched) {
-        midPos = crouchingCamHeight;
-        height = std::max(crouchingCapsuleHeight, height - k * 4.0f * dt);
+        posture.midPos = posture.proneCamHeight;
+        height = posture.crouchingCapsuleHeight / 1.15f;
+    } else if (posture.crouched) {
+        posture.midPos = posture.crouchingCamHeight;
+        height = std::max(posture.crouchingCapsuleHeight, height - k * 4.0f * dt);
     } else {
-        midPos = standingCamHeight;
-        height = std::min(standingCapsuleheight, height + k * 0.9f * 4.0f * dt);
+        posture.midPos = posture.standingCamHeight;
+        height = std::min(posture.standingCapsuleheight, height + k * 0.9f * 4.0f * dt);
     }
     if (height != capsule->height()) capsule->SetHeight(height);
 }
 
 void FPSRigidBodyWalker::LeanStep() {
-    if (!allowLeaning || leanDistance <= 0.0f) {
+    if (!posture.allowLeaning || lean.leanDistance <= 0.0f) {
         if (leanCol) leanCol->SetEnabled(false);
-        leanAmt = 0.0f;
+        lean.leanAmt = 0.0f;
         return;
     }
     const InputControl& input = *InputComponent;
-    const float r = capsuleCheckRadius;
-    leanAmt = 0.0f;
-    if (SceneAge() > kSettleSeconds && HitPoints() >= 1.0f && !canRun && !prone &&
+    const float r = posture.capsuleCheckRadius;
+    lean.leanAmt = 0.0f;
+    if (SceneAge() > kSettleSeconds && HitPoints() >= 1.0f && !sprint.canRun && !posture.prone &&
         input.leanLeftHold != input.leanRightHold) {
-        leanFactorAmt = crouched ? crouchLeanAmt : standLeanAmt;
+        lean.leanFactorAmt = posture.crouched ? lean.crouchLeanAmt : lean.standLeanAmt;
         const Vector3 position = transform()->position();
-        const float height = capsule ? capsule->height() : standingCapsuleheight;
-        leanCheckPos = crouched ? position : position + upVec * r;
-        leanCheckPos2 = position + upVec * (height * 0.5f - r);
+        const float height = capsule ? capsule->height() : posture.standingCapsuleheight;
+        lean.leanCheckPos = posture.crouched ? position : position + upVec * r;
+        lean.leanCheckPos2 = position + upVec * (height * 0.5f - r);
         const float side = input.leanRightHold ? 1.0f : -1.0f;
-        const float reach = leanDistance * leanFactorAmt;
+        const float reach = lean.leanDistance * lean.leanFactorAmt;
         engine::RaycastHit hit;
         // Only lean where the head has room.
-        if (!Physics::CapsuleCast(leanCheckPos, leanCheckPos2, 0.8f * r, transform()->right() * side, hit,
-                                  reach, clipMask, kSolidOnly))
-            leanAmt = side * reach;
+        if (!Physics::CapsuleCast(lean.leanCheckPos, lean.leanCheckPos2, 0.8f * r,
+                                  transform()->right() * side, hit, reach, posture.clipMask, kSolidOnly))
+            lean.leanAmt = side * reach;
     }
     if (sphereCol && sphereCol->enabled()) {
         Vector3 centre = sphereCol->center();
-        centre.x = leanAmt;
+        centre.x = lean.leanAmt;
         sphereCol->SetCenter(centre);
     }
-    leanPos = engine::Math::SmoothDamp(leanPos, leanAmt, leanVel, kLeanSmoothTime, Time::deltaTime());
+    lean.leanPos = engine::Math::SmoothDamp(lean.leanPos, lean.leanAmt, lean.leanVel, kLeanSmoothTime,
+                                            Time::deltaTime());
     if (leanCol) {
-        leanCol->SetEnabled(std::fabs(leanAmt) > kLeanColliderMin);
-        leanCol->SetHeight(crouched ? 0.75f : 1.5f);
+        leanCol->SetEnabled(std::fabs(lean.leanAmt) > kLeanColliderMin);
+        leanCol->SetHeight(posture.crouched ? 0.75f : 1.5f);
         // The collider goes where the head goes, so shots at a peeking player find it.
         if (engine::Transform* lean = leanObj ? leanObj->transform() : nullptr) {
             Vector3 local = lean->localPosition();
-            if (local.x != leanPos) {
-                local.x = leanPos;
+            if (local.x != this->lean.leanPos) {
+                local.x = this->lean.leanPos;
                 lean->SetLocalPosition(local);
             }
         }
@@ -749,17 +773,18 @@ void FPSRigidBodyWalker::LeanStep() {
 }
 
 void FPSRigidBodyWalker::GroundedStep() {
-    airTimeState = true;
+    airborne.airTimeState = true;
     const float now = Now();
     const float height = transform()->position().y;
-    if (falling) {
-        const float depth = fallStartLevel - height;
-        fallingDistance = 0.0f;
-        landStartTime = now;
+    if (airborne.falling) {
+        const float depth = airborne.fallStartLevel - height;
+        airborne.fallingDistance = 0.0f;
+        airborne.landStartTime = now;
         if (depth > kAudibleFall) LandFeedback();
         // Falls that end in water never hurt.
-        if (height < fallStartLevel - fallDamageThreshold && !inWater) CalculateFallingDamage(depth);
-        falling = false;
+        if (height < airborne.fallStartLevel - airborne.fallDamageThreshold && !surroundings.inWater)
+            CalculateFallingDamage(depth);
+        airborne.falling = false;
     }
     SprintStep();
     SpeedStep();
@@ -769,36 +794,39 @@ void FPSRigidBodyWalker::GroundedStep() {
 
 void FPSRigidBodyWalker::AirborneStep() {
     const float height = transform()->position().y;
-    if (airTimeState) {
-        airTime = Now();
-        airTimeState = false;
+    if (airborne.airTimeState) {
+        airborne.airTime = Now();
+        airborne.airTimeState = false;
     }
-    if (!falling) {
-        falling = true;
-        fallStartLevel = height;
+    if (!airborne.falling) {
+        airborne.falling = true;
+        airborne.fallStartLevel = height;
     }
-    fallingDistance = fallStartLevel - height;
+    airborne.fallingDistance = airborne.fallStartLevel - height;
 }
 
 void FPSRigidBodyWalker::ClimbSwimStep() {
-    if (!(climbing || swimming) || jumping || !RigidbodyComponent) return;
+    if (!(surroundings.climbing || surroundings.swimming) || airborne.jumping || !RigidbodyComponent) return;
     Vector3 v = RigidbodyComponent->velocity();
     if (InputComponent->moveY > 0.1f) {
         const float pitch = SmoothMouseLookComponent ? SmoothMouseLookComponent->inputY : 0.0f;
-        if (climbing) {
-            verticalSpeedAmt = Clamp(climbSpeed * 0.25f * pitch / 48.0f + 0.2f, -climbSpeed, climbSpeed);
-        } else if (belowWater) {
+        if (surroundings.climbing) {
+            surroundings.verticalSpeedAmt = Clamp(speeds.climbSpeed * 0.25f * pitch / 48.0f + 0.2f,
+                                                  -speeds.climbSpeed, speeds.climbSpeed);
+        } else if (surroundings.belowWater) {
             engine::RaycastHit floor;
             const bool onFloor =
-                pitch < -15.0f && Physics::CapsuleCast(p1, p2, 0.9f * capsuleCheckRadius, -upVec, floor,
-                                                       capsuleCastHeight, clipMask, kSolidOnly);
-            verticalSpeedAmt =
-                Clamp(onFloor ? 0.0f : pitch * swimSpeed / 48.0f + 1.0f, -swimSpeed, swimSpeed);
+                pitch < -15.0f &&
+                Physics::CapsuleCast(ground.p1, ground.p2, 0.9f * posture.capsuleCheckRadius, -upVec, floor,
+                                     posture.capsuleCastHeight, posture.clipMask, kSolidOnly);
+            surroundings.verticalSpeedAmt = Clamp(onFloor ? 0.0f : pitch * speeds.swimSpeed / 48.0f + 1.0f,
+                                                  -speeds.swimSpeed, speeds.swimSpeed);
         } else {
-            verticalSpeedAmt = Clamp(pitch < -55.0f ? 1.0f - std::fabs(pitch / 48.0f) * swimSpeed : 0.0f,
-                                     -swimSpeed, swimSpeed);
+            surroundings.verticalSpeedAmt =
+                Clamp(pitch < -55.0f ? 1.0f - std::fabs(pitch / 48.0f) * speeds.swimSpeed : 0.0f,
+                      -speeds.swimSpeed, speeds.swimSpeed);
         }
-        v.y = verticalSpeedAmt;
+        v.y = surroundings.verticalSpeedAmt;
     } else {
         v.y = 0.0f;
     }
@@ -808,29 +836,32 @@ void FPSRigidBodyWalker::ClimbSwimStep() {
 void FPSRigidBodyWalker::DrownStep() {
     if (!FPSPlayerComponent || FPSPlayerComponent->invulnerable) return;
     const float now = Now();
-    if (holdingBreath) {
-        if (now - diveStartTime > holdBreathDuration / 1.5f) drowning = true;
-        if (now - diveStartTime > holdBreathDuration && now > drownStartTime + kDrownTickSeconds) {
-            FPSPlayerComponent->ApplyDamage(drownDamage, nullptr, false);
-            drownStartTime = now;
+    if (surroundings.holdingBreath) {
+        if (now - surroundings.diveStartTime > surroundings.holdBreathDuration / 1.5f)
+            surroundings.drowning = true;
+        if (now - surroundings.diveStartTime > surroundings.holdBreathDuration &&
+            now > surroundings.drownStartTime + kDrownTickSeconds) {
+            FPSPlayerComponent->ApplyDamage(surroundings.drownDamage, nullptr, false);
+            surroundings.drownStartTime = now;
         }
-    } else if (drowning) {
+    } else if (surroundings.drowning) {
         PlayAtCamera(FPSPlayerComponent->gasp, kGaspVolume);
-        drowning = false;
+        surroundings.drowning = false;
     }
 }
 
 void FPSRigidBodyWalker::GroundStep() {
     const float radius = capsule ? capsule->radius() : 0.5f;
-    const bool hit = Physics::CapsuleCast(p1, p1 + myUpVec * 0.8f * radius, capsuleCheckRadius, -myUpVec,
-                                          capHit, capsuleCastHeight, clipMask, kSolidOnly);
-    grounded = hit || climbing || swimming;
-    if (inWater || swimming || !FootstepsComponent) return;
+    const bool hit = Physics::CapsuleCast(ground.p1, ground.p1 + myUpVec * 0.8f * radius,
+                                          posture.capsuleCheckRadius, -myUpVec, ground.capHit,
+                                          posture.capsuleCastHeight, posture.clipMask, kSolidOnly);
+    ground.grounded = hit || surroundings.climbing || surroundings.swimming;
+    if (surroundings.inWater || surroundings.swimming || !FootstepsComponent) return;
     const Footsteps& steps = *FootstepsComponent;
     const engine::AssetPath* clip = nullptr;
-    if (climbing) {
+    if (surroundings.climbing) {
         clip = &steps.dirtLand;
-    } else if (engine::GameObject* ground = hit ? capHit.gameObject() : nullptr) {
+    } else if (engine::GameObject* ground = hit ? this->ground.capHit.gameObject() : nullptr) {
         const std::pair<const char*, const engine::AssetPath*> bySurface[] = {
             {"Water", &steps.waterLand}, {"Dirt", &steps.dirtLand},   {"Wood", &steps.woodLand},
             {"Metal", &steps.metalLand}, {"Stone", &steps.stoneLand},
@@ -840,29 +871,33 @@ void FPSRigidBodyWalker::GroundStep() {
             if (ground->CompareTag(tag)) clip = surfaceClip;
     }
     // A surface without a clip keeps the last one.
-    if (clip && !clip->empty()) landfx = *clip;
+    if (clip && !clip->empty()) airborne.landfx = *clip;
 }
 
 void FPSRigidBodyWalker::SlopeStep() {
     const Vector3 position = transform()->position();
-    if (!Physics::Raycast(position, -myUpVec, rayHit, rayCastHeight, clipMask, kSolidOnly)) {
-        rayTooSteep = false;
+    if (!Physics::Raycast(position, -myUpVec, ground.rayHit, posture.rayCastHeight, posture.clipMask,
+                          kSolidOnly)) {
+        ground.rayTooSteep = false;
         return;
     }
-    if (engine::Math::Angle(rayHit.normal, upVec) > static_cast<float>(slopeLimit) && !inWater) {
+    if (engine::Math::Angle(ground.rayHit.normal, upVec) > static_cast<float>(ground.slopeLimit) &&
+        !surroundings.inWater) {
         // Probe where the input would take the body: the slope is too steep when the ground there is not
         // lower. The input's own direction (not the last applied move) lets a body standing still on a
         // steep slope walk down it.
-        const Vector3 wish = transform()->TransformDirection(Vector3(inputXSmoothed, 0.0f, inputYSmoothed));
+        const Vector3 wish =
+            transform()->TransformDirection(Vector3(speeds.inputXSmoothed, 0.0f, speeds.inputYSmoothed));
         engine::RaycastHit ahead;
-        const bool hitAhead = Physics::Raycast(position + engine::Math::Normalized(wish) * capsuleCheckRadius,
-                                               -myUpVec, ahead, rayCastHeight, clipMask, kSolidOnly);
-        rayTooSteep = hitAhead && !(ahead.point.y < rayHit.point.y);
+        const bool hitAhead =
+            Physics::Raycast(position + engine::Math::Normalized(wish) * posture.capsuleCheckRadius, -myUpVec,
+                             ahead, posture.rayCastHeight, posture.clipMask, kSolidOnly);
+        ground.rayTooSteep = hitAhead && !(ahead.point.y < ground.rayHit.point.y);
     } else {
-        rayTooSteep = false;
+        ground.rayTooSteep = false;
     }
     if (FootstepsComponent) {
-        if (engine::GameObject* ground = rayHit.gameObject())
+        if (engine::GameObject* ground = this->ground.rayHit.gameObject())
             FootstepsComponent->materialType = ground->tag();
         FootstepsComponent->onTerrain = false;
     }
@@ -870,44 +905,48 @@ void FPSRigidBodyWalker::SlopeStep() {
 
 void FPSRigidBodyWalker::MoveStep() {
     const float now = Now();
-    const bool airborneTooLong = !grounded && now - airTime > kAirControlSeconds && !climbing && !swimming;
-    const bool tooSteep = capsuleTooSteep && rayTooSteep && !climbing && !swimming;
+    const bool airborneTooLong = !ground.grounded && now - airborne.airTime > kAirControlSeconds &&
+                                 !surroundings.climbing && !surroundings.swimming;
+    const bool tooSteep =
+        ground.capsuleTooSteep && ground.rayTooSteep && !surroundings.climbing && !surroundings.swimming;
     const bool restartingNow = FPSPlayerComponent && FPSPlayerComponent->restarting;
     if (airborneTooLong || HitPoints() <= 1.0f || restartingNow || tooSteep || !RigidbodyComponent) return;
 
-    moveDirection = transform()->TransformDirection(
-                        Vector3(inputXSmoothed * limitStrafeSpeed, 0.0f, inputYSmoothed * limitStrafeSpeed)) *
-                    speed * speedAmtX * speedAmtY * crouchSpeedAmt * proneSpeedAmt * zoomSpeedAmt;
-    const float limit = static_cast<float>(maxVelocityChange);
-    velocityChange = moveDirection - velocity;
-    velocityChange.x = Clamp(velocityChange.x, -limit, limit);
-    velocityChange.z = Clamp(velocityChange.z, -limit, limit);
-    velocityChange.y = 0.0f;
-    if (climbing) {
+    ground.moveDirection =
+        transform()->TransformDirection(Vector3(speeds.inputXSmoothed * speeds.limitStrafeSpeed, 0.0f,
+                                                speeds.inputYSmoothed * speeds.limitStrafeSpeed)) *
+        speeds.speed * speeds.speedAmtX * speeds.speedAmtY * speeds.crouchSpeedAmt * speeds.proneSpeedAmt *
+        speeds.zoomSpeedAmt;
+    const float limit = static_cast<float>(speeds.maxVelocityChange);
+    ground.velocityChange = ground.moveDirection - ground.velocity;
+    ground.velocityChange.x = Clamp(ground.velocityChange.x, -limit, limit);
+    ground.velocityChange.z = Clamp(ground.velocityChange.z, -limit, limit);
+    ground.velocityChange.y = 0.0f;
+    if (surroundings.climbing) {
         if (InputComponent->moveY > 0.1f) {
-            velocityChange.y = verticalSpeedAmt;
+            ground.velocityChange.y = surroundings.verticalSpeedAmt;
         } else if (InputComponent->jumpHold) {
-            inputY = 1.0f;
-            velocityChange.y = climbSpeed * 0.75f;
+            speeds.inputY = 1.0f;
+            ground.velocityChange.y = speeds.climbSpeed * 0.75f;
         } else if (InputComponent->crouchHold) {
-            inputY = -1.0f;
-            velocityChange.y = -climbSpeed * 0.75f;
+            speeds.inputY = -1.0f;
+            ground.velocityChange.y = -speeds.climbSpeed * 0.75f;
         }
     }
-    RigidbodyComponent->AddForce(velocityChange, engine::ForceMode::VelocityChange);
+    RigidbodyComponent->AddForce(ground.velocityChange, engine::ForceMode::VelocityChange);
 }
 
 void FPSRigidBodyWalker::GravityStep() {
     engine::Rigidbody& body = *RigidbodyComponent;
-    if (climbing) {
+    if (surroundings.climbing) {
         body.SetUseGravity(false);
         return;
     }
-    if (!swimming) {
+    if (!surroundings.swimming) {
         body.SetUseGravity(true);
         // Standing and airborne bodies fall with twice the engine's gravity; a crouched or prone body
         // on the ground does not press harder.
-        if (!((crouched || prone) && grounded))
+        if (!((posture.crouched || posture.prone) && ground.grounded))
             body.AddForce(Physics::gravity(), engine::ForceMode::Acceleration);
         return;
     }
@@ -915,24 +954,25 @@ void FPSRigidBodyWalker::GravityStep() {
     const float now = Now();
     const float dt = Time::deltaTime();
     engine::RaycastHit floor;
-    if (now < swimStartTime + 0.2f && now < landStartTime + 0.3f &&
-        !Physics::CapsuleCast(p1, p2, 0.9f * capsuleCheckRadius, -upVec, floor, capsuleCastHeight, clipMask,
-                              kSolidOnly))
+    if (now < surroundings.swimStartTime + 0.2f && now < airborne.landStartTime + 0.3f &&
+        !Physics::CapsuleCast(ground.p1, ground.p2, 0.9f * posture.capsuleCheckRadius, -upVec, floor,
+                              posture.capsuleCastHeight, posture.clipMask, kSolidOnly))
         body.AddForce(Vector3(0.0f, -6.0f, 0.0f), engine::ForceMode::VelocityChange);
-    if (belowWater) {
+    if (surroundings.belowWater) {
         float target = -0.2f;  // slow sinking
         if (InputComponent->jumpHold) {
             target = 3.0f;
-            if (holdingBreath) canWaterJump = false;
+            if (surroundings.holdingBreath) surroundings.canWaterJump = false;
         } else if (InputComponent->crouchHold) {
             target = -3.0f;
         }
-        swimmingVerticalSpeed = MoveTowards(swimmingVerticalSpeed, target, 4.0f * dt);
+        surroundings.swimmingVerticalSpeed =
+            MoveTowards(surroundings.swimmingVerticalSpeed, target, 4.0f * dt);
     } else {
-        swimmingVerticalSpeed = 0.0f;
-        if (!InputComponent->jumpHold) canWaterJump = true;
+        surroundings.swimmingVerticalSpeed = 0.0f;
+        if (!InputComponent->jumpHold) surroundings.canWaterJump = true;
     }
-    body.AddForce(Vector3(0.0f, swimmingVerticalSpeed, 0.0f), engine::ForceMode::VelocityChange);
+    body.AddForce(Vector3(0.0f, surroundings.swimmingVerticalSpeed, 0.0f), engine::ForceMode::VelocityChange);
 }
 
 void FPSRigidBodyWalker::FixedUpdate() {
@@ -947,29 +987,30 @@ void FPSRigidBodyWalker::FixedUpdate() {
     }
     if (FPSPlayerComponent) WeaponBehaviorComponent = FPSPlayerComponent->CurrentWeaponRef();
     const Vector3 position = transform()->position();
-    p1 = position;
+    ground.p1 = position;
 
     const float height = capsule->height();
-    const float r = capsuleCheckRadius;
-    p2 = prone ? p1 + upVec * height * 0.4f : p1 + myUpVec * height * 0.45f;
-    capsuleCastHeight = height * 0.45f;
-    if (prone || crouched) {
-        capsuleCastDist = 0.25f * r;
-        sweepBase = position;
-        sweepHeight = position + upVec * 0.25f * r;
+    const float r = posture.capsuleCheckRadius;
+    ground.p2 = posture.prone ? ground.p1 + upVec * height * 0.4f : ground.p1 + myUpVec * height * 0.45f;
+    posture.capsuleCastHeight = height * 0.45f;
+    if (posture.prone || posture.crouched) {
+        posture.capsuleCastDist = 0.25f * r;
+        ground.sweepBase = position;
+        ground.sweepHeight = position + upVec * 0.25f * r;
     } else {
-        capsuleCastDist = playerHeightMod * 0.2f + 0.5f;
-        sweepBase = position - upVec * 0.3f * r;
-        sweepHeight = position + upVec * 0.75f * r;
+        posture.capsuleCastDist = posture.playerHeightMod * 0.2f + 0.5f;
+        ground.sweepBase = position - upVec * 0.3f * r;
+        ground.sweepHeight = position + upVec * 0.75f * r;
     }
 
-    velocity = RigidbodyComponent->velocity();
+    ground.velocity = RigidbodyComponent->velocity();
     // A downed or dead player keeps its last input, and the movement below applies none.
     if (HitPoints() > 1.0f && !PlayerDead()) InputStep();
 
-    hideWeapon = (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) ||
-                 (holdingObject && lowerGunForHold);
-    if (grounded)
+    surroundings.hideWeapon = (surroundings.holdingBreath && surroundings.lowerGunForSwim) ||
+                              (surroundings.climbing && surroundings.lowerGunForClimb) ||
+                              (surroundings.holdingObject && surroundings.lowerGunForHold);
+    if (ground.grounded)
         GroundedStep();
     else
         AirborneStep();
@@ -977,14 +1018,16 @@ void FPSRigidBodyWalker::FixedUpdate() {
     DrownStep();
     GroundStep();
     SlopeStep();
-    limitStrafeSpeed =
-        std::fabs(inputX) > kDiagonalInput && std::fabs(inputY) > kDiagonalInput ? diagonalStrafeAmt : 1.0f;
+    speeds.limitStrafeSpeed =
+        std::fabs(speeds.inputX) > kDiagonalInput && std::fabs(speeds.inputY) > kDiagonalInput
+            ? speeds.diagonalStrafeAmt
+            : 1.0f;
     MoveStep();
     GravityStep();
 
     Vector3 v = RigidbodyComponent->velocity();
-    if (v.y > verticalSpeedLimit) {
-        v.y = Clamp(v.y, -500.0f, verticalSpeedLimit);
+    if (v.y > speeds.verticalSpeedLimit) {
+        v.y = Clamp(v.y, -500.0f, speeds.verticalSpeedLimit);
         RigidbodyComponent->SetVelocity(v);
     }
 }
@@ -993,8 +1036,8 @@ void FPSRigidBodyWalker::FixedUpdate() {
 // Contacts
 
 void FPSRigidBodyWalker::OnCollisionEnter(const engine::Collision& collision) {
-    if (parentState || !MovingPlatform(collision.gameObject)) return;
-    const float feet = CapsuleBottom() + capsuleCheckRadius;
+    if (surroundings.parentState || !MovingPlatform(collision.gameObject)) return;
+    const float feet = CapsuleBottom() + posture.capsuleCheckRadius;
     for (const engine::ContactPoint& contact : collision.contacts) {
         if (contact.point.y >= feet || engine::Math::Angle(contact.normal, upVec) >= kPlatformNormalLimit)
             continue;
@@ -1006,27 +1049,28 @@ void FPSRigidBodyWalker::OnCollisionEnter(const engine::Collision& collision) {
             CameraObj->transform()->SetLocalScale(Vector3(1.0f));
         }
         if (VisibleBody) VisibleBody->transform()->SetParent(platform, true);
-        playerParented = true;
-        parentState = true;
+        surroundings.playerParented = true;
+        surroundings.parentState = true;
         return;
     }
 }
 
 void FPSRigidBodyWalker::OnCollisionStay(const engine::Collision& collision) {
     const float bottom = CapsuleBottom();
-    const float feet = bottom + capsuleCheckRadius;
+    const float feet = bottom + posture.capsuleCheckRadius;
     float lowest = std::numeric_limits<float>::infinity();
     for (const engine::ContactPoint& contact : collision.contacts) {
         if (contact.point.y >= feet) continue;
         lowest = std::min(lowest, contact.point.y);
-        lowpos = lowest;
-        capsuleTooSteep = engine::Math::Angle(contact.normal, upVec) > static_cast<float>(slopeLimit) &&
-                          !inWater && lowpos < feet - kSteepContactDepth;
+        posture.lowpos = lowest;
+        ground.capsuleTooSteep =
+            engine::Math::Angle(contact.normal, upVec) > static_cast<float>(ground.slopeLimit) &&
+            !surroundings.inWater && posture.lowpos < feet - kSteepContactDepth;
     }
 }
 
 void FPSRigidBodyWalker::OnCollisionExit(const engine::Collision& collision) {
-    if (playerParented && MovingPlatform(collision.gameObject)) {
+    if (surroundings.playerParented && MovingPlatform(collision.gameObject)) {
         engine::Transform* home = nullptr;
         if (!(FPSPlayerComponent && FPSPlayerComponent->removeTemplateRoot) && mainObj)
             home = mainObj->transform();
@@ -1036,12 +1080,12 @@ void FPSRigidBodyWalker::OnCollisionExit(const engine::Collision& collision) {
             CameraObj->transform()->SetLocalScale(Vector3(1.0f));
         }
         if (VisibleBody) VisibleBody->transform()->SetParent(nullptr, true);
-        playerParented = false;
+        surroundings.playerParented = false;
     }
-    parentState = false;
-    inWater = false;
-    capsuleTooSteep = false;
-    lowpos = transform()->position().y;
+    surroundings.parentState = false;
+    surroundings.inWater = false;
+    ground.capsuleTooSteep = false;
+    posture.lowpos = transform()->position().y;
 }
 
 }  // namespace game

@@ -63,202 +63,177 @@ public:
     engine::Vector3 myUpVec{0.0f, 1.0f, 0.0f};
 
     // Speeds (units per second) and factors.
-    float walkSpeed = 4.0f;
-    float sprintSpeed = 9.0f;
-    float swimSpeed = 4.0f;
-    float climbSpeed = 4.0f;
-    // The jump's apex height; rescaled by the capsule height at creation.
-    float jumpSpeed = 4.0f;
-    float moveSpeedMult = 1.0f;
-
-private:
-    float speed = 0.0f;
-
-public:
-    float diagonalStrafeAmt = 0.7071f;
-
-private:
-    float limitStrafeSpeed = 1.0f;
-
-public:
-    float backwardSpeedPercentage = 0.6f;
-    float speedAmtY = 1.0f;
-    float strafeSpeedPercentage = 0.8f;
-    float speedAmtX = 1.0f;
-    float crouchSpeedPercentage = 0.55f;
-    float crouchSpeedAmt = 1.0f;
-    float proneSpeedPercentage = 0.45f;
-    float proneSpeedAmt = 1.0f;
-    bool zoomSpeed = false;  // set while aiming
-    float zoomSpeedPercentage = 0.6f;
-    float zoomSpeedAmt = 1.0f;
-
-private:
-    float InputLerpSpeed = 12.0f;
-    float InputXLerpSpeed = 12.0f;
-    float InputYLerpSpeed = 12.0f;
-
-public:
-    float inputX = 0.0f;
-    float inputY = 0.0f;
-    float inputXSmoothed = 0.0f;
-    float inputYSmoothed = 0.0f;
-
-private:
-    int maxVelocityChange = 5;
-
-public:
-    float verticalSpeedLimit = 9.0f;
+    struct Speeds {
+        float walkSpeed = 4.0f;
+        float sprintSpeed = 9.0f;
+        float swimSpeed = 4.0f;
+        float climbSpeed = 4.0f;
+        // The jump's apex height; rescaled by the capsule height at creation.
+        float jumpSpeed = 4.0f;
+        float moveSpeedMult = 1.0f;
+        float speed = 0.0f;
+        float diagonalStrafeAmt = 0.7071f;
+        float limitStrafeSpeed = 1.0f;
+        float backwardSpeedPercentage = 0.6f;
+        float speedAmtY = 1.0f;
+        float strafeSpeedPercentage = 0.8f;
+        float speedAmtX = 1.0f;
+        float crouchSpeedPercentage = 0.55f;
+        float crouchSpeedAmt = 1.0f;
+        float proneSpeedPercentage = 0.45f;
+        float proneSpeedAmt = 1.0f;
+        bool zoomSpeed = false;  // set while aiming
+        float zoomSpeedPercentage = 0.6f;
+        float zoomSpeedAmt = 1.0f;
+        float InputLerpSpeed = 12.0f;
+        float InputXLerpSpeed = 12.0f;
+        float InputYLerpSpeed = 12.0f;
+        float inputX = 0.0f;
+        float inputY = 0.0f;
+        float inputXSmoothed = 0.0f;
+        float inputYSmoothed = 0.0f;
+        int maxVelocityChange = 5;
+        float verticalSpeedLimit = 9.0f;
+    } speeds;
 
     // Sprint and stamina.
-    bool allowSprinting = true;
-    sprintType sprintMode = sprintType::both;
-
-private:
-    float sprintDelay = 0.4f;
-
-public:
-    bool sprintActive = false;  // sprint requested
-    bool canRun = true;         // sprinting right now
-    float sprintStart = -2.0f;
-    float sprintEnd = 0.0f;
-    bool sprintStartState = false;
-    bool sprintEndState = false;
-    bool cancelSprint = false;
-    float sprintStopTime = 0.0f;
-    bool sprintStopState = true;
-    bool limitedSprint = true;
-    float staminaForSprint = 5.0f;  // seconds of sprint
-    float staminaForSprintAmt = 5.0f;
-
-private:
-    bool staminaDepleted = false;
-
-public:
-    bool sprintRegenWait = true;
-    float sprintRegenTime = 3.0f;
-    bool catchBreathSound = true;
-    bool breathFxState = false;
-    bool forwardSprintOnly = true;
-    bool sprintReload = false;
-    bool jumpCancelsSprint = false;
+    struct Sprint {
+        bool allowSprinting = true;
+        sprintType sprintMode = sprintType::both;
+        float sprintDelay = 0.4f;
+        bool sprintActive = false;  // sprint requested
+        bool canRun = true;         // sprinting right now
+        float sprintStart = -2.0f;
+        float sprintEnd = 0.0f;
+        bool sprintStartState = false;
+        bool sprintEndState = false;
+        bool cancelSprint = false;
+        float sprintStopTime = 0.0f;
+        bool sprintStopState = true;
+        bool limitedSprint = true;
+        float staminaForSprint = 5.0f;  // seconds of sprint
+        float staminaForSprintAmt = 5.0f;
+        bool staminaDepleted = false;
+        bool sprintRegenWait = true;
+        float sprintRegenTime = 3.0f;
+        bool catchBreathSound = true;
+        bool breathFxState = false;
+        bool forwardSprintOnly = true;
+        bool sprintReload = false;
+        bool jumpCancelsSprint = false;
+    } sprint;
 
     // Posture and heights (camera heights relative to the body).
-    bool allowCrouch = true;
-    bool allowProne = true;
-    bool allowJumping = true;
-    bool allowLeaning = true;
-    bool crouched = false;
-    bool crouchState = false;
-    bool crouchRisen = false;
-    bool prone = false;
-    bool proneState = false;
-    bool proneRisen = false;
-    bool proneMove = false;
-    float standingCapsuleheight = 2.0f;
-    float crouchingCapsuleHeight = 1.25f;
-    float standingCamHeight = 0.89f;
-    float crouchingCamHeight = 0.45f;
-    float proneCamHeight = -0.2f;
-    float midPos = 0.9f;  // target camera height, read by the camera
-    float camDampSpeed = 0.0f;
-    float eyeHeight = -0.4f;
-    engine::Vector3 eyePos{0.0f};
-    float playerHeightMod = 0.0f;  // standing height over the reference 2.24
+    struct Posture {
+        bool allowCrouch = true;
+        bool allowProne = true;
+        bool allowJumping = true;
+        bool allowLeaning = true;
+        bool crouched = false;
+        bool crouchState = false;
+        bool crouchRisen = false;
+        bool prone = false;
+        bool proneState = false;
+        bool proneRisen = false;
+        bool proneMove = false;
+        float standingCapsuleheight = 2.0f;
+        float crouchingCapsuleHeight = 1.25f;
+        float standingCamHeight = 0.89f;
+        float crouchingCamHeight = 0.45f;
+        float proneCamHeight = -0.2f;
+        float midPos = 0.9f;  // target camera height, read by the camera
+        float camDampSpeed = 0.0f;
+        float eyeHeight = -0.4f;
+        engine::Vector3 eyePos{0.0f};
+        float playerHeightMod = 0.0f;  // standing height over the reference 2.24
+        float capsuleCheckRadius = 0.5f;
+        float capsuleCastHeight = 0.75f;
+        float capsuleCastDist = 0.4f;
+        float rayCastHeight = 2.6f;
 
-private:
-    float capsuleCheckRadius = 0.5f;
-    float capsuleCastHeight = 0.75f;
-    float capsuleCastDist = 0.4f;
-    float rayCastHeight = 2.6f;
-
-public:
-    // Layers that count as solid for every cast (designer).
-    int clipMask = engine::Physics::kDefaultRaycastLayers;
-
-private:
-    float lowpos = 0.0f;
+        // Layers that count as solid for every cast (designer).
+        int clipMask = engine::Physics::kDefaultRaycastLayers;
+        float lowpos = 0.0f;
+    } posture;
 
 public:
     // Lean.
-    float leanDistance = 0.75f;
-    float standLeanAmt = 1.0f;
-    float crouchLeanAmt = 1.0f;
-    float leanFactorAmt = 1.0f;
-    float leanAmt = 0.0f;
-    float leanPos = 0.0f;
-    float leanVel = 0.0f;
-    engine::Vector3 leanCheckPos{0.0f};
-    engine::Vector3 leanCheckPos2{0.0f};
-    bool leanState = false;
+    struct Lean {
+        float leanDistance = 0.75f;
+        float standLeanAmt = 1.0f;
+        float crouchLeanAmt = 1.0f;
+        float leanFactorAmt = 1.0f;
+        float leanAmt = 0.0f;
+        float leanPos = 0.0f;
+        float leanVel = 0.0f;
+        engine::Vector3 leanCheckPos{0.0f};
+        engine::Vector3 leanCheckPos2{0.0f};
+        bool leanState = false;
+    } lean;
 
     // Ground.
-    bool grounded = false;
-    bool rayTooSteep = false;
-    bool capsuleTooSteep = false;
-    int slopeLimit = 40;  // steepest walkable slope, degrees
-    bool lowerMoveFriction = true;
-    bool frictionState = false;
-    engine::Vector3 velocity{0.0f};
-    engine::Vector3 moveDirection{0.0f};
-    engine::Vector3 velocityChange{0.0f};
-
-private:
-    engine::Vector3 sweepBase{0.0f}, sweepHeight{0.0f}, p1{0.0f}, p2{0.0f};
-    engine::RaycastHit rayHit, capHit, hit2;
+    struct Ground {
+        bool grounded = false;
+        bool rayTooSteep = false;
+        bool capsuleTooSteep = false;
+        int slopeLimit = 40;  // steepest walkable slope, degrees
+        bool lowerMoveFriction = true;
+        bool frictionState = false;
+        engine::Vector3 velocity{0.0f};
+        engine::Vector3 moveDirection{0.0f};
+        engine::Vector3 velocityChange{0.0f};
+        engine::Vector3 sweepBase{0.0f}, sweepHeight{0.0f}, p1{0.0f}, p2{0.0f};
+        engine::RaycastHit rayHit, capHit, hit2;
+    } ground;
 
 public:
     // Moving platforms, water (set by water zones) and ladders (set by ladders).
-    bool parentState = false;
-    bool playerParented = false;
-    bool inWater = false;
-    bool belowWater = false;
-    bool holdingBreath = false;
-    bool swimming = false;
-    bool canWaterJump = true;
-    float swimStartTime = 0.0f;
-    float diveStartTime = 0.0f;
-
-private:
-    float swimmingVerticalSpeed = 0.0f;
-
-public:
-    float holdBreathDuration = 15.0f;
-    float drownDamage = 7.0f;
-    bool drowning = false;
-
-private:
-    float drownStartTime = 0.0f;
-
-public:
-    bool climbing = false;
-    bool noClimbingSfx = false;
-    float verticalSpeedAmt = 4.0f;
-    bool lowerGunForClimb = true;
-    bool lowerGunForSwim = true;
-    bool lowerGunForHold = true;
-    bool holdingObject = false;
-    float dropTime = 0.0f;
-    bool hideWeapon = false;
+    struct Surroundings {
+        bool parentState = false;
+        bool playerParented = false;
+        bool inWater = false;
+        bool belowWater = false;
+        bool holdingBreath = false;
+        bool swimming = false;
+        bool canWaterJump = true;
+        float swimStartTime = 0.0f;
+        float diveStartTime = 0.0f;
+        float swimmingVerticalSpeed = 0.0f;
+        float holdBreathDuration = 15.0f;
+        float drownDamage = 7.0f;
+        bool drowning = false;
+        float drownStartTime = 0.0f;
+        bool climbing = false;
+        bool noClimbingSfx = false;
+        float verticalSpeedAmt = 4.0f;
+        bool lowerGunForClimb = true;
+        bool lowerGunForSwim = true;
+        bool lowerGunForHold = true;
+        bool holdingObject = false;
+        float dropTime = 0.0f;
+        bool hideWeapon = false;
+    } surroundings;
 
     // Falling and jumping.
-    float airTime = 0.0f;
-    bool airTimeState = false;
-    float fallDamageThreshold = 5.5f;
-    float fallDamageMultiplier = 2.0f;
-    float fallStartLevel = 0.0f;
-    float fallingDistance = 0.0f;
-    bool falling = false;
-    bool jumping = false;
-    float jumpTimer = 0.0f;
-    bool jumpfxstate = true;
-    bool jumpBtn = true;
-    float antiBunnyHopFactor = 0.35f;  // least seconds between a landing and the next jump
-    float landStartTime = 0.0f;
-    engine::AssetPath landfx;
-    bool landState = false;
-    bool moving = false;
-    bool displayVisibleBody = true;
+    struct Airborne {
+        float airTime = 0.0f;
+        bool airTimeState = false;
+        float fallDamageThreshold = 5.5f;
+        float fallDamageMultiplier = 2.0f;
+        float fallStartLevel = 0.0f;
+        float fallingDistance = 0.0f;
+        bool falling = false;
+        bool jumping = false;
+        float jumpTimer = 0.0f;
+        bool jumpfxstate = true;
+        bool jumpBtn = true;
+        float antiBunnyHopFactor = 0.35f;  // least seconds between a landing and the next jump
+        float landStartTime = 0.0f;
+        engine::AssetPath landfx;
+        bool landState = false;
+        bool moving = false;
+        bool displayVisibleBody = true;
+    } airborne;
 
     bool Validate(std::string& error) const override;
     void Awake() override;
@@ -273,20 +248,20 @@ public:
     // Whether the standing capsule fits where the body is (the crouch button asks before standing up).
     bool HasRoomToStand() const;
 
-    float currentSpeed() const { return speed; }
-    float stamina() const { return staminaForSprintAmt; }
+    float currentSpeed() const { return speeds.speed; }
+    float stamina() const { return sprint.staminaForSprintAmt; }
 
     // The player as the NPCs see it.
     engine::GameObject* Body() const override { return gameObject(); }
     engine::Vector3 Position() const override { return transform()->position(); }
-    bool Crouched() const override { return crouched; }
-    bool Prone() const override { return prone; }
-    bool Sprinting() const override { return sprintActive; }
-    float LeanAmount() const override { return leanAmt; }
+    bool Crouched() const override { return posture.crouched; }
+    bool Prone() const override { return posture.prone; }
+    bool Sprinting() const override { return sprint.sprintActive; }
+    float LeanAmount() const override { return lean.leanAmt; }
     engine::Transform* LeanTransform() const override { return leanObj ? leanObj->transform() : nullptr; }
     engine::Collider* LeanCollider() const override { return leanCol.Get(); }
     engine::CapsuleCollider* Capsule() const override { return capsule.Get(); }
-    float DropTime() const override { return dropTime; }
+    float DropTime() const override { return surroundings.dropTime; }
     bool Dead() const override { return PlayerDead(); }
     HeldWeapon* WeaponInHand() const override { return WeaponBehaviorComponent.Get(); }
 

@@ -42,9 +42,9 @@ void HorizontalBob::Update() {
     if (!camera || !walker) return;
 
     waveslice = 0.0f;
-    horizontal = walker->inputX;
-    vertical = walker->inputY;
-    if (walker->moving && walker->grounded) {
+    horizontal = walker->speeds.inputX;
+    vertical = walker->speeds.inputY;
+    if (walker->airborne.moving && walker->ground.grounded) {
         waveslice = std::sin(timer);
         inputSpeed = head_bob::InputSpeed(horizontal, vertical);
         head_bob::Advance(timer, inputSpeed * bobbingSpeed * sdt);

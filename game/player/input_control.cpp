@@ -367,8 +367,8 @@ void InputControl::Crouch() {
     if (!crouch && walker && !walker->HasRoomToStand()) return;
     crouchHold = crouch;
     if (walker) {
-        walker->crouched = crouch;
-        walker->crouchState = crouch;
+        walker->posture.crouched = crouch;
+        walker->posture.crouchState = crouch;
     }
 }
 

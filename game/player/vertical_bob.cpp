@@ -54,18 +54,18 @@ void VerticalBob::Update() {
     if (!camera || !walker) return;
 
     waveslice = 0.0f;
-    horizontal = walker->inputX;
-    vertical = walker->inputY;
-    midpoint = walker->midPos;
+    horizontal = walker->speeds.inputX;
+    vertical = walker->speeds.inputY;
+    midpoint = walker->posture.midPos;
 
-    if (walker->moving && walker->grounded) {
+    if (walker->airborne.moving && walker->ground.grounded) {
         waveslice = std::sin(timer);
         wavesliceRoll = std::sin(timerRoll);
         inputSpeed = head_bob::InputSpeed(horizontal, vertical);
         head_bob::Advance(timerRoll, bobbingSpeed * 0.5f * sdt);
         if (head_bob::Advance(timer, inputSpeed * bobbingSpeed * sdt)) {
             // One full cycle is one step.
-            if (!walker->noClimbingSfx)
+            if (!walker->surroundings.noClimbingSfx)
                 if (Footsteps* steps = footsteps_.Get()) steps->FootstepSfx();
             if (const FPSPlayer* player = player_.Get())
                 if (WeaponPivot* pivot = player->WeaponPivotComponent.Get();
@@ -94,16 +94,16 @@ void VerticalBob::Update() {
         // Breathing while still.
         const AimFeel* aim = aim_.Get();
         const float now = engine::Time::time();
-        if (walker->swimming && aim && aim->SwimBobAmount() > 0.0f)
+        if (walker->surroundings.swimming && aim && aim->SwimBobAmount() > 0.0f)
             idleYBob = std::sin(now * 1.65f) * 0.08f * aim->SwimBobAmount();
-        else if (!walker->swimming && aim && aim->IdleBobAmount() > 0.0f)
+        else if (!walker->surroundings.swimming && aim && aim->IdleBobAmount() > 0.0f)
             idleYBob = std::sin(now * 1.25f) * 0.015f * aim->IdleBobAmount();
         totalAxes = 0.0f;
         translateChange = 0.0f;
         dampTo = midpoint + idleYBob;
     }
 
-    dampOrg = engine::Math::SmoothDamp(dampOrg, dampTo, dampVelocity, walker->camDampSpeed, sdt);
+    dampOrg = engine::Math::SmoothDamp(dampOrg, dampTo, dampVelocity, walker->posture.camDampSpeed, sdt);
     camera->dampOriginY = dampOrg;
     camera->bobAngles = engine::Math::SmoothDamp(camera->bobAngles, tempLocalEulerAngles, dampVelocity2,
                                                  kAngleSmoothTime, sdt);

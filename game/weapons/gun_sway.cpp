@@ -80,7 +80,7 @@ void GunSway::Update() {
     // 1. Strength by state.
     swayVal = zoomed ? swayAmount * 0.5f : swayAmount;
     const float angleStep = kBobAngleRate * dt;
-    if (walker->canRun) {
+    if (walker->sprint.canRun) {
         swingLimit = 0.02f * swayVal * unzoomed;
         swingSpeed = 0.000025f * swayVal * unzoomed;
         rollSpeed = 0.0f;
@@ -132,7 +132,7 @@ void GunSway::Update() {
     // 4. The step's yaw and roll, the kick and the lean, relative to the camera.
     const float dampOrg = bob_ ? bob_->dampOrg : 0.0f;
     transform()->SetLocalEulerAngles(
-        engine::Vector3(0.0f, dampOrg * bobYaw, rollKick - dampOrg * bobRoll - 10.0f * walker->leanPos));
+        engine::Vector3(0.0f, dampOrg * bobYaw, rollKick - dampOrg * bobRoll - 10.0f * walker->lean.leanPos));
 }
 
 }  // namespace game

@@ -195,7 +195,7 @@ void Ironsights::Start() {
 
 float Ironsights::CameraHeight() const {
     // The height the camera is heading for: its posture height without the bob wave.
-    return FPSWalkerComponent->midPos;
+    return FPSWalkerComponent->posture.midPos;
 }
 
 bool Ironsights::IsGun(const WeaponBehavior& w) const {
@@ -217,7 +217,7 @@ void Ironsights::EaseModel(float dt, float now) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const SmoothMouseLook* look = MouseLookComponent.Get();
     // Just placed somewhere (a spawn, a teleport) and standing: no easing in from the old place.
-    if (look && now - look->playerMovedTime < 0.1f && !walker.moving) {
+    if (look && now - look->playerMovedTime < 0.1f && !walker.airborne.moving) {
         newPosX = nextPosX;
         newPosY = nextPosY;
         newPosZ = nextPosZ;
@@ -260,7 +260,8 @@ void Ironsights::StandingStep(float now) {
     sprintBob = 96.0f;
     if (reloading) {
         bobMove = sideMove = 0.0f;
-    } else if ((walker.crouched || CameraHeight() < 0.85f * walker.standingCamHeight) && !zoomed) {
+    } else if ((walker.posture.crouched || CameraHeight() < 0.85f * walker.posture.standingCamHeight) &&
+               !zoomed) {
         bobMove = -0.005f;
         sideMove = -0.0125f;
     } else {
@@ -270,7 +271,7 @@ void Ironsights::StandingStep(float now) {
     if (zoomed && IsGun(w)) {
         k = 0.0005f;
         a = w.feel.zoomIdleSwayAmt;
-    } else if (walker.swimming) {
+    } else if (walker.surroundings.swimming) {
         k = 0.003f;
         a = w.feel.swimIdleSwayAmt;
     }
@@ -283,22 +284,26 @@ void Ironsights::MovingStep(float dt) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
     idleX = idleY = 0.0f;
-    const bool standing = CameraHeight() >= walker.standingCamHeight;
-    const bool sprintPose =
-        ((walker.sprintActive && !walker.crouched && !walker.cancelSprint && standing && walker.proneRisen) ||
-         (!reloading && !walker.proneRisen && !walker.crouched && (walker.prone || walker.sprintActive))) &&
-        walker.fallingDistance < 0.75f && !zoomed && !walker.jumping;
+    const bool standing = CameraHeight() >= walker.posture.standingCamHeight;
+    const bool sprintPose = ((walker.sprint.sprintActive && !walker.posture.crouched &&
+                              !walker.sprint.cancelSprint && standing && walker.posture.proneRisen) ||
+                             (!reloading && !walker.posture.proneRisen && !walker.posture.crouched &&
+                              (walker.posture.prone || walker.sprint.sprintActive))) &&
+                            walker.airborne.fallingDistance < 0.75f && !zoomed && !walker.airborne.jumping;
     const float step = kOffsetRate * dt;
     if (sprintPose) {
         sprintBob = 128.0f;
-        if (walker.cancelSprint || (reloading && !walker.sprintReload) || walker.falling || walker.jumping) {
+        if (walker.sprint.cancelSprint || (reloading && !walker.sprint.sprintReload) ||
+            walker.airborne.falling || walker.airborne.jumping) {
             nextFov = defaultFov;
             gunRunSide = gunRunUp = 1.0f;
             bobMove = -0.01f;
-            if (!walker.prone) switchMove = 0.0f;
+            if (!walker.posture.prone) switchMove = 0.0f;
         } else {
-            nextFov = !walker.prone && (walker.inputY != 0.0f || !walker.forwardSprintOnly) ? sprintFov
-                                                                                            : defaultFov;
+            nextFov =
+                !walker.posture.prone && (walker.speeds.inputY != 0.0f || !walker.sprint.forwardSprintOnly)
+                    ? sprintFov
+                    : defaultFov;
             if (reloading) {
                 gunRunSide = gunRunUp = 1.0f;
                 sprintBob = 216.0f;
@@ -328,7 +333,7 @@ void Ironsights::MovingStep(float dt) {
         bobMove = 0.0f;
     } else {
         sprintBob = 216.0f;
-        if (walker.crouched || CameraHeight() < 0.85f * walker.standingCamHeight) {
+        if (walker.posture.crouched || CameraHeight() < 0.85f * walker.posture.standingCamHeight) {
             bobMove = -0.01f;
             sideMove = -0.0125f;
         } else {
@@ -343,11 +348,12 @@ void Ironsights::BobShares() {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const HorizontalBob* hb = HorizontalBobComponent.Get();
     bobDir = hb && hb->waveslice != 0.0f ? 1.0f : -1.0f;
-    const float divX = walker.canRun ? w.feel.sprintBobAmountX : w.feel.walkBobAmountX;
-    const float divY = walker.canRun ? w.feel.sprintBobAmountY : w.feel.walkBobAmountY;
+    const float divX = walker.sprint.canRun ? w.feel.sprintBobAmountX : w.feel.walkBobAmountX;
+    const float divY = walker.sprint.canRun ? w.feel.sprintBobAmountY : w.feel.walkBobAmountY;
     sprintBobAmtX = sprintBob / divX;
     sprintBobAmtY = sprintBob / divY;
-    if (walker.allowProne && CameraHeight() <= walker.crouchingCamHeight && walker.prone && walker.moving) {
+    if (walker.posture.allowProne && CameraHeight() <= walker.posture.crouchingCamHeight &&
+        walker.posture.prone && walker.airborne.moving) {
         proneSwayX = w.feel.PistolSprintAnim ? 1.5f : 3.5f;
         proneSwayY = w.feel.PistolSprintAnim ? 2.5f : 4.5f;
     } else {
@@ -379,11 +385,11 @@ void Ironsights::HolderPitch(float dt) {
 void Ironsights::JumpStep(float now) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
-    if (walker.jumping || walker.fallingDistance > 1.25f) {
+    if (walker.airborne.jumping || walker.airborne.fallingDistance > 1.25f) {
         if (zoomed)
             jumpmove = -0.01f;
         else
-            jumpmove = now - walker.airTime < 0.175f ? 0.015f : -0.025f;
+            jumpmove = now - walker.airborne.airTime < 0.175f ? 0.015f : -0.025f;
     } else {
         jumpmove = 0.0f;
     }
@@ -426,8 +432,8 @@ void Ironsights::BobTowardZero(float dt) {
 void Ironsights::HipTarget(float dt, float hbChange, float vbChange) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    nextPosX = strafeSideAmt * walker.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
-               horizontalGunPosAmt + walker.leanAmt / 60.0f +
+    nextPosX = strafeSideAmt * walker.speeds.inputX * 0.1f + side + idleX + gunPosSide + sideMove +
+               horizontalGunPosAmt + walker.lean.leanAmt / 60.0f +
                bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX) * proneSwayX;
     nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
                w.feel.weaponUnzoomYPosition +
@@ -454,7 +460,7 @@ void Ironsights::AimViewStep(float dt) {
         const float bX = backstab ? w.feel.weaponBackstabXPosition : w.feel.weaponZoomXPosition;
         const float bY = backstab ? w.feel.weaponBackstabYPosition : w.feel.weaponZoomYPosition;
         const float bZ = backstab ? w.feel.weaponBackstabZPosition : w.feel.weaponZoomZPosition;
-        nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.inputX * 0.1f +
+        nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.speeds.inputX * 0.1f +
                    bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX);
         nextPosY = bY + raise / 1.5f + idleY + gunPosUp + switchMove + bobMove + climbMove + jumpAmt +
                    jumpmove + bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY);
@@ -469,12 +475,12 @@ void Ironsights::AimViewStep(float dt) {
     yDampSpeed = 0.09f;
     zDampSpeed = 0.15f;
     if (!vitals.canBackstab) {
-        if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->zoomSpeed = true;
+        if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->speeds.zoomSpeed = true;
         if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.block.zoomIsBlock)
             look->sensitivityAmt = look->sensitivity * w.feel.zoomSensitivity;
         BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
                    ZoomBobYawAmount, ZoomBobSpeed},
-                  dt, walker.swimming);
+                  dt, walker.surroundings.swimming);
     }
 }
 
@@ -491,8 +497,8 @@ void Ironsights::HipViewStep(float dt) {
     yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
     zDampSpeed = 0.1f;
     HipTarget(dt, hbChange, vbChange);
-    if (!walker.prone) nextPosZ += w.feel.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
-    walker.zoomSpeed = false;
+    if (!walker.posture.prone) nextPosZ += w.feel.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
+    walker.speeds.zoomSpeed = false;
     if (!zoomSfxState && IsGun(w)) {
         PlaySight(sightsDownSnd);
         zoomSfxState = true;
@@ -501,16 +507,16 @@ void Ironsights::HipViewStep(float dt) {
 
     const InputControl* input = InputComponent.Get();
     const bool fireHeld = input && input->fireHold;
-    const bool standing = CameraHeight() >= walker.standingCamHeight;
-    const float forward = walker.inputY;
-    const bool driving = walker.forwardSprintOnly
-                             ? forward != 0.0f && (walker.inputX == 0.0f || std::fabs(forward) >= 0.75f)
-                             : walker.moving;
+    const bool standing = CameraHeight() >= walker.posture.standingCamHeight;
+    const float forward = walker.speeds.inputY;
+    const bool driving = walker.sprint.forwardSprintOnly ? forward != 0.0f && (walker.speeds.inputX == 0.0f ||
+                                                                               std::fabs(forward) >= 0.75f)
+                                                         : walker.airborne.moving;
     const float step = kOffsetRate * dt;
-    if (walker.sprintActive && driving && !walker.cancelSprint && !walker.crouched && !walker.prone &&
-        standing && !zoomed && !fireHeld) {
+    if (walker.sprint.sprintActive && driving && !walker.sprint.cancelSprint && !walker.posture.crouched &&
+        !walker.posture.prone && standing && !zoomed && !fireHeld) {
         strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideSprint, step);
-        if (walker.grounded)
+        if (walker.ground.grounded)
             BobToward({SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
                        SprintBobRollAmount, SprintBobYawAmount, SprintBobSpeed},
                       dt, false);
@@ -523,18 +529,18 @@ void Ironsights::HipViewStep(float dt) {
         return;
     }
     strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideUnzoom, step);
-    if (!walker.grounded) {
+    if (!walker.ground.grounded) {
         BobTowardZero(dt);
-    } else if (walker.crouched) {
+    } else if (walker.posture.crouched) {
         BobToward({CrouchHorizontalBobAmount, CrouchVerticalBobAmount, CrouchBobPitchAmount,
                    CrouchBobRollAmount, CrouchBobYawAmount, CrouchBobSpeed},
                   dt, false);
-    } else if (standing && !walker.prone) {
-        const float roll = walker.swimming ? 2.0f * WalkBobRollAmount : WalkBobRollAmount;
+    } else if (standing && !walker.posture.prone) {
+        const float roll = walker.surroundings.swimming ? 2.0f * WalkBobRollAmount : WalkBobRollAmount;
         BobToward({WalkHorizontalBobAmount, WalkVerticalBobAmount, WalkBobPitchAmount, roll, WalkBobYawAmount,
                    WalkBobSpeed},
-                  dt, walker.swimming);
-    } else if (walker.prone) {
+                  dt, walker.surroundings.swimming);
+    } else if (walker.posture.prone) {
         BobToward({ProneHorizontalBobAmount, ProneVerticalBobAmount, ProneBobPitchAmount, ProneBobRollAmount,
                    ProneBobYawAmount, ProneBobSpeed},
                   dt, false);
@@ -577,7 +583,7 @@ void Ironsights::Update() {
     EaseModel(dt, now);
     FieldOfView(dt);
     PushBack(now);
-    if (!walker.moving)
+    if (!walker.airborne.moving)
         StandingStep(now);
     else
         MovingStep(dt);

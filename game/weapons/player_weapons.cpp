@@ -289,10 +289,10 @@ void PlayerWeapons::Update() {
     const MissionStatus* gm = Current<MissionStatus>::Get();
     const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDown();
-    const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime &&
-                      engine::Time::timeScale() > 0.0f &&
-                      !(walker && !walker->grounded && walker->sprintActive) && !switching &&
-                      !(inHand && inHand->cadence.shooting && !down) && !(walker && walker->holdingObject);
+    const bool open =
+        InputComponent && TimeSinceLevelLoad() > kSettleTime && engine::Time::timeScale() > 0.0f &&
+        !(walker && !walker->ground.grounded && walker->sprint.sprintActive) && !switching &&
+        !(inHand && inHand->cadence.shooting && !down) && !(walker && walker->surroundings.holdingObject);
     if (open) {
         GrenadeCycleStep();
         QuickThrowStep();
@@ -350,7 +350,7 @@ void PlayerWeapons::DropStep() {
     WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if ((in.dropPress || in.xboxDpadDownPress) && currentWeapon != 0 && !pullGrenadeState &&
-        !(walker && walker->sprintActive) && inHand && inHand->identity.droppable &&
+        !(walker && walker->sprint.sprintActive) && inHand && inHand->identity.droppable &&
         !inHand->identity.dropWillDupe)
         DropWeapon(currentWeapon);
 
@@ -486,8 +486,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         }
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
         if ((!target->identity.haveWeapon && index != 0) ||
-            (!target->identity.cycleSelect && !isOffhandThrow) || (walker && walker->hideWeapon) ||
-            pullGrenadeState)
+            (!target->identity.cycleSelect && !isOffhandThrow) ||
+            (walker && walker->surroundings.hideWeapon) || pullGrenadeState)
             co_return;
     }
     if (index != 0) {
@@ -522,7 +522,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         // Lower the outgoing weapon; a sprinting player already holds it low.
         if (engine::Animation* objAnim = WeaponObjAnimationComponent.Get(); outgoing && objAnim) {
             if (engine::AnimationState* pose = (*objAnim)[outgoing->SprintPoseClip()]) {
-                if (walker && (walker->canRun || walker->proneMove)) {
+                if (walker && (walker->sprint.canRun || walker->posture.proneMove)) {
                     SetNormalizedTime(*pose, 1.0f);
                 } else {
                     SetNormalizedTime(*pose, 0.0f);
@@ -582,7 +582,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             if (engine::AnimationState* pose = (*objAnim)[weapon->SprintPoseClip()]) {
                 const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
                 SetNormalizedTime(*pose, 1.0f);
-                pose->speed = walker && (walker->canRun || walker->proneMove) ? 1.5f : -1.5f;
+                pose->speed = walker && (walker->sprint.canRun || walker->posture.proneMove) ? 1.5f : -1.5f;
                 CrossFadeFromSetTime(*objAnim, *pose, kPoseFade);
             }
         }
@@ -610,7 +610,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
         if (engine::AudioSource* loop = aSources[1].Get()) loop->Stop();
 
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    const float inputY = walker ? walker->inputY : 0.0f;
+    const float inputY = walker ? walker->speeds.inputY : 0.0f;
     float strength;
     if (!deadDropped)
         strength = inputY > 0.0f ? 8.0f : inputY < 0.0f ? 2.0f : 4.0f;

@@ -489,7 +489,7 @@ void WeaponBehavior::InitializeWeapon() {
     cadence.firingPauseMinimumTime = cadence.fireRate;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo < 1 && !identity.unarmed && walker)
-        walker->hideWeapon = true;
+        walker->surroundings.hideWeapon = true;
     if (flashlight.useLight) ShowAttachedLight(flashlight.lightOn);
 
     if (identity.unarmed) return;
@@ -648,8 +648,8 @@ void WeaponBehavior::Update() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
 
     if (walker) {
-        magazine.horizontal = walker->inputX;
-        magazine.vertical = walker->inputY;
+        magazine.horizontal = walker->speeds.inputX;
+        magazine.vertical = walker->speeds.inputY;
     }
     UpdateWeaponLookDirection();
 
@@ -664,7 +664,7 @@ void WeaponBehavior::Update() {
         }
     }
     if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo <= 0 && !identity.unarmed && walker)
-        walker->hideWeapon = true;
+        walker->surroundings.hideWeapon = true;
 
     ShadingStep(Time::unscaledDeltaTime());
     RefreshOrigin();

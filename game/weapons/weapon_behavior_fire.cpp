@@ -110,7 +110,7 @@ void WeaponBehavior::OffhandStrikeStep() {
     if (!swing.offhandMeleeAttack) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     InputControl* input = InputComponent.Get();
-    if (!input || (walker && walker->holdingObject)) return;
+    if (!input || (walker && walker->surroundings.holdingObject)) return;
     const float now = Time::time();
     const bool empty = magazine.bulletsLeft <= 0 && magazine.ammo <= 0;
     const bool wanted = input->meleePress || (input->firePress && swing.meleeIfNoAmmo && empty);
@@ -119,7 +119,7 @@ void WeaponBehavior::OffhandStrikeStep() {
         PlayerWeapons* inv = PlayerWeaponsComponent.Get();
         const bool lookingDown = look && look->inputY <= -70.0f;
         const bool ready = now > cadence.startTime + cadence.readyTimeAmt;
-        const bool proneMoving = walker && walker->prone && walker->moving;
+        const bool proneMoving = walker && walker->posture.prone && walker->airborne.moving;
         if ((!lookingDown || swing.allowDownwardMelee) && !swing.meleeActive &&
             now - cadence.shootStartTime > cadence.fireRate &&
             now - swing.lastMeleeTime > swing.meleeAttackTime && !(inv && inv->offhandThrowActive) &&
@@ -219,8 +219,8 @@ void WeaponBehavior::Fire() {
     // 2. The camera is not turning the view on its own.
     if (CameraControl* cam = CameraControlComponent.Get(); cam && cam->rotating) return;
     // 3. Under water.
-    if (walker && walker->holdingBreath && !strike) {
-        const bool lowered = walker->lowerGunForSwim && walker->swimming;
+    if (walker && walker->surroundings.holdingBreath && !strike) {
+        const bool lowered = walker->surroundings.lowerGunForSwim && walker->surroundings.swimming;
         if (!cadence.fireableUnderwater || lowered) {
             if (cadence.cantFireState) {
                 PlayOtherfx(sounds.noammoSnd);
@@ -287,7 +287,7 @@ void WeaponBehavior::Fire() {
         if (shells.spawnShell) StartRoutine("SpawnShell", SpawnShell());
         ++recoil.bulletsJustFired;
     }
-    if (!(walker && walker->holdingObject)) {
+    if (!(walker && walker->surroundings.holdingObject)) {
         cadence.shootStartTime = now;
         cadence.shooting = true;
         throwing.doReleaseFire = false;
@@ -318,7 +318,7 @@ void WeaponBehavior::CancelWeaponPull() {
 engine::Routine WeaponBehavior::FireOneShot() {
     const bool strike = swing.meleeActive;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    if (strike && walker && walker->sprintActive) {
+    if (strike && walker && walker->sprint.sprintActive) {
         co_await engine::Seconds(0.15f);
         walker = FPSWalkerComponent.Get();
     }
@@ -390,7 +390,8 @@ bool WeaponBehavior::CastPellet(bool strike) {
         float capsuleRadius = 0.5f;
         if (engine::CapsuleCollider* body = capsule.Get()) capsuleRadius = body->radius();
         const Vector3 sweepDir = muzzle.weaponLookDirection + muzzle.direction;
-        const float reach = impact.rangeAmt * (1.0f + 0.5f * (walker ? walker->playerHeightMod : 0.0f));
+        const float reach =
+            impact.rangeAmt * (1.0f + 0.5f * (walker ? walker->posture.playerHeightMod : 0.0f));
         if (engine::Physics::SphereCast(camPos, 0.3f * capsuleRadius, sweepDir, hit, reach,
                                         impact.bulletMask)) {
             HitObject(hit, muzzle.direction, false);
@@ -472,7 +473,7 @@ void WeaponBehavior::LaunchProjectile() {
 
 Vector3 WeaponBehavior::SprayDirection() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    const float stance = walker && walker->crouched ? 0.75f : 1.0f;
+    const float stance = walker && walker->posture.crouched ? 0.75f : 1.0f;
     const bool selectableSemi = cadence.fireModeSelectable && cadence.semiAuto;
     float spread;
     if (Zoomed() && !IsMelee())
@@ -551,14 +552,14 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
 void WeaponBehavior::WeaponKick() {
     if (ThirdPerson()) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    const bool prone = walker && walker->prone;
+    const bool prone = walker && walker->posture.prone;
     if ((Zoomed() || prone) && !IsMelee()) {
         recoil.kickUpAmt = recoil.kickUp;
         recoil.kickSideAmt = recoil.kickSide;
         recoil.kickRollAmt = recoil.kickRoll;
     } else {
         recoil.kickRollAmt = recoil.kickRoll * 0.5f;
-        const float f = walker && walker->crouched && walker->moving ? 2.75f : 1.75f;
+        const float f = walker && walker->posture.crouched && walker->airborne.moving ? 2.75f : 1.75f;
         recoil.kickUpAmt = recoil.kickUp * f;
         recoil.kickSideAmt = recoil.kickSide * f;
     }
@@ -596,7 +597,7 @@ void WeaponBehavior::MuzzFlash() {
     engine::Transform* flash = muzzle.muzzleFlash.Get();
     if (!flash) return;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-    const bool underWater = walker && walker->holdingBreath;
+    const bool underWater = walker && walker->surroundings.holdingBreath;
     if (!underWater) {
         if (engine::GameObject* lightObj = muzzle.muzzleLightObj.Get()) {
             if (auto* light = lightObj->GetComponent<engine::Light>()) {

@@ -75,10 +75,10 @@ void WeaponBehavior::PoseStep() {
     const bool fireHeld = input && input->fireHold;
     const bool reloading = Reloading();
 
-    if (walker->hideWeapon) {
+    if (walker->surroundings.hideWeapon) {
         CancelWeaponPull();
         feel.hideAnimState = true;
-        if (walker->lowerGunForClimb) {
+        if (walker->surroundings.lowerGunForClimb) {
             if (aim) aim->climbMove = IsMelee() ? kClimbLowerMelee : kClimbLowerGun;
             cadence.canShoot = false;
             feel.sprintState = false;
@@ -97,17 +97,18 @@ void WeaponBehavior::PoseStep() {
         }
         if (aim) aim->climbMove = 0.0f;
 
-        const bool ready = (!walker->sprintActive && !walker->prone) ||
-                           (reloading && !walker->sprintReload) || walker->crouched ||
-                           (Zoomed() && !IsMelee()) || walker->cancelSprint ||
-                           (!walker->grounded && walker->jumping) || walker->fallingDistance > 0.75f ||
-                           (fireHeld && !walker->prone);
+        const bool ready = (!walker->sprint.sprintActive && !walker->posture.prone) ||
+                           (reloading && !walker->sprint.sprintReload) || walker->posture.crouched ||
+                           (Zoomed() && !IsMelee()) || walker->sprint.cancelSprint ||
+                           (!walker->ground.grounded && walker->airborne.jumping) ||
+                           walker->airborne.fallingDistance > 0.75f || (fireHeld && !walker->posture.prone);
         if (ready) {
             EnterLoweredPose(false);
             magazine.sprintReloadState = false;
         } else {
-            const bool driving = walker->forwardSprintOnly ? magazine.vertical != 0.0f : walker->moving;
-            EnterLoweredPose(driving || (walker->prone && magazine.horizontal != 0.0f));
+            const bool driving =
+                walker->sprint.forwardSprintOnly ? magazine.vertical != 0.0f : walker->airborne.moving;
+            EnterLoweredPose(driving || (walker->posture.prone && magazine.horizontal != 0.0f));
         }
     }
 
@@ -116,8 +117,9 @@ void WeaponBehavior::PoseStep() {
     const char* clip = SprintPoseClip();
     const float speed = feel.PistolSprintAnim ? 4.0f : 2.0f;
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    const bool showLowered = walker->moving && !cadence.canShoot && !walker->hideWeapon &&
-                             !walker->crouched && !reloading && !walker->cancelSprint;
+    const bool showLowered = walker->airborne.moving && !cadence.canShoot &&
+                             !walker->surroundings.hideWeapon && !walker->posture.crouched && !reloading &&
+                             !walker->sprint.cancelSprint;
     if (showLowered) {
         if (!feel.sprintAnimState) {
             feel.sprintAnimState = true;
@@ -152,7 +154,7 @@ void WeaponBehavior::WeaponRoll() {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const bool backstab = vitals && vitals->canBackstab;
 
-    if (walker->canRun)
+    if (walker->sprint.canRun)
         feel.rollBobAmt = feel.sprintRollBob;
     else if (zoomed && !Reloading() && gun)
         feel.rollBobAmt = feel.zoomRollBob;
@@ -167,7 +169,7 @@ void WeaponBehavior::WeaponRoll() {
         else if (block.zoomIsBlock && zoomed)
             feel.weapRollAmt = feel.blockRoll;
     }
-    feel.strafeSmoothed = engine::Math::Lerp(feel.strafeSmoothed, walker->inputX, 7.0f * dt);
+    feel.strafeSmoothed = engine::Math::Lerp(feel.strafeSmoothed, walker->speeds.inputX, 7.0f * dt);
     // How far the model must turn to reach its neutral roll; the roll is driven by it, so the model
     // settles where the return balances the lean terms.
     feel.rollNeutralAngle =

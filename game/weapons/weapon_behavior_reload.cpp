@@ -70,11 +70,11 @@ void WeaponBehavior::FillMagazine() {
 engine::Routine WeaponBehavior::Reload() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     const bool sprintBlocked =
-        walker && walker->sprintActive &&
+        walker && walker->sprint.sprintActive &&
         (std::fabs(magazine.horizontal) > kSprintInput || std::fabs(magazine.vertical) > kSprintInput) &&
-        !(walker->cancelSprint || walker->sprintReload);
+        !(walker->sprint.cancelSprint || walker->sprint.sprintReload);
     if (swing.meleeActive || LevelTime() <= PlayerWeapons::kSettleTime || sprintBlocked ||
-        (walker && walker->hideWeapon) || magazine.ammo < 1)
+        (walker && walker->surroundings.hideWeapon) || magazine.ammo < 1)
         co_return;
 
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
@@ -195,16 +195,16 @@ void WeaponBehavior::FrameReloadHandling() {
     InputControl* input = InputComponent.Get();
     const bool fireHeld = input && input->fireHold;
     const float now = Time::time();
-    const bool sprintingOff = walker && walker->sprintActive && !walker->sprintReload && !fireHeld &&
-                              !walker->cancelSprint && walker->moving;
+    const bool sprintingOff = walker && walker->sprint.sprintActive && !walker->sprint.sprintReload &&
+                              !fireHeld && !walker->sprint.cancelSprint && walker->airborne.moving;
     const bool firingThrough = fireHeld && IsShellByShell() &&
                                magazine.bulletsReloaded >= 2 * magazine.bulletsToReload && ShellStepDue(now);
-    const bool hidden = walker && walker->hideWeapon;
+    const bool hidden = walker && walker->surroundings.hideWeapon;
     if (sprintingOff || firingThrough || hidden) {
         CancelReload();
         return;
     }
-    const bool canReloadHere = cadence.canShoot || (walker && walker->sprintReload);
+    const bool canReloadHere = cadence.canShoot || (walker && walker->sprint.sprintReload);
     if (magazine.bulletsLeft <= 0 && now - cadence.shootStartTime > cadence.fireRate && canReloadHere &&
         magazine.ammo >= 1 && !Reloading() && !Switching() &&
         now > cadence.startTime + cadence.readyTimeAmt) {

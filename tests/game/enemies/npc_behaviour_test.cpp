@@ -78,14 +78,14 @@ TEST(NpcBehaviour, TheTargetSearchSeesACrouchingOrProneOrNoisyPlayerWithinItsOwn
         {"prone", true, true, false, 9.5f, false},      {"heard crouched", true, false, true, 29.5f, true},
     };
     for (const Case& c : cases) {
-        walker.crouched = c.crouched;
-        walker.prone = c.prone;
+        walker.posture.crouched = c.crouched;
+        walker.posture.prone = c.prone;
         ai.heardPlayer = c.heard;
         ai.target = nullptr;
         run.registry().FindClosestTarget(ai.gameObject(), &ai, player + Vector3(0, 0, c.distance), 30.0f, 2);
         EXPECT_EQ(ai.TargetIsPlayer(), c.found) << c.pose << " at " << c.distance;
     }
-    walker.crouched = walker.prone = false;
+    walker.posture.crouched = walker.posture.prone = false;
 }
 
 TEST(NpcBehaviour, AnAllyFollowsThePlayerAndTheUseActionTogglesItsFollowing) {
@@ -153,11 +153,11 @@ TEST(NpcBehaviour, APlayerBehindAnUnalertedNpcIsSeenOnlyWhenSprinting) {
     ai.CanSeeTarget();
     EXPECT_FALSE(ai.targetVisible);
     EXPECT_TRUE(ai.playerIsBehind);
-    run.player().walker().sprintActive = true;
+    run.player().walker().sprint.sprintActive = true;
     ai.CanSeeTarget();
     EXPECT_TRUE(ai.targetVisible);
     EXPECT_FALSE(ai.playerIsBehind);
-    run.player().walker().sprintActive = false;
+    run.player().walker().sprint.sprintActive = false;
 }
 
 TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
@@ -170,8 +170,8 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
                                             .ai = {{"walkSpeed", 1}}})}}));
         game::WeaponBehavior* weapon = game::PlayerWeapons::instance->CurrentWeaponBehaviorComponent.Get();
         ASSERT_NE(weapon, nullptr);
-        run.player().walker().crouched = true;    // out of its search range: it can only hear
-        run.player().walker().dropTime = -10.0f;  // nothing dropped lately
+        run.player().walker().posture.crouched = true;         // out of its search range: it can only hear
+        run.player().walker().surroundings.dropTime = -10.0f;  // nothing dropped lately
         run.h().Simulate(1.2f);
         weapon->cadence.silentShots = silenced;
         weapon->cadence.shootStartTime = engine::Time::time();
@@ -185,7 +185,7 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
         run.h().Simulate(1.5f);
         EXPECT_LT(run.Find("Listener")->transform()->position().z, before - 1.0f)
             << "it runs towards the shot";
-        run.player().walker().crouched = false;
+        run.player().walker().posture.crouched = false;
     }
 }
 

@@ -64,10 +64,10 @@ TEST(NpcRegistry, EntriesOfNpcsThatAreGoneArePassedOverByEveryPass) {
     EXPECT_FALSE(reg.Npcs[0]);
     game::AI& hunter = run.Ai("Hunter");
     hunter.target = nullptr;
-    run.player().walker().crouched = true;  // the player is out of the hunter's range
+    run.player().walker().posture.crouched = true;  // the player is out of the hunter's range
     reg.FindClosestTarget(hunter.gameObject(), &hunter, hunter.transform()->position(), 30.0f, 2);
     EXPECT_EQ(hunter.TargetAIComponent.Get(), &run.Ai("Prey"));
-    run.player().walker().crouched = false;
+    run.player().walker().posture.crouched = false;
 
     reg.MoveFolowingNpcs(Vector3(-10, 0, -10));
     EXPECT_FALSE(run.Ai("Prey").followPlayer);

@@ -117,14 +117,14 @@ TEST(InputControl, CrouchTwiceStandsTheBodyBackUp) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.input().Crouch();
-    EXPECT_TRUE(run.walker().crouched);
-    EXPECT_TRUE(run.walker().crouchState);
+    EXPECT_TRUE(run.walker().posture.crouched);
+    EXPECT_TRUE(run.walker().posture.crouchState);
     run.h().Simulate(0.1f);
     EXPECT_TRUE(run.h().log().Contains("crouchState True"));
     run.input().Crouch();
     EXPECT_FALSE(run.input().crouchHold);
-    EXPECT_FALSE(run.walker().crouched);
-    EXPECT_FALSE(run.walker().crouchState);
+    EXPECT_FALSE(run.walker().posture.crouched);
+    EXPECT_FALSE(run.walker().posture.crouchState);
 }
 
 TEST(InputControl, NamedButtonsArePressesForOneFrameAndHoldsWhileDown) {
@@ -217,11 +217,11 @@ TEST(InputControl, HoldingWWalksAndShiftSprints) {
     run.h().Simulate(1.5f);
     EXPECT_FLOAT_EQ(run.input().moveY, 1.0f) << "the stick is fully forward";
     EXPECT_FALSE(run.input().sprintHold);
-    EXPECT_NEAR(run.HorizontalSpeed(), run.walker().walkSpeed, 0.3f) << "walking";
+    EXPECT_NEAR(run.HorizontalSpeed(), run.walker().speeds.walkSpeed, 0.3f) << "walking";
     run.inputSystem().KeyEvent("Left Shift", true);
     run.h().Simulate(1.5f);
     EXPECT_TRUE(run.input().sprintHold);
-    EXPECT_GT(run.HorizontalSpeed(), run.walker().walkSpeed + 1.0f) << "sprinting";
+    EXPECT_GT(run.HorizontalSpeed(), run.walker().speeds.walkSpeed + 1.0f) << "sprinting";
     run.h().engine().RemoveModule(&kit);
 }
 

@@ -45,7 +45,7 @@ TEST_P(WalkSpeed, SettlesAtTheWalkSpeedScaledByDirection) {
     run.Stick(c.x, c.y);
     run.h().Simulate(1.0f);
     EXPECT_NEAR(run.HorizontalSpeed(), c.expected, 0.08f);
-    EXPECT_FALSE(run.walker().canRun) << "walking, not sprinting";
+    EXPECT_FALSE(run.walker().sprint.canRun) << "walking, not sprinting";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,9 +62,9 @@ TEST(Locomotion, WalkingBackwardSlowsToSixtyPercentOverAboutPointFourSeconds) {
     ASSERT_TRUE(run.Load({.geometry = {SlickFloor()}}));
     run.Stick(0.0f, -1.0f);
     run.h().Simulate(0.2f);
-    EXPECT_GT(run.walker().speedAmtY, 0.7f);
+    EXPECT_GT(run.walker().speeds.speedAmtY, 0.7f);
     run.h().Simulate(0.25f);
-    EXPECT_FLOAT_EQ(run.walker().speedAmtY, 0.6f);
+    EXPECT_FLOAT_EQ(run.walker().speeds.speedAmtY, 0.6f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,16 +78,16 @@ TEST(Locomotion, SprintRunsOnFiveSecondsOfStaminaThenCatchesBreathOnceAndRefills
     const float pushed = engine::Time::time();
     run.Stick(0.0f, 1.0f);  // full forward on the virtual joystick sprints
     run.h().Simulate(1.0f);
-    ASSERT_TRUE(run.walker().canRun);
+    ASSERT_TRUE(run.walker().sprint.canRun);
     EXPECT_GT(run.HorizontalSpeed(), 8.5f);
 
-    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().canRun; }, 600));
+    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().sprint.canRun; }, 600));
     EXPECT_NEAR(engine::Time::time() - pushed, 5.0f, 0.1f) << "five seconds of sprint";
     EXPECT_LE(run.walker().stamina(), 0.0f);
-    EXPECT_FALSE(run.walker().sprintActive);
+    EXPECT_FALSE(run.walker().sprint.sprintActive);
 
     run.h().Simulate(2.5f);  // still pushing forward: walking, out of breath
-    EXPECT_FALSE(run.walker().canRun);
+    EXPECT_FALSE(run.walker().sprint.canRun);
     EXPECT_LE(run.walker().stamina(), 0.0f) << "no slow refill while exhausted";
     EXPECT_EQ(run.PlayedAt(breath), 1);
     run.h().Simulate(0.7f);
@@ -101,13 +101,13 @@ TEST(Locomotion, FiringWhileSprintingEndsTheSprintAndSprintingEndsAiming) {
     run.player().zoomed = true;
     run.Stick(0.0f, 1.0f);
     run.h().Simulate(0.3f);
-    ASSERT_TRUE(run.walker().canRun);
+    ASSERT_TRUE(run.walker().sprint.canRun);
     EXPECT_FALSE(run.player().zoomed) << "sprinting ends aiming";
 
     run.input().Fire(true);
     run.h().Simulate(0.1f);
-    EXPECT_FALSE(run.walker().sprintActive);
-    EXPECT_FALSE(run.walker().canRun);
+    EXPECT_FALSE(run.walker().sprint.sprintActive);
+    EXPECT_FALSE(run.walker().sprint.canRun);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +117,9 @@ TEST(Locomotion, AJumpLeavesTheGroundAtTheSpeedThatReachesItsHeight) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     // 4 / (1 + 0.12) for a 2-unit capsule: the stored apex height.
-    EXPECT_NEAR(run.walker().jumpSpeed, 3.5714f, 1e-3f);
+    EXPECT_NEAR(run.walker().speeds.jumpSpeed, 3.5714f, 1e-3f);
     run.input().Jump(true);
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().jumping; }, 60));
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().airborne.jumping; }, 60));
     // √(2 × 3.57 × 9.81)
     EXPECT_NEAR(run.Velocity().y, 8.37f, 0.02f);
     EXPECT_EQ(run.h().log().Count("jump in"), 1);
@@ -130,10 +130,10 @@ TEST(Locomotion, HoldingJumpJumpsAgainOnlyOncePointThreeFiveSecondsHavePassedSin
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.input().Jump(true);  // and never released
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().jumping; }, 60));
-    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().jumping; }, 120)) << "landed";
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().jumping; }, 120)) << "jumped again";
-    const float gap = run.walker().jumpTimer - run.walker().landStartTime;
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().airborne.jumping; }, 60));
+    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().airborne.jumping; }, 120)) << "landed";
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().airborne.jumping; }, 120)) << "jumped again";
+    const float gap = run.walker().airborne.jumpTimer - run.walker().airborne.landStartTime;
     EXPECT_GT(gap, 0.35f);
     EXPECT_LT(gap, 0.35f + 0.05f);
     EXPECT_EQ(run.h().log().Count("jump in"), 2);
@@ -173,14 +173,15 @@ TEST_P(Fall, HurtsOnlyBeyondFiveAndAHalfUnitsAndNeverIntoWater) {
     const FallCase& c = GetParam();
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    const engine::AssetPath land = run.walker().landfx;
+    const engine::AssetPath land = run.walker().airborne.landfx;
     ASSERT_FALSE(land.empty()) << "the floor's landing sound";
     // The body is let go with its feet `drop` above the floor.
     run.body().SetPosition({0.0f, 1.0f + c.drop, 0.0f});
     run.body().SetVelocity(Vector3(0.0f));
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().falling; }, 30));
-    if (c.water) run.walker().inWater = true;  // as a water zone keeps it while the body is in it
-    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().falling; }, 300)) << "landed";
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().airborne.falling; }, 30));
+    if (c.water)
+        run.walker().surroundings.inWater = true;  // as a water zone keeps it while the body is in it
+    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().airborne.falling; }, 300)) << "landed";
     run.h().Step(2);
     EXPECT_NEAR(100.0f - run.player().hitPoints, c.damage, 0.5f);
     EXPECT_EQ(run.gm().Health, static_cast<int>(run.player().hitPoints)) << "the HUD shows it";
@@ -198,7 +199,7 @@ TEST(Locomotion, FallingDamageIsTheDepthTimesTheMultiplier) {
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.walker().CalculateFallingDamage(6.0f);
     EXPECT_FLOAT_EQ(run.player().hitPoints, 88.0f);
-    run.walker().fallDamageMultiplier = 0.0f;
+    run.walker().airborne.fallDamageMultiplier = 0.0f;
     run.walker().CalculateFallingDamage(6.0f);
     EXPECT_FLOAT_EQ(run.player().hitPoints, 88.0f);
 }
@@ -212,8 +213,8 @@ TEST(Locomotion, AWallAheadStopsForwardInputAtOnceButLetsTheBodyBackAway) {
     ASSERT_TRUE(run.Load({.geometry = {Floor(), Box("Wall", {0.0f, 1.5f, 1.1f}, {6.0f, 3.0f, 1.0f})}}));
     run.Stick(0.0f, 0.8f);
     run.h().Simulate(0.5f);
-    EXPECT_EQ(run.walker().inputY, 0.0f);
-    EXPECT_EQ(run.walker().inputYSmoothed, 0.0f) << "not eased: stopped at once";
+    EXPECT_EQ(run.walker().speeds.inputY, 0.0f);
+    EXPECT_EQ(run.walker().speeds.inputYSmoothed, 0.0f) << "not eased: stopped at once";
     EXPECT_LT(run.Position().z, 0.2f);
     run.Stick(0.0f, -0.8f);
     run.h().Simulate(0.5f);
@@ -252,8 +253,8 @@ TEST(Locomotion, StandingUpUnderALowCeilingIsRefusedUntilThereIsRoom) {
     ASSERT_TRUE(run.Load({.geometry = {Floor(), Box("Ceiling", {0.0f, 1.85f, 5.0f}, {6.0f, 0.5f, 6.0f})}}));
     run.input().Crouch();
     run.h().Simulate(1.0f);  // posture changes wait for the scene to settle
-    ASSERT_TRUE(run.walker().crouched);
-    EXPECT_NEAR(run.walker().capsule->height(), run.walker().crouchingCapsuleHeight, 1e-4f);
+    ASSERT_TRUE(run.walker().posture.crouched);
+    EXPECT_NEAR(run.walker().capsule->height(), run.walker().posture.crouchingCapsuleHeight, 1e-4f);
 
     run.Stick(0.0f, 0.8f);
     ASSERT_TRUE(run.h().StepUntil([&] { return run.Position().z > 5.0f; }, 600)) << "crawled in";
@@ -261,9 +262,9 @@ TEST(Locomotion, StandingUpUnderALowCeilingIsRefusedUntilThereIsRoom) {
     run.h().Simulate(0.3f);
     run.input().Crouch();
     run.h().Simulate(0.5f);
-    EXPECT_TRUE(run.walker().crouched);
+    EXPECT_TRUE(run.walker().posture.crouched);
     EXPECT_TRUE(run.input().crouchHold);
-    EXPECT_NEAR(run.walker().capsule->height(), run.walker().crouchingCapsuleHeight, 1e-4f);
+    EXPECT_NEAR(run.walker().capsule->height(), run.walker().posture.crouchingCapsuleHeight, 1e-4f);
     EXPECT_LT(run.Position().y, 1.0f) << "still low";
 
     run.Stick(0.0f, 0.8f);
@@ -271,7 +272,7 @@ TEST(Locomotion, StandingUpUnderALowCeilingIsRefusedUntilThereIsRoom) {
     run.Stick(0.0f, 0.0f);
     run.input().Crouch();
     run.h().Simulate(0.6f);
-    EXPECT_FALSE(run.walker().crouched);
+    EXPECT_FALSE(run.walker().posture.crouched);
     EXPECT_NEAR(run.walker().capsule->height(), 2.0f, 1e-4f);
 }
 
@@ -284,12 +285,12 @@ TEST(Locomotion, LeaningReachesOutOnlyWhereTheHeadHasRoom) {
         SCOPED_TRACE(button);
         run.inputSystem().NamedButtonEvent(button, true);
         run.h().Simulate(0.6f);
-        EXPECT_FLOAT_EQ(run.walker().leanAmt, lean);
-        EXPECT_NEAR(run.walker().leanPos, lean, 0.02f) << "eased there";
+        EXPECT_FLOAT_EQ(run.walker().lean.leanAmt, lean);
+        EXPECT_NEAR(run.walker().lean.leanPos, lean, 0.02f) << "eased there";
         EXPECT_EQ(run.walker().leanCol->enabled(), lean != 0.0f);
         run.inputSystem().NamedButtonEvent(button, false);
         run.h().Simulate(0.6f);
-        EXPECT_EQ(run.walker().leanAmt, 0.0f);
+        EXPECT_EQ(run.walker().lean.leanAmt, 0.0f);
     }
 }
 
@@ -297,20 +298,20 @@ TEST(Locomotion, AHeldBreathDrownsThenHurtsEveryOnePointSevenFiveSecondsAndSurfa
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     game::FPSRigidBodyWalker& w = run.walker();
-    w.holdBreathDuration = 3.0f;  // as a water zone's diver: under since now
-    w.holdingBreath = true;
-    w.diveStartTime = engine::Time::time();
+    w.surroundings.holdBreathDuration = 3.0f;  // as a water zone's diver: under since now
+    w.surroundings.holdingBreath = true;
+    w.surroundings.diveStartTime = engine::Time::time();
     run.h().Simulate(1.9f);
-    EXPECT_FALSE(w.drowning);
+    EXPECT_FALSE(w.surroundings.drowning);
     run.h().Simulate(0.2f);
-    EXPECT_TRUE(w.drowning) << "two thirds of the breath";
+    EXPECT_TRUE(w.surroundings.drowning) << "two thirds of the breath";
     run.h().Simulate(1.0f);
     EXPECT_EQ(run.player().hitPoints, 93.0f) << "out of breath: the first tick";
     run.h().Simulate(1.75f);
     EXPECT_EQ(run.player().hitPoints, 86.0f);
-    w.holdingBreath = false;
+    w.surroundings.holdingBreath = false;
     run.h().Step(2);
-    EXPECT_FALSE(w.drowning);
+    EXPECT_FALSE(w.surroundings.drowning);
     EXPECT_EQ(run.PlayedAt(run.player().gasp), 1);
 }
 
@@ -350,8 +351,8 @@ TEST(Locomotion, AfterTheFinalDeathTheCameraTargetSinksToTheProneHeight) {
     run.player().ApplyDamage(150.0f);
     run.gm().LetHimDie();
     run.h().Simulate(0.6f);
-    EXPECT_EQ(run.walker().midPos, run.walker().proneCamHeight);
-    EXPECT_LT(run.walker().capsule->height(), run.walker().crouchingCapsuleHeight);
+    EXPECT_EQ(run.walker().posture.midPos, run.walker().posture.proneCamHeight);
+    EXPECT_LT(run.walker().capsule->height(), run.walker().posture.crouchingCapsuleHeight);
     EXPECT_LT(std::fabs(run.Position().z), 0.05f) << "the dead do not walk";
 }
 

@@ -158,7 +158,7 @@ bool PlayerRun::Settle(float seconds) {
     // A few frames first: the ground is only known after the first physics steps.
     harness_->Step(3);
     const int frames = static_cast<int>(seconds * 60.0f);
-    return harness_->StepUntil([this] { return walker().grounded && std::fabs(Velocity().y) < 0.05f; },
+    return harness_->StepUntil([this] { return walker().ground.grounded && std::fabs(Velocity().y) < 0.05f; },
                                frames);
 }
 

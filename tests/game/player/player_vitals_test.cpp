@@ -174,7 +174,7 @@ TEST(Vitals, PainSoundsAreHalfASecondOrMoreApart) {
 
 TEST(Vitals, AHitUnderWaterPlaysTheDrowningPainOnlyWhenThereIsOne) {
     Hurt t;
-    t.run.walker().holdingBreath = true;
+    t.run.walker().surroundings.holdingBreath = true;
     const engine::AssetPath drown = t.p().painDrown;
     t.p().painDrown = {};
     t.p().ApplyDamage(35.0f);
@@ -368,12 +368,12 @@ TEST(Vitals, TheBulletTimeKeyTogglesSlowMotionAndTheWalkersSpeed) {
     Hurt t;
     t.run.Press("Bullet Time");
     EXPECT_TRUE(t.p().bulletTimeActive);
-    EXPECT_EQ(t.run.walker().moveSpeedMult, 2.0f);
+    EXPECT_EQ(t.run.walker().speeds.moveSpeedMult, 2.0f);
     t.run.h().Simulate(1.0f);
     EXPECT_TRUE(t.p().bullettimefxstate);
     t.run.Press("Bullet Time");
     EXPECT_FALSE(t.p().bulletTimeActive);
-    EXPECT_EQ(t.run.walker().moveSpeedMult, 1.0f);
+    EXPECT_EQ(t.run.walker().speeds.moveSpeedMult, 1.0f);
     t.run.h().Simulate(2.0f);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(t.p().bullettimefxstate);
@@ -402,8 +402,8 @@ TEST(Vitals, DieStopsTheBodyAndChangesNoHitPoints) {
     EXPECT_TRUE(t.run.h().log().Contains("die "));
     EXPECT_FALSE(t.p().bulletTimeActive);
     EXPECT_EQ(t.p().hitPoints, 0.0f);
-    EXPECT_EQ(t.run.walker().inputY, 0.0f);
-    EXPECT_TRUE(t.run.walker().cancelSprint);
+    EXPECT_EQ(t.run.walker().speeds.inputY, 0.0f);
+    EXPECT_TRUE(t.run.walker().sprint.cancelSprint);
     EXPECT_TRUE(t.p().otherfx->isPlaying()) << "the death sound";
 }
 

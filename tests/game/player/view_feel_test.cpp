@@ -56,7 +56,7 @@ TEST(ViewFeel, TheCameraSitsAtTheWalkersEyeHeightOverTheBody) {
     EXPECT_NEAR(eye.x, body.x, 1e-3f);
     EXPECT_NEAR(eye.z, body.z, 1e-3f);
     // Idle breathing moves it by at most 0.015.
-    EXPECT_NEAR(eye.y - body.y, run.walker().midPos, 0.02f);
+    EXPECT_NEAR(eye.y - body.y, run.walker().posture.midPos, 0.02f);
     EXPECT_EQ(run.camera().parent()->position(), eye) << "the rig goes with it";
 }
 
@@ -198,14 +198,14 @@ TEST(ViewFeel, NoFootstepInTheAirOrJustAfterALanding) {
     game::FPSRigidBodyWalker& walker = run.walker();
     const float now = engine::Time::time();
 
-    walker.landStartTime = now - 0.2f;
+    walker.airborne.landStartTime = now - 0.2f;
     steps.FootstepSfx();
     EXPECT_EQ(steps.stepsPlayed(), 0) << "0.2 s after landing";
-    walker.landStartTime = now - 0.4f;
-    walker.grounded = false;
+    walker.airborne.landStartTime = now - 0.4f;
+    walker.ground.grounded = false;
     steps.FootstepSfx();
     EXPECT_EQ(steps.stepsPlayed(), 0) << "in the air";
-    walker.grounded = true;
+    walker.ground.grounded = true;
     steps.FootstepSfx();
     EXPECT_EQ(steps.stepsPlayed(), 1) << "0.4 s after landing, on the ground";
 }
@@ -241,11 +241,11 @@ TEST_P(StepSurface, PicksTheClipsOfThePostureOrTheSurface) {
     steps.materialType = c.materialType;
 
     game::FPSRigidBodyWalker& walker = run.walker();
-    walker.prone = c.prone;
-    walker.climbing = c.climbing;
-    walker.inWater = c.inWater;
-    walker.holdingBreath = c.holdingBreath;
-    walker.landStartTime = engine::Time::time() - 1.0f;
+    walker.posture.prone = c.prone;
+    walker.surroundings.climbing = c.climbing;
+    walker.surroundings.inWater = c.inWater;
+    walker.surroundings.holdingBreath = c.holdingBreath;
+    walker.airborne.landStartTime = engine::Time::time() - 1.0f;
     steps.FootstepSfx();
     EXPECT_EQ(steps.footStepClip(), (steps.*c.played)[0]);
     EXPECT_FLOAT_EQ(steps.volumeAmt(), c.volume);
@@ -290,7 +290,7 @@ TEST(ViewFeel, TerrainTexturesPickTheFirstMatchingSurfaceAndWithoutATerrainTheLa
     steps.dirtSteps = {PlayerRun::Clip("dirt", 0.05f)};
     steps.dirtStepVol = 0.7f;
     steps.materialType = "Dirt";
-    run.walker().landStartTime = engine::Time::time() - 1.0f;
+    run.walker().airborne.landStartTime = engine::Time::time() - 1.0f;
     steps.FootstepSfx();
     steps.materialType = "Metal";  // metal has no clips: were the tag read, nothing would play
     steps.onTerrain = true;

@@ -253,7 +253,7 @@ TEST(PlayerWeapons, OnTheFinalDeathTheWeaponIsThrownAndTheHandsAreEmpty) {
         PastTheStart(run);
         run.Stick(0.0f, forward);
         run.h().Simulate(0.3f);
-        ASSERT_EQ(run.walker().inputY > 0.0f, forward > 0.0f);
+        ASSERT_EQ(run.walker().speeds.inputY > 0.0f, forward > 0.0f);
         engine::GameObject& rifle = *Slot(1).gameObject();
 
         run.player().hitPoints = 0.0f;

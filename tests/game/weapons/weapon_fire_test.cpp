@@ -153,7 +153,7 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
             g.cadence.semiAuto = c.selectableSemi;
         }));
         run.run().player().zoomed = c.zoomed;
-        run.run().walker().crouched = c.crouched;
+        run.run().walker().posture.crouched = c.crouched;
         WeaponBehavior& gun = run.gun();
         const float limit = 0.06f * c.factor;
         float maxX = 0.0f, maxY = 0.0f, sumX = 0.0f;
@@ -308,7 +308,7 @@ TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheH
     EXPECT_EQ(run.gun().magazine.ammo, 0);
     EXPECT_EQ(run.h().log().Count("ammo decrement"), 2);
     EXPECT_EQ(run.h().log().Count("buy more grenade ?"), 1);
-    EXPECT_TRUE(run.run().walker().hideWeapon);
+    EXPECT_TRUE(run.run().walker().surroundings.hideWeapon);
     engine::GameObject* grenade = run.gun().projectiles.projectile.Get();
     ASSERT_TRUE(grenade);
     EXPECT_TRUE(grenade->activeSelf());

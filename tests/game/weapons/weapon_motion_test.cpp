@@ -139,7 +139,7 @@ TEST(WeaponMotion, SprintingLowersTheWeaponAndFireWaitsForItsRecoveryAfterward) 
 
         run.Stick(0.0f, 1.0f);
         run.h().Simulate(0.8f);
-        ASSERT_TRUE(run.walker().canRun) << r.slot;
+        ASSERT_TRUE(run.walker().sprint.canRun) << r.slot;
         EXPECT_FALSE(w.cadence.canShoot) << r.slot;
         EXPECT_FALSE(w.feel.sprintState);
         EXPECT_GT(Inventory().sprintSwitchTime, switchBefore) << "the pose change is reported";
@@ -176,7 +176,7 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_TRUE(aim.aimView());
     EXPECT_FALSE(aim.zoomSfxState);
     EXPECT_TRUE(aim.aSource->isPlaying()) << "the sights-up sound";
-    EXPECT_TRUE(run.walker().zoomSpeed);
+    EXPECT_TRUE(run.walker().speeds.zoomSpeed);
     EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity * rifle.feel.zoomSensitivity);
     run.h().Simulate(1.0f);
     EXPECT_FALSE(aim.aSource->isPlaying()) << "played once, not again while aiming";
@@ -189,7 +189,7 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_FALSE(aim.aimView());
     EXPECT_TRUE(aim.zoomSfxState);
     EXPECT_TRUE(aim.aSource->isPlaying()) << "the sights-down sound";
-    EXPECT_FALSE(run.walker().zoomSpeed);
+    EXPECT_FALSE(run.walker().speeds.zoomSpeed);
     EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity);
     run.h().Simulate(1.0f);
     EXPECT_NEAR(Fov(run), aim.defaultFov, 0.5f);
@@ -402,14 +402,15 @@ TEST(WeaponMotion, AJumpLiftsTheWeaponAtFirstThenDropsItUntilTheLanding) {
     Ironsights& aim = Aim(run);
     EXPECT_EQ(aim.jumpmove, 0.0f);
     run.input().Jump(true);
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().jumping; }, 60));
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.walker().airborne.jumping; }, 60));
     run.input().Jump(false);
-    ASSERT_TRUE(run.h().StepUntil([&] { return Now() - run.walker().airTime < 0.1f; }, 30));
+    ASSERT_TRUE(run.h().StepUntil([&] { return Now() - run.walker().airborne.airTime < 0.1f; }, 30));
     run.h().Step();
     EXPECT_FLOAT_EQ(aim.jumpmove, 0.015f) << "lifted just after take-off";
-    run.h().StepUntil([&] { return Now() - run.walker().airTime > 0.2f; }, 60);
+    run.h().StepUntil([&] { return Now() - run.walker().airborne.airTime > 0.2f; }, 60);
     EXPECT_FLOAT_EQ(aim.jumpmove, -0.025f) << "dropped for the rest of the jump";
-    ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().jumping && run.walker().grounded; }, 240));
+    ASSERT_TRUE(
+        run.h().StepUntil([&] { return !run.walker().airborne.jumping && run.walker().ground.grounded; }, 240));
     run.h().Step();
     EXPECT_EQ(aim.jumpmove, 0.0f);
 }

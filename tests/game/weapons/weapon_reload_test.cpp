@@ -115,7 +115,7 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
         {"lowered, reloading while sprinting allowed",
          [](WeaponRun& r) {
              r.run().Stick(0.0f, 1.0f);
-             r.run().walker().sprintReload = true;
+             r.run().walker().sprint.sprintReload = true;
          },
          true},
         {"no reserve", [](WeaponRun& r) { r.gun().magazine.ammo = 0; }, false},
