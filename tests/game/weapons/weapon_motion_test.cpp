@@ -409,8 +409,8 @@ TEST(WeaponMotion, AJumpLiftsTheWeaponAtFirstThenDropsItUntilTheLanding) {
     EXPECT_FLOAT_EQ(aim.jumpmove, 0.015f) << "lifted just after take-off";
     run.h().StepUntil([&] { return Now() - run.walker().airborne.airTime > 0.2f; }, 60);
     EXPECT_FLOAT_EQ(aim.jumpmove, -0.025f) << "dropped for the rest of the jump";
-    ASSERT_TRUE(
-        run.h().StepUntil([&] { return !run.walker().airborne.jumping && run.walker().ground.grounded; }, 240));
+    ASSERT_TRUE(run.h().StepUntil(
+        [&] { return !run.walker().airborne.jumping && run.walker().ground.grounded; }, 240));
     run.h().Step();
     EXPECT_EQ(aim.jumpmove, 0.0f);
 }
