@@ -133,8 +133,10 @@ void BM_MenuFrame(benchmark::State& state) {
         state.SkipWithError("Menu did not load");
         return;
     }
-    for (int warm = 0; warm < 120; ++warm) g.engine->Frame();
     auto* menu = g.engine->world().FindObjectOfType<game::Menu>();
+    // One whole entrance first, so the lists that tweens finishing use have their size.
+    menu->ButtonEntrance();
+    for (int warm = 0; warm < 120; ++warm) g.engine->Frame();
     constexpr int kFramesPerEntrance = 60;
     int64_t frame = 0, steadyFrames = 0, steadyAllocations = 0;
     for (auto _ : state) {
