@@ -198,6 +198,11 @@ bool GameManager::Validate(std::string& error) const {
 
 int GameManager::ChooseMission() {
     const int available = static_cast<int>(std::min(PlayerPos.size(), Levels.size()));
+    if (!testLevel && !Keys::SelectedLevel.Exists()) {
+        // A fresh store (a mission scene started directly): nothing is wrong, mission 1 is the start.
+        Log::Info("GameManager: no mission chosen yet; playing mission 1");
+        return 1;
+    }
     if (SelectedLevel >= 1 && SelectedLevel <= available) return SelectedLevel;
     // Only a damaged store or a test set-up gets here; mission 1 keeps the game playable.
     Log::Error("GameManager: ", testLevel ? "the test level " : "the stored \"SelectedLevel\" ",

@@ -70,6 +70,8 @@ long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers their own report names the fault; the case line printed before it says which.
 void OnFatal(int sig) {
     const char prefix[] = "\ncs_content_fuzz: CRASH in ";
     (void)!::write(2, prefix, sizeof prefix - 1);
@@ -78,6 +80,7 @@ void OnFatal(int sig) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+#endif
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

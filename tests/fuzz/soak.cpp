@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
         std::cerr << "usage: cs_soak --content DIR [--minutes N (2 or more)]\n";
         return 2;
     }
+    // Warnings and errors show; the game's chatter would only slow the run.
+    engine::StreamLogSink errors(stderr);
+    engine::Log::AddSink(&errors);
+    engine::Log::SetMinLevel(engine::LogLevel::Warning);
     const auto navCache = std::filesystem::temp_directory_path() / ("cs-soak-nav-" + std::to_string(::getpid()));
     auto assets = std::make_shared<fuzz::OverlayAssets>(content);
     fuzz::GameRig rig({.contentDir = content, .navCacheDir = navCache}, assets);
@@ -85,19 +89,26 @@ int main(int argc, char** argv) {
 
     if (!rig.LoadScene("Theme1")) return 1;
     long baseline = 0, peak = 0;
+    int restarts = 0;
     for (int second = 0; second < minutes * 60; ++second) {
         rig.Step(kFramesPerSecond);
         // A mission that ends (won, or lost between heals) is started again: loads are soaked too.
-        if (rig.engine().world().ActiveScene().name != "Theme1" && !rig.LoadScene("Theme1")) return 1;
+        if (rig.engine().world().ActiveScene().name != "Theme1") {
+            ++restarts;
+            if (!rig.LoadScene("Theme1")) return 1;
+        }
         const long rss = ResidentKiB();
         if (second == 60) baseline = rss;
         if (second > 60) peak = std::max(peak, rss);
     }
     rig.engine().RemoveModule(&script);
+    engine::Log::RemoveSink(&errors);
     std::error_code ec;
     std::filesystem::remove_all(navCache, ec);
     const double growth = baseline > 0 ? static_cast<double>(peak - baseline) / static_cast<double>(baseline) : 0.0;
-    std::printf("cs_soak: %d minutes of game time, resident %ld KiB after the first minute, peak %ld KiB after (%+.1f %%)\n",
+    std::printf("cs_soak: %lld frames, %d mission restarts, ", static_cast<long long>(rig.engine().world().clock().frameCount),
+                restarts);
+    std::printf("%d minutes of game time, resident %ld KiB after the first minute, peak %ld KiB after (%+.1f %%)\n",
                 minutes, baseline, peak, growth * 100.0);
     if (script.Failed()) return std::cerr << "cs_soak: the scripted play failed\n", 1;
     return growth > kAllowedGrowth ? 1 : 0;

@@ -90,6 +90,15 @@ TEST(MissionSetUp, TutorialStartsOnARealPlayOfMissionOne) {
     }
 }
 
+TEST(MissionSetUp, AFreshStorePlaysMissionOneWithoutAnError) {
+    MissionRun run;
+    ASSERT_TRUE(run.Load(MissionRun::kNothingStored));
+    EXPECT_EQ(run.ErrorCount(), 0);
+    EXPECT_TRUE(run.log().Contains("SelLevl1"));
+    EXPECT_EQ(run.gm().SelectedLevel, 1);
+    EXPECT_FALSE(run.h().prefs().HasKey("SelectedLevel")) << "a reader writes nothing";
+}
+
 // A stored number with no level object in the scene used to index past the lists.
 TEST(MissionSetUp, StoredMissionOutsideTheSceneLogsOnceAndPlaysMissionOne) {
     for (const int stored : {0, -3, 25}) {

@@ -140,7 +140,7 @@ MissionRun::MissionRun() {
 }
 
 bool MissionRun::Load(int storedLevel, const MissionOptions& options, int levelsUnlocked) {
-    harness_->prefs().SetInt("SelectedLevel", storedLevel);
+    if (storedLevel != kNothingStored) harness_->prefs().SetInt("SelectedLevel", storedLevel);
     if (levelsUnlocked >= 0) harness_->prefs().SetInt("LevelsUnlocked", levelsUnlocked);
     const bool ok = harness_->LoadSceneText(MissionSceneJson(options), "Theme1");
     EXPECT_TRUE(ok || !options.omitField.empty()) << harness_->lastError();

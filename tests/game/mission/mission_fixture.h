@@ -3,6 +3,7 @@
 // primary, secondary, melee, grenade), and one level object and start point per mission.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
     MissionRun();
     // Stores "SelectedLevel" (and "LevelsUnlocked" when given), then loads the scene.
     bool Load(int storedLevel, const MissionOptions& options = {}, int levelsUnlocked = -1);
+    // Load's storedLevel for a store that holds no "SelectedLevel" at all.
+    static constexpr int kNothingStored = INT_MIN;
 
     Harness& h() { return *harness_; }
     engine::LogCapture& log() { return harness_->log(); }
