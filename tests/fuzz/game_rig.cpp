@@ -9,6 +9,7 @@
 #include "engine/nav/nav.h"
 #include "engine/nav/physics_geometry_source.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/window_module.h"
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
@@ -97,7 +98,12 @@ GameRig::~GameRig() {
 void GameRig::Press(const app::InputStep& step) {
     engine::InputSystem& input = modules_->input;
     switch (step.kind) {
-        case app::InputStep::Kind::Key: input.KeyEvent(step.name, step.down); break;
+        case app::InputStep::Kind::Key:
+            if (const int button = engine::platform::MouseButtonOfKeyName(step.name); button >= 0)
+                input.MouseButtonEvent(button, step.down);
+            else
+                input.KeyEvent(step.name, step.down);
+            break;
         case app::InputStep::Kind::Button: input.NamedButtonEvent(step.name, step.down); break;
         case app::InputStep::Kind::Touch: {
             engine::TouchPhase phase = engine::TouchPhase::Began;
