@@ -68,17 +68,19 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool SetFloat(std::string_view key, float value);
 
-    // Raises the key to `value` unless it already holds more (on disk, whoever wrote it) and returns
-    // what it holds now. For counters that must never go down.
-    int RaiseInt(std::string_view key, int value);
+    struct IntChange {
+        bool applied = false;  // false when nothing changed (already higher; the floor refused it)
+        int value = 0;         // what the key holds afterwards
+        bool saved = true;     // false when the file could not be written (logged; the run keeps `value`)
+    };
+
+    // Raises the key to `value` unless it already holds more (on disk, whoever wrote it). For
+    // counters that must never go down.
+    IntChange RaiseInt(std::string_view key, int value);
 
     // Adds `delta` to the key (absent reads 0) on disk, unless the result would fall below `floor`,
     // in which case nothing changes. For coins: AddInt("TotalMoney", -price, 0) is a purchase that is
     // refused when the balance, as the file holds it now, cannot pay it.
-    struct IntChange {
-        bool applied = false;  // false when the floor refused it
-        int value = 0;         // what the key holds afterwards
-    };
     IntChange AddInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
 
     // Every entry, sorted by key (byte order).
@@ -119,7 +121,7 @@ void SetInt(std::string_view key, int value);
 void SetString(std::string_view key, std::string_view value);
 void SetFloat(std::string_view key, float value);
 // The safe read-modify-writes of PrefsStore (unlocks, coins).
-int RaiseInt(std::string_view key, int value);
+PrefsStore::IntChange RaiseInt(std::string_view key, int value);
 PrefsStore::IntChange AddInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
 
 }  // namespace Prefs

@@ -48,7 +48,9 @@ struct PrefsStore::Impl {
     // Logs the first of a run of failed writes, and the write that ends the run.
     void NoteWrite(bool saved, std::string_view key, const std::string& reason);
     // The transactional read-modify-write on disk, or on memory when there is no file.
-    int UpdateInt(std::string_view key, const std::function<std::optional<int>(std::optional<int>)>& change);
+    // What the key holds afterwards; `saved` false when the disk refused the write.
+    int UpdateInt(std::string_view key, const std::function<std::optional<int>(std::optional<int>)>& change,
+                  bool& saved);
 };
 
 namespace {
@@ -151,8 +153,9 @@ bool PrefsStore::Impl::Put(std::string_view key, StoredValue value) {
 }
 
 int PrefsStore::Impl::UpdateInt(std::string_view key,
-                                const std::function<std::optional<int>(std::optional<int>)>& change) {
+                                const std::function<std::optional<int>(std::optional<int>)>& change, bool& saved) {
     std::lock_guard lock(mutex);
+    saved = file != nullptr && !file->readOnly();
     const auto inMemory = [&]() -> std::optional<int> {
         const int* v = Find<int>(key);
         return v ? std::optional<int>(*v) : std::nullopt;
@@ -163,7 +166,8 @@ int PrefsStore::Impl::UpdateInt(std::string_view key,
         std::optional<int> stored;
         const auto outcome = file->UpdateInt(key, change, stored, reason);
         NoteWrite(outcome != StoreFile::UpdateResult::Failed, key, reason);
-        if (outcome != StoreFile::UpdateResult::Failed) {
+        saved = outcome != StoreFile::UpdateResult::Failed;
+        if (saved) {
             result = stored;
         } else {
             result = change(inMemory());  // the disk refused: the run goes on from what it knows
@@ -340,15 +344,21 @@ bool PrefsStore::IsReadOnly() const {
     return impl_->file && impl_->file->readOnly();
 }
 
-int PrefsStore::RaiseInt(std::string_view key, int value) {
-    return impl_->UpdateInt(key, [value](std::optional<int> current) -> std::optional<int> {
-        if (current && *current >= value) return std::nullopt;
-        return value;
-    });
+PrefsStore::IntChange PrefsStore::RaiseInt(std::string_view key, int value) {
+    bool applied = false, saved = true;
+    const int result = impl_->UpdateInt(
+        key,
+        [&](std::optional<int> current) -> std::optional<int> {
+            if (current && *current >= value) return std::nullopt;
+            applied = true;
+            return value;
+        },
+        saved);
+    return {applied, result, saved};
 }
 
 PrefsStore::IntChange PrefsStore::AddInt(std::string_view key, int delta, std::optional<int> floor) {
-    bool applied = false;
+    bool applied = false, saved = true;
     const int value = impl_->UpdateInt(key, [&](std::optional<int> current) -> std::optional<int> {
         const long long next = static_cast<long long>(current.value_or(0)) + delta;
         // Saturate rather than wrap: a balance never flips sign by overflow.
@@ -356,8 +366,8 @@ PrefsStore::IntChange PrefsStore::AddInt(std::string_view key, int delta, std::o
         if (floor && clamped < *floor) return std::nullopt;  // refused: nothing is written
         applied = true;
         return static_cast<int>(clamped);
-    });
-    return {applied, value};
+    }, saved);
+    return {applied, value, saved};
 }
 
 fs::path DefaultStorePath() {
@@ -423,7 +433,7 @@ void SetString(std::string_view key, std::string_view value) {
 void SetFloat(std::string_view key, float value) {
     Target().SetFloat(key, value);
 }
-int RaiseInt(std::string_view key, int value) {
+PrefsStore::IntChange RaiseInt(std::string_view key, int value) {
     return Target().RaiseInt(key, value);
 }
 PrefsStore::IntChange AddInt(std::string_view key, int delta, std::optional<int> floor) {

@@ -25,7 +25,7 @@ struct IntKey {
     bool Exists() const { return engine::Prefs::HasKey(name); }
     // Safe against another instance writing the same store (see engine/prefs/prefs.h): Raise never
     // lowers the stored value, Add with a floor refuses a change that would cross it.
-    int Raise(int value) const { return engine::Prefs::RaiseInt(name, value); }
+    engine::PrefsStore::IntChange Raise(int value) const { return engine::Prefs::RaiseInt(name, value); }
     engine::PrefsStore::IntChange Add(int delta, std::optional<int> floor = std::nullopt) const {
         return engine::Prefs::AddInt(name, delta, floor);
     }

@@ -37,11 +37,24 @@ constexpr int kPrice = 40;
     char line[64];
     for (;;) {
         int n = 0;
+        // Only what reached the disk is acknowledged; a write the store could not make (a lock held
+        // past its timeout on a loaded machine) is the game's to keep in memory, not a saved one.
         switch (rng() % 4) {
-            case 0: n = std::snprintf(line, sizeof line, "L %d\n", prefs->RaiseInt("LevelsUnlocked", prefs->GetInt("LevelsUnlocked") + 1)); break;
-            case 1: n = std::snprintf(line, sizeof line, "M %d\n", kEarn), prefs->AddInt("TotalMoney", kEarn); break;
+            case 0: {
+                const auto up = prefs->RaiseInt("LevelsUnlocked", prefs->GetInt("LevelsUnlocked") + 1);
+                if (!up.saved) continue;
+                n = std::snprintf(line, sizeof line, "L %d\n", up.value);
+                break;
+            }
+            case 1: {
+                const auto earn = prefs->AddInt("TotalMoney", kEarn);
+                if (!earn.saved) continue;  // rolled back on disk: neither saved nor acknowledged
+                n = std::snprintf(line, sizeof line, "M %d\n", kEarn);
+                break;
+            }
             case 2: {
                 const auto buy = prefs->AddInt("TotalMoney", -kPrice, 0);
+                if (!buy.saved) continue;
                 n = std::snprintf(line, sizeof line, "M %d\n", buy.applied ? -kPrice : 0);
                 if (buy.value < 0) _exit(3);
                 break;
@@ -159,7 +172,7 @@ TEST(PrefsFault, AFullDiskKeepsTheLastGoodStoreAndTheGameGoesOn) {
             failures += store->SetString("Filler" + std::to_string(i), std::string(16 * 1024, 'f')) ? 0 : 1;
         EXPECT_GT(failures, 0) << "the disk never filled";
         EXPECT_EQ(log.CountContaining("could not save"), 1) << "one line for the whole run of failures";
-        EXPECT_EQ(store->RaiseInt("LevelsUnlocked", 5), 5) << "the game goes on";
+        EXPECT_EQ(store->RaiseInt("LevelsUnlocked", 5).value, 5) << "the game goes on";
         EXPECT_EQ(store->GetString("Filler39").size(), 16u * 1024u) << "the run keeps what it could not save";
     }
     engine::LogCapture log;

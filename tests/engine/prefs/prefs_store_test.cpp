@@ -318,7 +318,9 @@ TEST_P(ReadOnlyStoreTest, IsReadAndLeftAsItIs) {
         EXPECT_EQ(store->GetInt("LevelsUnlocked"), 5);
         EXPECT_EQ(store->GetString("PWepStatus2"), "Unlocked");
         EXPECT_FALSE(store->SetInt("LevelsUnlocked", 6));
-        EXPECT_EQ(store->RaiseInt("LevelsUnlocked", 7), 7) << "the run goes on with its own values";
+        const auto raised = store->RaiseInt("LevelsUnlocked", 7);
+        EXPECT_EQ(raised.value, 7) << "the run goes on with its own values";
+        EXPECT_FALSE(raised.saved);
         EXPECT_EQ(store->GetInt("LevelsUnlocked"), 7);
     }
     ASSERT_EQ(log.Lines().size(), 1u);
@@ -437,8 +439,11 @@ TEST_F(PrefsStoreTest, ARunOfFailedWritesIsLoggedOnceAndTheStoreKeepsItsLastGood
 TEST_F(PrefsStoreTest, UnlocksAndCoinsStaySafeWithTwoInstancesOnOneStore) {
     const auto first = PrefsStore::Open(File());
     const auto second = PrefsStore::Open(File());
-    EXPECT_EQ(first->RaiseInt("LevelsUnlocked", 5), 5);
-    EXPECT_EQ(second->RaiseInt("LevelsUnlocked", 3), 5) << "the second instance never lowers the unlock";
+    EXPECT_EQ(first->RaiseInt("LevelsUnlocked", 5).value, 5);
+    const auto lower = second->RaiseInt("LevelsUnlocked", 3);
+    EXPECT_EQ(lower.value, 5) << "the second instance never lowers the unlock";
+    EXPECT_FALSE(lower.applied);
+    EXPECT_TRUE(lower.saved);
     EXPECT_EQ(second->GetInt("LevelsUnlocked"), 5);
 
     EXPECT_EQ(first->AddInt("TotalMoney", 100).value, 100);
