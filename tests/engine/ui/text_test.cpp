@@ -2,7 +2,12 @@
 // words, inside a word too long for a line, at line breaks), and how truncation and best fit size
 // a text to its rectangle.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/ui/detail/font.h"
 #include "engine/ui/ui.h"
 #include "tests/support/harness.h"
 
@@ -110,6 +115,26 @@ TEST_F(TextLayoutTest, TruncationAndBestFitSizeTheTextToItsRectangle) {
     EXPECT_LE(Lay(story, {0, 0, 200, 60 * 0.5f}).fontSize, fitted)
         << "a smaller rectangle never gets a larger size";
     EXPECT_EQ(Lay("OK", {0, 0, 400, 200}).fontSize, 40) << "room to spare: the largest size";
+}
+
+}  // namespace
+
+namespace {
+
+// A font file that is there but not a font is told as such, not as a missing font; the system's
+// font still draws the texts.
+TEST(TextFont, ABrokenFontInTheContentSaysSo) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("cs-font-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    std::ofstream(dir / "build.json") << R"({"scenes": []})";
+    std::ofstream(dir / "fonts" / "DejaVuSans.ttf") << "not a font at all";
+    {
+        test::Harness h({.contentDir = dir});
+        (void)engine::ui_detail::Font::Get(engine::FontStyle::Normal);
+        EXPECT_EQ(h.log().CountContaining("the font \"fonts/DejaVuSans.ttf\" is broken"), 1);
+        EXPECT_EQ(h.log().CountContaining("no font"), 0) << "the system's DejaVu Sans serves";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
