@@ -18,6 +18,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/ads/ad_controller.h"
@@ -44,6 +45,8 @@ engine::ads::AdEnvironment QuickFill() {
 void BM_AdLayerIdleFrame(benchmark::State& state) {
     engine::Content content(std::make_shared<engine::DirectoryAssetSource>(engine::platform::FindContentRoot()));
     engine::ContentLibrary::Bind(&content);
+    const auto prefs = engine::PrefsStore::OpenInMemory();  // the start counter's store
+    engine::Prefs::Bind(prefs.get());
     {
         engine::Engine eng;
         game::RegisterGameTypes();
@@ -53,13 +56,16 @@ void BM_AdLayerIdleFrame(benchmark::State& state) {
         engine::ads::AdsModule ads({.environment = QuickFill(), .seed = 1, .scriptedViewer = true});
         eng.AddModule(&inputModule);
         eng.AddModule(&ads);
+        // The first scene's ad object, kept across the hand-over to the menu as the game keeps it.
         engine::GameObject* object = engine::GameObject::Create("AdManager");
+        engine::DontDestroyOnLoad(object);
         object->AddComponent<game::AdController>();
         object->AddComponent<game::AdManager>();
-        for (int i = 0; i < 30; ++i) eng.Frame();  // set up, every preload answered
+        for (int i = 0; i < 240; ++i) eng.Frame();  // set up, every preload answered, the menu loaded
         game::AdController* controller = game::AdController::Instance.Get();
         if (!controller) {
             state.SkipWithError("the ad object did not set up");
+            engine::Prefs::Bind(nullptr);
             engine::ContentLibrary::Bind(nullptr);
             return;
         }
@@ -78,6 +84,7 @@ void BM_AdLayerIdleFrame(benchmark::State& state) {
         }
         state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
     }
+    engine::Prefs::Bind(nullptr);
     engine::ContentLibrary::Bind(nullptr);
 }
 BENCHMARK(BM_AdLayerIdleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
