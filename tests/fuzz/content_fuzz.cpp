@@ -72,7 +72,7 @@ long long NowMs() {
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers their own report names the fault; the case line printed before it says which.
-void OnFatal(int sig) {
+[[maybe_unused]] void OnFatal(int sig) {  // unused under ASan, which reports crashes itself
     const char prefix[] = "\ncs_content_fuzz: CRASH in ";
     (void)!::write(2, prefix, sizeof prefix - 1);
     (void)!::write(2, gCurrent, std::strlen(gCurrent));

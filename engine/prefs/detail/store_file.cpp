@@ -36,8 +36,10 @@ constexpr int kBusyTimeoutMs = 2000;  // `cellstrike prefs` may hold the file fo
 // storage class is the key's type; the check keeps anything else out. One transaction, so a crash
 // while creating it leaves an empty file, which the next open treats as new.
 std::string CreateSchemaSql() {
+    // Two games may find the same new file empty at once: the second waits for the first's
+    // transaction and then finds the table there, so creating it must not fail on that.
     return "BEGIN IMMEDIATE;"
-           "CREATE TABLE prefs ("
+           "CREATE TABLE IF NOT EXISTS prefs ("
            "  key TEXT PRIMARY KEY NOT NULL,"
            "  value NOT NULL CHECK (typeof(value) IN ('integer', 'text', 'real'))"
            ") WITHOUT ROWID;"
