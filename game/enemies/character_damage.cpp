@@ -200,6 +200,10 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     }
 }
 
+void CharacterDamage::TakeBlast(const Blast& blast) {
+    ApplyDamage(blast.amount, engine::Vector3(0.0f), blast.centre, blast.source, false, true, nullptr, 0.0f);
+}
+
 bool CharacterDamage::TakeShot(const PlayerShot& shot) {
     const AI* ai = GetComponent<AI>();
     if (!ai || !ai->enabled()) return false;

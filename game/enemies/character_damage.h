@@ -14,6 +14,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
 #include "engine/math/math.h"
+#include "game/common/blast_target.h"
 #include "game/common/shot_target.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ class AI;
 class EnemyAi;
 class RemoveBody;
 
-class CharacterDamage : public engine::Behaviour, public ShotTarget {
+class CharacterDamage : public engine::Behaviour, public ShotTarget, public BlastTarget {
     CS_TYPE(CharacterDamage)
 public:
     // Layer 13 only: the NPC body parts a replacement body's push looks for.
@@ -79,6 +80,8 @@ public:
     // A player's shot on the body: taken while its AI is on.
     Stage ShotStage() const override { return Stage::Whole; }
     bool TakeShot(const PlayerShot& shot) override;
+    // A blast in reach: taken whatever the AI is doing.
+    void TakeBlast(const Blast& blast) override;
     void RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bool anim);
     void Die();
     void HeadShot();

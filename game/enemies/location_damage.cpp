@@ -63,6 +63,10 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
     }
 }
 
+void LocationDamage::TakeBlast(const Blast& blast) {
+    ApplyDamage(blast.amount, engine::Vector3(0.0f), blast.centre, blast.source, false, true);
+}
+
 bool LocationDamage::TakeShot(const PlayerShot& shot) {
     engine::Log::Info("hiiit WB");
     ApplyDamage(shot.amount, shot.direction, shot.from, shot.attacker, true, false);

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/math.h"
+#include "game/common/blast_target.h"
 #include "game/common/shot_target.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ namespace game {
 
 class AI;
 
-class LocationDamage : public engine::Behaviour, public ShotTarget {
+class LocationDamage : public engine::Behaviour, public ShotTarget, public BlastTarget {
     CS_TYPE(LocationDamage)
 public:
     // Player hits on a head part within this distance of the NPC play the head-kill sound.
@@ -43,6 +44,8 @@ public:
     // A player's shot on the part: always taken (the part passes it to its body).
     Stage ShotStage() const override { return Stage::Part; }
     bool TakeShot(const PlayerShot& shot) override;
+    // A blast in reach: taken whatever the AI is doing.
+    void TakeBlast(const Blast& blast) override;
 };
 
 }  // namespace game

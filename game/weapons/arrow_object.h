@@ -1,12 +1,21 @@
 // ArrowObject: a launched arrow. The launch initialises it and sets how hard it was drawn
 // (`velFactor`, `damageAddAmt`), where it returns (`objectPoolIndex`) and how long it stays hidden
-// after leaving the bow (`visibleDelay`). Its flight along its velocity, sticking into what it hits,
-// the damage it deals and turning into an ammunition pickup join it with the thrown-weapons work.
+// after leaving the bow (`visibleDelay`). It flies along its velocity, looking a little ahead with a
+// ray; what the ray meets it sticks into (following a moving body through a holder object), hurts,
+// and it becomes an ammunition pickup the player can collect until `waitDuration` has passed.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/math.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+class MeshRenderer;
+}
 
 namespace game {
 
@@ -32,12 +41,29 @@ public:
     float hitTime = 0.0f;
     float startTime = 0.0f;
 
-    // A fresh flight: not stuck, not falling, launched now.
+    bool Validate(std::string& error) const override;
+    void Update() override;
+    // A fresh flight: not stuck, not falling, hidden, a trigger, launched now.
     void InitializeProjectile();
+    // Sticks into what the look-ahead ray met and hurts it.
+    void HitTarget();
 
     // Lets every arrow stuck in `root`'s hierarchy (inactive ones too) fall freely as a usable
     // pickup: detached, physical again, its box collider solid. Called when what holds them goes.
     static void ReleaseStuckIn(engine::GameObject* root);
+
+private:
+    // Puts the arrow back under the pool's object and drops the holder of its last flight.
+    void LeaveHolder();
+    void Hurt(engine::GameObject* go, float amount);
+    void ShowMeshes(bool show);
+
+    std::vector<engine::Ref<engine::MeshRenderer>> meshes_;
+    bool hidden_ = false;
+
+    engine::Ref<engine::Collider> hitCol;
+    engine::Ref<engine::GameObject> emptyObject;
+    engine::RaycastHit arrowRayHit;
 };
 
 }  // namespace game

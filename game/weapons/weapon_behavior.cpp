@@ -228,7 +228,23 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("blockSound", &W::block, &W::Block::blockSound);
     // Thrown weapons.
     t.Field("isOffhandThrow", &W::throwing, &W::Throw::isOffhandThrow)
-        .Field("fireOnRelease", &W::throwing, &W::Throw::fireOnRelease);
+        .Field("fireOnRelease", &W::throwing, &W::Throw::fireOnRelease)
+        .Field("fireOnReleaseState", &W::throwing, &W::Throw::fireOnReleaseState)
+        .Field("doReleaseFire", &W::throwing, &W::Throw::doReleaseFire)
+        .Field("fireHoldTimer", &W::throwing, &W::Throw::fireHoldTimer)
+        .Field("fireHoldMult", &W::throwing, &W::Throw::fireHoldMult)
+        .Field("pullTime", &W::throwing, &W::Throw::pullTime)
+        .Field("releaseTime", &W::throwing, &W::Throw::releaseTime)
+        .Field("maxHoldTime", &W::throwing, &W::Throw::maxHoldTime)
+        .Field("PullAnimSpeed", &W::throwing, &W::Throw::PullAnimSpeed)
+        .Field("doCamPullAnim1", &W::throwing, &W::Throw::doCamPullAnim1)
+        .Field("CamPullAnim1speed", &W::throwing, &W::Throw::CamPullAnim1speed)
+        .Field("doCamPullAnim2", &W::throwing, &W::Throw::doCamPullAnim2)
+        .Field("CamPullAnim2speed", &W::throwing, &W::Throw::CamPullAnim2speed)
+        .Field("doCamReleaseAnim1", &W::throwing, &W::Throw::doCamReleaseAnim1)
+        .Field("CamReleaseAnim1speed", &W::throwing, &W::Throw::CamReleaseAnim1speed)
+        .Field("doCamReleaseAnim2", &W::throwing, &W::Throw::doCamReleaseAnim2)
+        .Field("CamReleaseAnim2speed", &W::throwing, &W::Throw::CamReleaseAnim2speed);
 
     t.Method("InitializeWeapon", &W::InitializeWeapon)
         .Method("Fire", &W::Fire)
@@ -255,6 +271,8 @@ bool WeaponBehavior::Validate(std::string& error) const {
         {"shellEjectDelay", shells.shellEjectDelay},
         {"updateInterval", shading.updateInterval},
         {"muzzleLightDelay", muzzle.muzzleLightDelay},
+        {"pullTime", throwing.pullTime},
+        {"releaseTime", throwing.releaseTime},
     };
     for (const NonNegative& c : checks) {
         if (!(c.value >= 0.0f)) {
@@ -270,6 +288,16 @@ bool WeaponBehavior::Validate(std::string& error) const {
     if (!(block.blockCoverage >= -1.0f && block.blockCoverage <= 1.0f)) {
         error = Log::Concat("\"blockCoverage\" is a dot product and must be within -1..1, got ",
                             block.blockCoverage);
+        return false;
+    }
+    // A throw's strength is its wind-up over maxHoldTime, and a grenade without fuse would go off in
+    // the hand: neither may be 0.
+    if (throwing.fireOnRelease && !(throwing.maxHoldTime > 0.0f && std::isfinite(throwing.maxHoldTime))) {
+        error = Log::Concat("\"maxHoldTime\" must be more than 0, got ", throwing.maxHoldTime);
+        return false;
+    }
+    if (projectiles.projectilePoolIndex != 0 && !(projectiles.fuseTime > 0.0f && std::isfinite(projectiles.fuseTime))) {
+        error = Log::Concat("\"fuseTime\" must be more than 0, got ", projectiles.fuseTime);
         return false;
     }
     if (projectiles.projectileCount < 1) {
@@ -687,6 +715,7 @@ void WeaponBehavior::Update() {
             MuzzleFadeStep(dt);
             ReloadCommand();
             OffhandStrikeStep();
+            WindUpStep();
             TriggerStep();
         } else {
             engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
@@ -694,6 +723,9 @@ void WeaponBehavior::Update() {
                 if (weaponAnim && anim::Has(weaponAnim, "Pull")) weaponAnim->player().Stop("Pull");
                 if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) inv->offhandThrowActive = false;
             }
+            // Nothing leaves the hand of a dead player: the wind-up is dropped, the grenade kept.
+            CancelWeaponPull();
+            throwing.doReleaseFire = false;
             if (weaponAnim && anim::Has(weaponAnim, "Fire")) weaponAnim->player().Stop("Fire");
         }
 

@@ -356,6 +356,18 @@ public:
         bool releaseAnimState = false;
         float fireHoldTimer = 0.0f;
         float fireHoldMult = 0.0f;
+        // The shortest wind-up before a release is carried out, and the time from the release to
+        // the throw (also the least gap before the next wind-up); when each last happened.
+        float pullTime = 0.5f, pullTimer = 0.5f;
+        float releaseTime = 0.5f, releaseTimer = 0.5f;
+        // Wind-up time that gives full strength.
+        float maxHoldTime = 3.0f;
+        float PullAnimSpeed = 1.0f;
+        // Camera clips played on the wind-up and on the release, and their speeds.
+        bool doCamPullAnim1 = false, doCamPullAnim2 = false;
+        float CamPullAnim1speed = 1.0f, CamPullAnim2speed = 1.0f;
+        bool doCamReleaseAnim1 = false, doCamReleaseAnim2 = false;
+        float CamReleaseAnim1speed = 1.0f, CamReleaseAnim2speed = 1.0f;
     } throwing;
 
     bool Validate(std::string& error) const override;
@@ -432,6 +444,10 @@ private:
     void ResetShellSteps();
     void FillMagazine();
     void TriggerStep();
+    // The wind-up and release of a weapon that fires on release (grenades, bows).
+    void WindUpStep();
+    void StartWindUp(bool quickThrow);
+    void Release();
     void OffhandStrikeStep();
     void FireModeStep();
     void DryTriggerStep();
