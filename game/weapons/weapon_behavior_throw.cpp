@@ -35,13 +35,13 @@ void WeaponBehavior::WindUpStep() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!input) return;
-    if (walker && walker->hideWeapon) {
+    if (walker && walker->surroundings.hideWeapon) {
         CancelWeaponPull();
         throwing.doReleaseFire = false;
         return;
     }
     if (magazine.ammo < 1 || swing.meleeActive || (inv && inv->displayingGrenade) ||
-        (walker && walker->holdingObject))
+        (walker && walker->surroundings.holdingObject))
         return;
 
     const float now = Time::time();
