@@ -209,6 +209,10 @@ AnimationPlayer::Rest& AnimationPlayer::RestFor(Transform* target, AnimationClip
     Vector3 v = property == AnimationClip::Track::Property::LocalPosition      ? target->localPosition()
                 : property == AnimationClip::Track::Property::LocalEulerAngles ? target->localEulerAngles()
                                                                                : target->localScale();
+    // Angles read back from a rotation lie in [0, 360): a rest of -0.1 degrees reads 359.9. Clips key
+    // signed angles around 0, so a part-weighted blend with 359.9 would swing the part half a turn.
+    if (property == AnimationClip::Track::Property::LocalEulerAngles)
+        for (int i = 0; i < 3; ++i) v[i] = Math::DeltaAngle(0.0f, v[i]);
     rest_.push_back({target, property, v});
     return rest_.back();
 }

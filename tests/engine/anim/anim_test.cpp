@@ -1,6 +1,7 @@
 // Animation: sampling, once and looping playback, cross-fades, and animator transitions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "engine/anim/anim.h"
@@ -19,6 +20,8 @@ protected:
             {"path": "Cam", "property": "localPosition", "keys": [[0, 0, 0, 0], [0.5, 0, -1, 0], [1, 0, 0, 0]]}]})");
         Write("animations/sway.json", R"({"name": "Sway", "wrap": "loop", "tracks": [
             {"path": "Cam", "property": "localPosition", "keys": [[0, 2, 0, 0], [1, 4, 0, 0]]}]})");
+        Write("animations/tilt.json", R"({"name": "Tilt", "wrap": "once", "tracks": [
+            {"path": "Cam", "property": "localEulerAngles", "keys": [[0, 0, 0, 0], [1, 0, 0, 10]]}]})");
         Write("animators/npc.json", R"({"parameters": ["Walk"], "default": "Idle",
             "states": [{"name": "Idle", "clip": "animations/sway.json"}, {"name": "Walk", "clip": "animations/dip.json", "loop": true}],
             "transitions": [{"from": "Idle", "to": "Walk", "when": {"Walk": true}, "fade": 0.5},
@@ -91,6 +94,25 @@ TEST_F(AnimTest, CrossFadeBlendsTheWeights) {
     EXPECT_FALSE(anim->IsPlaying("Sway"));
     EXPECT_FALSE(anim->Play("Missing"));
     EXPECT_EQ(h->log().CountContaining("has no clip \"Missing\""), 1);
+}
+
+// A part resting a hair below 0 degrees reads back as 359.x; fading a clip in over it must blend
+// from the small negative angle, not swing the part half a turn (a weapon rolled across the screen).
+TEST_F(AnimTest, FadingInOverARestJustBelowZeroKeepsTheAngleSmall) {
+    root->SetActive(false);
+    auto* anim = root->AddComponent<engine::Animation>();
+    anim->clips = {{"animations/tilt.json"}};
+    anim->playAutomatically = false;
+    root->SetActive(true);
+    cam->transform()->SetLocalEulerAngles({-0.2f, -0.3f, -0.5f});
+    ASSERT_GT(cam->transform()->localEulerAngles().z, 300.0f) << "the fixture needs a wrapped read-back";
+    anim->CrossFade("Tilt", 1.0f);
+    for (int i = 0; i < 30; ++i) {
+        h->Step();
+        const engine::Vector3 e = cam->transform()->localEulerAngles();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LT(std::fabs(engine::Math::DeltaAngle(0.0f, e[axis])), 10.0f) << "axis " << axis << " step " << i;
+    }
 }
 
 TEST_F(AnimTest, AnimatorFollowsItsBooleanParameters) {
