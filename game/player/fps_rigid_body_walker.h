@@ -71,9 +71,7 @@ public:
         // The jump's apex height; rescaled by the capsule height at creation.
         float jumpSpeed = 4.0f;
         float moveSpeedMult = 1.0f;
-        float speed = 0.0f;
         float diagonalStrafeAmt = 0.7071f;
-        float limitStrafeSpeed = 1.0f;
         float backwardSpeedPercentage = 0.6f;
         float speedAmtY = 1.0f;
         float strafeSpeedPercentage = 0.8f;
@@ -85,22 +83,26 @@ public:
         bool zoomSpeed = false;  // set while aiming
         float zoomSpeedPercentage = 0.6f;
         float zoomSpeedAmt = 1.0f;
-        float InputLerpSpeed = 12.0f;
-        float InputXLerpSpeed = 12.0f;
-        float InputYLerpSpeed = 12.0f;
         float inputX = 0.0f;
         float inputY = 0.0f;
         float inputXSmoothed = 0.0f;
         float inputYSmoothed = 0.0f;
-        int maxVelocityChange = 5;
         float verticalSpeedLimit = 9.0f;
+
+    private:
+        friend class FPSRigidBodyWalker;
+        float speed = 0.0f;
+        float limitStrafeSpeed = 1.0f;
+        float InputLerpSpeed = 12.0f;
+        float InputXLerpSpeed = 12.0f;
+        float InputYLerpSpeed = 12.0f;
+        int maxVelocityChange = 5;
     } speeds;
 
     // Sprint and stamina.
     struct Sprint {
         bool allowSprinting = true;
         sprintType sprintMode = sprintType::both;
-        float sprintDelay = 0.4f;
         bool sprintActive = false;  // sprint requested
         bool canRun = true;         // sprinting right now
         float sprintStart = -2.0f;
@@ -113,7 +115,6 @@ public:
         bool limitedSprint = true;
         float staminaForSprint = 5.0f;  // seconds of sprint
         float staminaForSprintAmt = 5.0f;
-        bool staminaDepleted = false;
         bool sprintRegenWait = true;
         float sprintRegenTime = 3.0f;
         bool catchBreathSound = true;
@@ -121,6 +122,11 @@ public:
         bool forwardSprintOnly = true;
         bool sprintReload = false;
         bool jumpCancelsSprint = false;
+
+    private:
+        friend class FPSRigidBodyWalker;
+        float sprintDelay = 0.4f;
+        bool staminaDepleted = false;
     } sprint;
 
     // Posture and heights (camera heights relative to the body).
@@ -146,13 +152,16 @@ public:
         float eyeHeight = -0.4f;
         engine::Vector3 eyePos{0.0f};
         float playerHeightMod = 0.0f;  // standing height over the reference 2.24
+
+        // Layers that count as solid for every cast (designer).
+        int clipMask = engine::Physics::kDefaultRaycastLayers;
+
+    private:
+        friend class FPSRigidBodyWalker;
         float capsuleCheckRadius = 0.5f;
         float capsuleCastHeight = 0.75f;
         float capsuleCastDist = 0.4f;
         float rayCastHeight = 2.6f;
-
-        // Layers that count as solid for every cast (designer).
-        int clipMask = engine::Physics::kDefaultRaycastLayers;
         float lowpos = 0.0f;
     } posture;
 
@@ -182,6 +191,9 @@ public:
         engine::Vector3 velocity{0.0f};
         engine::Vector3 moveDirection{0.0f};
         engine::Vector3 velocityChange{0.0f};
+
+    private:
+        friend class FPSRigidBodyWalker;
         engine::Vector3 sweepBase{0.0f}, sweepHeight{0.0f}, p1{0.0f}, p2{0.0f};
         engine::RaycastHit rayHit, capHit, hit2;
     } ground;
@@ -198,11 +210,9 @@ public:
         bool canWaterJump = true;
         float swimStartTime = 0.0f;
         float diveStartTime = 0.0f;
-        float swimmingVerticalSpeed = 0.0f;
         float holdBreathDuration = 15.0f;
         float drownDamage = 7.0f;
         bool drowning = false;
-        float drownStartTime = 0.0f;
         bool climbing = false;
         bool noClimbingSfx = false;
         float verticalSpeedAmt = 4.0f;
@@ -212,6 +222,11 @@ public:
         bool holdingObject = false;
         float dropTime = 0.0f;
         bool hideWeapon = false;
+
+    private:
+        friend class FPSRigidBodyWalker;
+        float swimmingVerticalSpeed = 0.0f;
+        float drownStartTime = 0.0f;
     } surroundings;
 
     // Falling and jumping.
