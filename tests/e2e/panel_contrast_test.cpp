@@ -4,28 +4,14 @@
 // figure for normal text in the usual accessibility guidelines.
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/prefs.h"
 #include "tests/e2e/run_game.h"
+#include "tests/e2e/text_contrast.h"
 
 namespace {
-
-constexpr double kLeastContrast = 4.5;
-
-// Relative luminance of an sRGB pixel.
-double Luminance(const unsigned char* p) {
-    auto channel = [](unsigned char c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
-}
 
 // A text's region on a 1280 x 720 shot (pixels from the top left) and whether its glyphs are the
 // light or the dark pixels of it.
@@ -41,20 +27,17 @@ struct PanelCase {
     std::vector<TextRegion> texts;
 };
 
-void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The contrast of a region's text: its glyphs are the lightest (or darkest) few pixels, what is
 // behind them is the region's median pixel.
-double Contrast(const std::vector<unsigned char>& rgba, int width, const TextRegion& r) {
+double Contrast(const test::Picture& shot, const TextRegion& r) {
     std::vector<double> l;
     for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) l.push_back(Luminance(&rgba[(static_cast<size_t>(y) * width + x) * 4]));
-    std::sort(l.begin(), l.end());
-    const double behind = l[l.size() / 2];
-    constexpr double kGlyphShare = 0.03;
-    const size_t edge = static_cast<size_t>(kGlyphShare * static_cast<double>(l.size()));
-    const double text = r.lightText ? l[l.size() - 1 - edge] : l[edge];
-    return (std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05);
+        for (int x = r.x0; x < r.x1; ++x) l.push_back(test::Luminance(shot.At(x, y)));
+    return test::InkContrast(l, l, r.lightText);
 }
 
 class PanelContrast : public ::testing::TestWithParam<PanelCase> {};
@@ -69,14 +52,11 @@ TEST_P(PanelContrast, EveryTextStandsOutFromWhatIsBehindIt) {
     const auto run = test::RunGame({"--headless", "--scene", "Theme1", "--prefs", prefs.string(), "--script",
                                     script.string(), "--seconds", "1.2", "--screenshot", png});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    int width = 0, height = 0, channels = 0;
-    unsigned char* data = stbi_load(png.c_str(), &width, &height, &channels, 4);
-    ASSERT_TRUE(data) << run.output;
-    const std::vector<unsigned char> rgba(data, data + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(data);
-    ASSERT_EQ(width, 1280);
-    ASSERT_EQ(height, 720);
-    for (const TextRegion& r : c.texts) EXPECT_GE(Contrast(rgba, width, r), kLeastContrast) << r.what;
+    test::Picture shot;
+    ASSERT_TRUE(shot.Load(png)) << run.output;
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    for (const TextRegion& r : c.texts) EXPECT_GE(Contrast(shot, r), test::kLeastTextContrast) << r.what;
 }
 
 // The panels' layout: titles 700 x 80 at 120 above the centre, buttons 360 x 80 at 20 and 80 and
@@ -90,15 +70,20 @@ const TextRegion kThirdButton{"third button", 490, 512, 790, 568, false};
 INSTANTIATE_TEST_SUITE_P(
     E2E, PanelContrast,
     ::testing::Values(
-        PanelCase{"pause", R"("call": "GameManager.PauseGame", "arg": true)",
+        PanelCase{"pause",
+                  R"("call": "GameManager.PauseGame", "arg": true)",
                   {kTitle, kFirstButton, kSecondButton, kThirdButton}},
-        PanelCase{"exit_dialog", R"("key": "Escape", "down": true)",
+        PanelCase{"exit_dialog",
+                  R"("key": "Escape", "down": true)",
                   {{"message", 360, 255, 920, 325, true},
                    {"yes", 400, 398, 600, 462, false},
                    {"no", 680, 398, 880, 462, false}}},
-        PanelCase{"exit_dialog_over_the_pause", R"("call": "GameManager.PauseGame", "arg": true}, {"at": 0.7, "key": "Escape", "down": true)",
-                  {{"message", 360, 255, 920, 325, true}, {"yes", 400, 398, 600, 462, false}}},
-        PanelCase{"grenade_offer", R"("call": "GameManager.ShowWatchVideoForGrenade")",
+        PanelCase{
+            "exit_dialog_over_the_pause",
+            R"("call": "GameManager.PauseGame", "arg": true}, {"at": 0.7, "key": "Escape", "down": true)",
+            {{"message", 360, 255, 920, 325, true}, {"yes", 400, 398, 600, 462, false}}},
+        PanelCase{"grenade_offer",
+                  R"("call": "GameManager.ShowWatchVideoForGrenade")",
                   {kTitle, kFirstButton, kSecondButton}},
         PanelCase{"continue_offer", R"("call": "GameManager.ShowSavePopup")", {kTitle}},
         PanelCase{"shooting_help", R"("call": "GameManager.showShootHelp")", {kTitle, kFirstButton}},
