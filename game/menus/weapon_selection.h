@@ -1,6 +1,6 @@
 // WeaponSelection: the weapon shop, between the main menu and the selection page. Three categories
 // (1 primary, 2 secondary, 3 melee) are browsed on tabs; the weapon on display turns on its stand
-// (a swipe sets how fast), with its specification panel, its price or owned state and one action
+// (a swipe sets how fast), with its stats panel, its price or owned state and one action
 // button whose label is its state: "Buy", "Select" or "Selected". Secondary weapons (hand guns) are
 // bought and equipped on their own three-gun panel (HandGunSelection). What lasts is in the store:
 // the coins, which weapons are owned and which of each category is carried into the next mission.

@@ -41,8 +41,9 @@ struct Device {
 
 namespace {
 
-constexpr float kTeleportSpeed = 200.0f;  // faster than this between frames is a jump, not motion
-constexpr float kMaxGain = 4.0f;          // a one-shot may be scaled above the source's volume
+constexpr float kTeleportSpeed = 200.0f;     // faster than this between frames is a jump, not motion
+constexpr float kMaxGain = 4.0f;             // a one-shot may be scaled above the source's volume
+constexpr int kReservedMixesPerSecond = 10;  // a mix is reserved for frames up to a tenth of a second
 
 // How fast something moved since the frame before; a jump faster than kTeleportSpeed is no motion.
 Vector3 Motion(const Vector3& now, const Vector3& before, float deltaSeconds) {
@@ -146,6 +147,10 @@ Mixer::Mixer(const AudioSettings& settings) : sampleRate_(settings.sampleRate) {
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);
     voices_.resize(static_cast<size_t>(settings.maxVoices));
+    // A frame's mix and its voice starts keep their storage: frames of the usual length, and the odd
+    // one a sample longer where the running total rounds up, mix without allocating.
+    starts_.reserve(voices_.size());
+    lastMix_.reserve(static_cast<size_t>(sampleRate_ / kReservedMixesPerSecond) * 2);
     SetMasterVolume(AudioSystem::masterVolume());
     paused_ = AudioSystem::paused();
 }
@@ -511,7 +516,11 @@ void Mixer::Update(float deltaSeconds) {
 }
 
 void Mixer::Render(int64_t frames) {
-    lastMix_.resize(static_cast<size_t>(std::max<int64_t>(frames, 0)) * 2);
+    const size_t samples = static_cast<size_t>(std::max<int64_t>(frames, 0)) * 2;
+    // A longer mix than any before grows with room to spare, so that one a little longer again
+    // does not grow it once more.
+    if (samples > lastMix_.capacity()) lastMix_.reserve(samples + samples / 4);
+    lastMix_.resize(samples);
     if (frames <= 0 || !device_ || !loopback_) {
         std::fill(lastMix_.begin(), lastMix_.end(), 0.0f);
         rendered_ += std::max<int64_t>(frames, 0);
