@@ -36,7 +36,6 @@
 #include "game/weapons/weapon_behavior_anim.h"
 #include "game/weapons/weapon_effects.h"
 #include "game/weapons/world_damage.h"
-#include "game/world/breakable_object.h"
 
 namespace game {
 
@@ -519,10 +518,7 @@ void WeaponBehavior::HitObject(const engine::RaycastHit& hit, Vector3 directionA
             break;
         }
         case kBreakableLayer:
-            if (BreakableObject* breakable = go->GetComponent<BreakableObject>()) {
-                breakable->ApplyDamage(impact.damageAmt);
-                hitMarker();
-            }
+            if (DamageBreakable(go, impact.damageAmt)) hitMarker();
             break;
         case kWorldLayer:
             if (DamageWorldObject(go, impact.damageAmt)) hitMarker();

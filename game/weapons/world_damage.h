@@ -3,31 +3,47 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "game/common/world_target.h"
 #include "game/weapons/explosive_object.h"
-#include "game/world/apple_fall.h"
-#include "game/world/breakable_object.h"
-#include "game/world/mine_explosion.h"
 
 namespace game {
-
-// Damages the first of these components found on `go`; false when it has none of them.
-template <class First, class... Rest>
-bool DamageFirstOf(engine::GameObject* go, float amount) {
-    if (First* c = go->GetComponent<First>()) {
-        c->ApplyDamage(amount);
-        return true;
-    }
-    if constexpr (sizeof...(Rest) > 0)
-        return DamageFirstOf<Rest...>(go, amount);
-    else
-        return false;
-}
 
 // A hit on a world object: a falling fruit takes it, and so does the first of a breakable object, an
 // explosive object and a mine. Returns whether anything took damage.
 inline bool DamageWorldObject(engine::GameObject* go, float amount) {
-    const bool fruit = DamageFirstOf<AppleFall>(go, amount);
-    return DamageFirstOf<BreakableObject, ExplosiveObject, MineExplosion>(go, amount) || fruit;
+    bool took = false;
+    WorldTarget* first = nullptr;
+    for (const auto& c : go->components()) {
+        auto* target = dynamic_cast<WorldTarget*>(c.get());
+        if (!target) continue;
+        if (target->WorldTargetKind() == WorldTarget::Kind::Loose) {
+            target->TakeWorldHit(amount);
+            took = true;
+        } else if (!first || target->WorldTargetKind() < first->WorldTargetKind()) {
+            first = target;
+        }
+    }
+    if (first && first->WorldTargetKind() < WorldTarget::Kind::Explosive) {
+        first->TakeWorldHit(amount);
+        return true;
+    }
+    if (ExplosiveObject* explosive = go->GetComponent<ExplosiveObject>()) {
+        explosive->ApplyDamage(amount);
+        return true;
+    }
+    if (first) first->TakeWorldHit(amount);
+    return took || first;
+}
+
+// A hit on the breakable layer: only a breakable object takes it.
+inline bool DamageBreakable(engine::GameObject* go, float amount) {
+    for (const auto& c : go->components())
+        if (auto* target = dynamic_cast<WorldTarget*>(c.get());
+            target && target->WorldTargetKind() == WorldTarget::Kind::Breakable) {
+            target->TakeWorldHit(amount);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace game

@@ -3,7 +3,10 @@
 #include "game/register_types.h"
 #include "game/world/apple_fall.h"
 #include "game/world/breakable_object.h"
+#include "game/world/hazard_volumes.h"
 #include "game/world/mine_explosion.h"
+#include "game/world/pickups.h"
+#include "game/world/weapon_pickup.h"
 
 namespace game {
 
@@ -11,6 +14,14 @@ void RegisterWorldTypes() {
     engine::RegisterType<BreakableObject>();
     engine::RegisterType<AppleFall>();
     engine::RegisterType<MineExplosion>();
+    engine::RegisterType<HealthPickup>();
+    engine::RegisterType<FoodPickup>();
+    engine::RegisterType<DrinkPickup>();
+    engine::RegisterType<WeaponPickup>();
+    engine::RegisterType<WeaponSpawn>();
+    engine::RegisterType<DamageZone>();
+    engine::RegisterType<InstantDeathCollider>();
+    engine::RegisterType<ElevatorCrushCollider>();
 }
 
 }  // namespace game
