@@ -186,10 +186,10 @@ void ArrowObject::Hurt(engine::GameObject* go, float amount) {
             break;
         }
         case Layers::kBreakable:
-            if (DamageFirstOf<BreakableObject>(go, amount)) hitMarker();
+            if (DamageBreakable(go, amount)) hitMarker();
             break;
         case Layers::kWorld:
-            if (DamageFirstOf<AppleFall, BreakableObject, ExplosiveObject, MineExplosion>(go, amount)) hitMarker();
+            if (DamageWorldObject(go, amount)) hitMarker();
             break;
         default:
             break;

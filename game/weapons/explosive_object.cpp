@@ -170,7 +170,7 @@ void ExplosiveObject::DamageTarget(engine::GameObject* target, float amount) {
             break;
         }
         case Layers::kWorld:
-            DamageFirstOf<BreakableObject, ExplosiveObject, MineExplosion, AppleFall>(target, amount);
+            BlastWorldObject(target, amount);
             break;
         case Layers::kPlayer:
             if (FPSPlayer* player = target->GetComponent<FPSPlayer>()) player->ApplyDamage(amount, nullptr, false);

@@ -135,7 +135,7 @@ void MineExplosion::HitTarget(engine::Collider* target) {
             break;
         case Layers::kWorld:
         case Layers::kBreakable:
-            DamageWorldObject(go, explosionDamage);
+            BlastWorldObject(go, explosionDamage);
             break;
         default:
             break;
