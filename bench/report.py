@@ -35,6 +35,8 @@ BUDGETS = {
                       ("heap allocations per NPC frame", "allocs_per_frame", "allocs", 0.0)],
     "BM_WeaponBurst500": [("one round of a 30-round burst, 500 colliders", "us_per_round", "us", 5.0),
                           ("heap allocations per burst, pool filled", "allocs_per_burst", "allocs", 0.0)],
+    "BM_Blast50Bodies20Npcs": [("one blast among 50 bodies and 20 NPCs", "time", "us", 100.0),
+                               ("heap allocations per blast, level warm", "allocs_per_blast", "allocs", 0.0)],
     "BM_AdLayerIdleFrame": [("the ad layer's work in a frame, no ad showing", "time", "us", 2.0),
                             ("heap allocations per idle ad frame", "allocs_per_frame", "allocs", 0.0)],
     "BM_AdCardFirstFrame": [("show call to the ad card's first frame, 1280x720", "time", "ms", 16.0)],

@@ -12,10 +12,10 @@
 #include "engine/render/render.h"
 #include "game/common/layers.h"
 #include "game/common/shot_target.h"
-#include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
 #include "game/pool/mirr_object_pool.h"
 #include "game/weapons/ammo_pickup.h"
+#include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_effects.h"
 #include "game/weapons/world_damage.h"
 
@@ -159,10 +159,8 @@ void ArrowObject::HitTarget() {
     }
     Hurt(go, damage + damageAddAmt);
 
-    engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
-    CameraControl* control = camera ? camera->GetComponent<CameraControl>() : nullptr;
-    engine::GameObject* root = control ? control->weaponObj.Get() : nullptr;
-    if (WeaponEffects* fx = root ? root->GetComponent<WeaponEffects>() : nullptr)
+    PlayerWeapons* inventory = PlayerWeapons::instance.Get();
+    if (WeaponEffects* fx = inventory ? inventory->GetComponent<WeaponEffects>() : nullptr)
         fx->ImpactEffects(collider, arrowRayHit.point, false, true, arrowRayHit.normal);
     hitTime = engine::Time::time();
     hit = true;
@@ -175,8 +173,8 @@ void ArrowObject::Hurt(engine::GameObject* go, float amount) {
     };
     switch (go->layer()) {
         case Layers::kNpcPart: {
-            engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
-            const engine::Vector3 from = camera ? camera->transform()->position() : transform()->position();
+            engine::Transform* camera = player ? player->mainCamTransform.Get() : nullptr;
+            const engine::Vector3 from = camera ? camera->position() : transform()->position();
             DeliverShot(*go, PlayerShot{amount, transform()->forward(), from, transform()}, hitMarker);
             // The arrow sits deep in the body.
             const engine::Vector3 centre = go->transform()->position();

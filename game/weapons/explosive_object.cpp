@@ -12,11 +12,11 @@
 #include "engine/render/render.h"
 #include "game/common/blast_target.h"
 #include "game/common/layers.h"
-#include "game/player/camera_control.h"
 #include "game/player/fps_player.h"
 #include "game/pool/mirr_object_pool.h"
 #include "game/weapons/arrow_object.h"
 #include "game/weapons/fade_out_decals.h"
+#include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_effects.h"
 #include "game/weapons/world_damage.h"
 
@@ -90,10 +90,9 @@ void ExplosiveObject::Start() {
 
 WeaponEffects* ExplosiveObject::Effects() {
     if (WeaponEffects* fx = WeaponEffectsComponent.Get()) return fx;
-    engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
-    CameraControl* control = camera ? camera->GetComponent<CameraControl>() : nullptr;
-    engine::GameObject* root = control ? control->weaponObj.Get() : nullptr;
-    WeaponEffectsComponent = root ? root->GetComponent<WeaponEffects>() : nullptr;
+    // The shared effects sit on the weapon root beside the player's inventory.
+    PlayerWeapons* inventory = PlayerWeapons::instance.Get();
+    WeaponEffectsComponent = inventory ? inventory->GetComponent<WeaponEffects>() : nullptr;
     return WeaponEffectsComponent.Get();
 }
 
