@@ -4,6 +4,7 @@
 // HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -327,6 +328,44 @@ TEST(DesktopHud, AHitShowsAnArcTowardsTheAttackerThatFades) {
     run.player().ApplyDamage(1.0f, nullptr, false);
     run.h().Step(1);
     EXPECT_FALSE(arc.activeSelf()) << "a hit from nowhere (a fall) points nowhere";
+}
+
+// The tutorial's help panels in both wordings: the title's lines stay inside its own box, and the
+// box stays clear of the panel's OK button (the desktop's longer switch text once ran under it).
+TEST(DesktopHud, TheHelpTitlesFitAboveTheirOkButtonInBothWordings) {
+    PlayerRun run;
+    ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
+    run.gm().showShootHelp();
+    run.gm().showSwitchHelp();
+    auto check = [&](const char* wording) {
+        for (const std::string panel : {"MissionCanvas/Help3", "MissionCanvas/Help4"}) {
+            engine::GameObject& title = run.Obj(panel + "/Title");
+            const auto* text = title.GetComponent<engine::Text>();
+            const auto* box = title.GetComponent<engine::RectTransform>();
+            ASSERT_TRUE(text && box) << panel;
+            const engine::UiRect rect = box->rect();
+            const engine::UiRect ink = text->Layout().bounds;
+            EXPECT_GE(ink.y, rect.y - 1.0f) << panel << " (" << wording << "): \"" << text->text << "\"";
+            EXPECT_LE(ink.yMax(), rect.yMax() + 1.0f)
+                << panel << " (" << wording << "): \"" << text->text << "\"";
+            engine::Vector2 t[4], ok[4];
+            ASSERT_TRUE(box->GetScreenCorners(t));
+            ASSERT_TRUE(run.Obj(panel + "/OK").GetComponent<engine::RectTransform>()->GetScreenCorners(ok));
+            const auto span = [](const engine::Vector2 c[4]) {
+                return std::pair{std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                                 std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+            };
+            const auto [tLow, tHigh] = span(t);
+            const auto [okLow, okHigh] = span(ok);
+            EXPECT_TRUE(tHigh <= okLow || okHigh <= tLow)
+                << panel << " (" << wording << "): the title's box covers OK";
+        }
+    };
+    check("touch");
+    run.inputSystem().KeyEvent("W", true);
+    run.h().Step(2);
+    run.inputSystem().KeyEvent("W", false);
+    check("desktop");
 }
 
 }  // namespace
