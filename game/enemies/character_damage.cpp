@@ -361,7 +361,7 @@ void CharacterDamage::Die() {
     deathHandled_ = true;
     if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Fell});
     const GameManager* gm = GameManager::instance.Get();
-    Log::Info("EnemyKilled", gm ? gm->EnemiesKilled : 0);
+    Log::Info("EnemyKilled", gm ? gm->EnemyDeaths() : 0);
     AI* ai = AIComponent.Get();
     engine::NavMeshAgent* agent = ai ? ai->agent.Get() : nullptr;
     if (hasDieAnim) {

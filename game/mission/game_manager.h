@@ -74,8 +74,13 @@ public:
     std::vector<engine::AssetPath> wepSprites;
     engine::Ref<engine::Image> nextwepIcon;
     std::vector<engine::AssetPath> WepSrpites2;
+
+private:
+    // The HUD's weapon figures, kept in step by the weapon's ammunition events.
     int curBulletsLeft = 0;
     int curAmmo = 0;
+
+public:
     engine::Ref<engine::Text> AmmoText;
     bool PlayerDead = false;
     engine::Ref<engine::Image> FadeImage;
@@ -83,8 +88,12 @@ public:
     engine::Ref<engine::GameObject> PausePanel;
     engine::Ref<engine::GameObject> Help1, Help2, Help3, Help4;
     engine::Ref<engine::GameObject> MissionCompleteObj;
+
+private:
     // Enemy deaths, kept for the log; not used for winning.
     int EnemiesKilled = 0;
+
+public:
     engine::Ref<engine::Text> grenadeCountText;
     engine::Ref<engine::Text> targetText;
     engine::Ref<engine::GameObject> headShotAnimObj;
@@ -96,8 +105,18 @@ private:
 
 public:
     int levelTarget = 0;
+
+private:
+    // Counted from the kills and headshots the enemies report.
     int enemiesKilled = 0;
     int headShots = 0;
+
+public:
+    int Kills() const { return enemiesKilled; }
+    int EnemyDeaths() const { return EnemiesKilled; }
+    int HeadShots() const { return headShots; }
+    int ShownBullets() const { return curBulletsLeft; }
+    int ShownAmmo() const { return curAmmo; }
 
     static inline MissionTally lastMission;
 

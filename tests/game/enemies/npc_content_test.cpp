@@ -40,8 +40,8 @@ TEST(NpcContent, TheBuildsNpcPrefabsStartOnTheMeshWithTheirModels) {
     ASSERT_NE(head, nullptr);
     head->GetComponent<game::LocationDamage>()->ApplyDamage(50.0f, Vector3(0, 0, 1), Vector3(-10, 1, 15),
                                                             nullptr, true, false);
-    EXPECT_EQ(run.gm().headShots, 1);
-    EXPECT_EQ(run.gm().enemiesKilled, 1);
+    EXPECT_EQ(run.gm().HeadShots(), 1);
+    EXPECT_EQ(run.gm().Kills(), 1);
     EXPECT_FALSE(head->GetComponent<engine::Rigidbody>()->isKinematic());
     EXPECT_EQ(run.registry().Npcs.size(), 2u);
 }

@@ -43,18 +43,18 @@ TEST(NpcDamage, AHeadPartTriplesThePlayersShotAndReportsTheHeadshot) {
 
     Shoot(run, "Alien", "Body", 40.0f);
     EXPECT_FLOAT_EQ(run.Damage("Alien").hitPoints, 60.0f) << "the body part takes the shot as it is";
-    EXPECT_EQ(run.gm().headShots, 0);
+    EXPECT_EQ(run.gm().HeadShots(), 0);
 
     Shoot(run, "Alien", "Head", 40.0f);
     EXPECT_FLOAT_EQ(run.Damage("Alien").hitPoints, 0.0f) << "40 x 3 kills a 100-hit-point NPC";
-    EXPECT_EQ(run.gm().headShots, 1);
+    EXPECT_EQ(run.gm().HeadShots(), 1);
     EXPECT_TRUE(run.gm().headShotAnimObj->activeSelf()) << "the headshot banner shows";
     EXPECT_EQ(run.player().PlayedAt(headSound), 1) << "the head-kill sound plays within 15 units";
     EXPECT_EQ(run.Count("only headshot detected"), 1);
 
     // From farther than 15 units the kill still counts as a headshot, but without the sound.
     Shoot(run, "Far", "Head", 40.0f, Vector3(0, 1, 0));
-    EXPECT_EQ(run.gm().headShots, 2);
+    EXPECT_EQ(run.gm().HeadShots(), 2);
     EXPECT_EQ(run.player().PlayedAt(headSound), 1);
 }
 
@@ -144,8 +144,8 @@ TEST(NpcDamage, ARagDollDeathReportsTheKillAndTheBodyFallsWithTheHit) {
 
     Shoot(run, "Alien", "Body", 150.0f);
     EXPECT_EQ(run.Count("RagDollDie"), 1);
-    EXPECT_EQ(run.gm().enemiesKilled, 1);
-    EXPECT_EQ(run.gm().EnemiesKilled, 1);
+    EXPECT_EQ(run.gm().Kills(), 1);
+    EXPECT_EQ(run.gm().EnemyDeaths(), 1);
     EXPECT_EQ(run.gm().targetText->text, "1/5");
     EXPECT_FALSE(run.Body("Alien", "Body").isKinematic()) << "the rag doll goes limp at once";
     EXPECT_FALSE(run.Body("Alien", "Head").isKinematic());
@@ -164,8 +164,8 @@ TEST(NpcDamage, ARagDollDeathReportsTheKillAndTheBodyFallsWithTheHit) {
 
     // Hits on the corpse count for the log but not again for the mission.
     Shoot(run, "Alien", "Body", 50.0f);
-    EXPECT_EQ(run.gm().enemiesKilled, 1);
-    EXPECT_EQ(run.gm().EnemiesKilled, 2);
+    EXPECT_EQ(run.gm().Kills(), 1);
+    EXPECT_EQ(run.gm().EnemyDeaths(), 2);
 
     run.h().Simulate(5.0f);
     EXPECT_FALSE(run.Find("Alien")->activeSelf()) << "the body is switched off 5 s after the death";
@@ -225,7 +225,7 @@ TEST(NpcDamage, KillsReachingTheTargetCompleteTheMission) {
         EXPECT_FALSE(run.gm().MissionCompleteObj->activeSelf());
         Shoot(run, "N" + std::to_string(i), "Body", 500.0f);
     }
-    EXPECT_EQ(run.gm().enemiesKilled, target);
+    EXPECT_EQ(run.gm().Kills(), target);
     run.h().Simulate(1.6f);
     EXPECT_TRUE(run.gm().MissionCompleteObj->activeSelf()) << "the banner 1.5 s after the last kill";
 }
@@ -237,8 +237,8 @@ TEST(NpcDamage, AnAllysDeathIsNoKillForTheMission) {
     Shoot(run, "Ally", "Body", 500.0f);
     EXPECT_EQ(run.Count("RagDollDie"), 1) << "the ally dies as a rag doll all the same";
     EXPECT_EQ(run.Count("increment count"), 0) << "no count is raised, so none is announced";
-    EXPECT_EQ(run.gm().enemiesKilled, 0);
-    EXPECT_EQ(run.gm().EnemiesKilled, 0);
+    EXPECT_EQ(run.gm().Kills(), 0);
+    EXPECT_EQ(run.gm().EnemyDeaths(), 0);
     run.h().Simulate(1.6f);
     EXPECT_FALSE(run.gm().MissionCompleteObj->activeSelf());
 }
@@ -266,9 +266,9 @@ TEST(NpcDamage, WithoutRagDollOrDeathAnimationTheDeathIsLoggedButNotCountedForTh
         run.Load({.npcs = {Npc({.name = "Stiff", .position = {0, 0, 10}, .faction = 2, .ragdoll = false})}}));
     run.Part("Stiff", "Body").ApplyDamage(500.0f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, true, false);
     // The general counter rises for the lethal hit and again for this kind of death.
-    EXPECT_EQ(run.gm().EnemiesKilled, 2);
+    EXPECT_EQ(run.gm().EnemyDeaths(), 2);
     EXPECT_TRUE(run.h().log().Contains("EnemyKilled2"));
-    EXPECT_EQ(run.gm().enemiesKilled, 0);
+    EXPECT_EQ(run.gm().Kills(), 0);
     EXPECT_TRUE(run.registry().Npcs.empty());
     EXPECT_FALSE(run.Ai("Stiff").IsRoutineRunning("StandWatch"));
 }

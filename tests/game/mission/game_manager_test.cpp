@@ -54,7 +54,7 @@ TEST(MissionSetUp, PlaysTheStoredMissionAtItsStartPoint) {
         EXPECT_FALSE(run.Shown(hidden)) << hidden;
     EXPECT_FALSE(run.Shown("Canvas/Help1"));  // the tutorial belongs to mission 1
     EXPECT_EQ(gm.hudWeaponSlot(), 1);
-    EXPECT_EQ(gm.headShots, 0);
+    EXPECT_EQ(gm.HeadShots(), 0);
 
     // The player woke after the manager and reported its hit points with the class defaults.
     EXPECT_EQ(run.TextAt("Canvas/HUD/Health").text, "100/200");

@@ -93,7 +93,7 @@ TEST_F(HudRun, TwoHeadshotsApartHideWithTheFirstHide) {
     EXPECT_TRUE(run.Shown("Canvas/HeadShot"));
     run.h().Simulate(0.1f);
     EXPECT_FALSE(run.Shown("Canvas/HeadShot")) << "the first hide falls due 0.5 s after the second banner";
-    EXPECT_EQ(run.gm().headShots, 2);
+    EXPECT_EQ(run.gm().HeadShots(), 2);
 }
 
 TEST_F(HudRun, TheCellButtonStartsChargingThenCollects) {

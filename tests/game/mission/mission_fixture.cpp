@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/common/events.h"
 #include "game/register_types.h"
 
 namespace test {
@@ -158,10 +159,9 @@ game::WeaponBehavior& MissionRun::Weapon(const std::string& name) {
 }
 
 void MissionRun::Kill() {
-    gm().EnemiesKilled += 1;
-    gm().enemiesKilled += 1;
-    gm().UpdateTargetText();
-    gm().CheckTarget();
+    // As an enemy's death reports itself: once when it falls, once when its death has played out.
+    game::Events().killReported.Publish({nullptr, game::KillReported::Stage::Fell});
+    game::Events().killReported.Publish({nullptr, game::KillReported::Stage::Counted});
 }
 
 void MissionRun::Select(int slot) {

@@ -480,18 +480,18 @@ TEST(Hud, TheMagazineAndReserveReachTheMissionEveryFrameButNotFromAMeleeWeapon) 
         const int bullets = gun.magazine.bulletsLeft;
         const int reserve = gun.magazine.ammo;
         run.h().Step(1);
-        ASSERT_EQ(run.gm().curBulletsLeft, bullets) << "frame " << i;
-        ASSERT_EQ(run.gm().curAmmo, reserve) << "frame " << i;
+        ASSERT_EQ(run.gm().ShownBullets(), bullets) << "frame " << i;
+        ASSERT_EQ(run.gm().ShownAmmo(), reserve) << "frame " << i;
     }
     run.HoldFire(false);
     ASSERT_LT(gun.magazine.bulletsLeft, 30);
     const int shown = gun.magazine.bulletsLeft;
     run.h().Step(1);
-    EXPECT_EQ(run.gm().curBulletsLeft, shown);
+    EXPECT_EQ(run.gm().ShownBullets(), shown);
     gun.swing.meleeSwingDelay = 0.2f;
     gun.magazine.bulletsLeft = 7;
     run.h().Step(2);
-    EXPECT_EQ(run.gm().curBulletsLeft, shown) << "a melee weapon leaves the last gun's figures";
+    EXPECT_EQ(run.gm().ShownBullets(), shown) << "a melee weapon leaves the last gun's figures";
 }
 
 }  // namespace
