@@ -21,7 +21,9 @@ void HudSwitch::Reflect(engine::TypeBuilder<HudSwitch>& t) {
     t.Field("touchControls", &HudSwitch::touchControls)
         .Field("desktopControls", &HudSwitch::desktopControls)
         .Field("switchedTexts", &HudSwitch::switchedTexts)
-        .Field("desktopWording", &HudSwitch::desktopWording);
+        .Field("desktopWording", &HudSwitch::desktopWording)
+        .Field("desktopPlaced", &HudSwitch::desktopPlaced)
+        .Field("desktopPositions", &HudSwitch::desktopPositions);
 }
 
 bool HudSwitch::Validate(std::string& error) const {
@@ -36,11 +38,23 @@ bool HudSwitch::Validate(std::string& error) const {
             return false;
         }
     }
+    if (desktopPlaced.size() != desktopPositions.size()) {
+        error = engine::Log::Concat("HudSwitch needs one desktopPositions entry per desktopPlaced entry, got ",
+                                    desktopPositions.size(), " for ", desktopPlaced.size());
+        return false;
+    }
+    for (size_t i = 0; i < desktopPlaced.size(); ++i) {
+        if (!desktopPlaced[i]) {
+            error = engine::Log::Concat("HudSwitch desktopPlaced entry ", i, " is not set");
+            return false;
+        }
+    }
     return true;
 }
 
 void HudSwitch::Awake() {
     for (const auto& text : switchedTexts) touchWording_.push_back(text->text);
+    for (const auto& placed : desktopPlaced) touchPositions_.push_back(placed->anchoredPosition());
     pauseButton_ = Input::FindButtonId("Pause");
     useButton_ = Input::FindButtonId("Use");
 }
@@ -66,6 +80,9 @@ void HudSwitch::Show(InputDevice device) {
         if (engine::GameObject* p = piece.Get()) p->SetActive(!touch);
     for (size_t i = 0; i < switchedTexts.size(); ++i)
         if (engine::Text* text = switchedTexts[i].Get()) text->text = touch ? touchWording_[i] : desktopWording[i];
+    for (size_t i = 0; i < desktopPlaced.size(); ++i)
+        if (engine::RectTransform* placed = desktopPlaced[i].Get())
+            placed->SetAnchoredPosition(touch ? touchPositions_[i] : desktopPositions[i]);
 
     // The stick is let go so no movement carries over to the other HUD; the input itself follows
     // the device on its own (InputControl).

@@ -18,6 +18,7 @@
 #include "engine/input/input.h"
 
 namespace engine {
+class RectTransform;
 class Text;
 }
 
@@ -33,6 +34,10 @@ public:
     // Texts worded for touch in the content, with their desktop wording, entry by entry.
     std::vector<engine::Ref<engine::Text>> switchedTexts;
     std::vector<std::string> desktopWording;
+    // Widgets that sit elsewhere on the desktop HUD (the grenade figure, which on the touch HUD rides
+    // its round button over the weapon), entry by entry with their desktop anchored positions.
+    std::vector<engine::Ref<engine::RectTransform>> desktopPlaced;
+    std::vector<engine::Vector2> desktopPositions;
 
     engine::InputDevice shown() const { return shown_; }
 
@@ -46,6 +51,7 @@ private:
     void DesktopKeys();
 
     std::vector<std::string> touchWording_;
+    std::vector<engine::Vector2> touchPositions_;
     engine::ButtonId pauseButton_, useButton_;  // resolved at creation
     engine::InputDevice shown_ = engine::InputDevice::Touch;
     bool applied_ = false;

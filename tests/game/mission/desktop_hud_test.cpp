@@ -49,6 +49,10 @@ TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
                                "MissionCanvas/HUD/GrenadeButton", "MissionCanvas/HUD/SwitchWeaponButton"};
     auto* help1 = run.Obj("MissionCanvas/Help1").GetComponent<engine::Text>();
     const std::string touchWording = help1->text;
+    // The grenade figure rides its round button on the touch HUD and moves clear of the weapon on
+    // the desktop one.
+    auto* grenadeCount = run.Obj("MissionCanvas/HUD/GrenadeCount").GetComponent<engine::RectTransform>();
+    const engine::Vector2 touchPlace = grenadeCount->anchoredPosition();
 
     // A headless run plays as a phone until a key says otherwise.
     for (const char* path : touchOnly) EXPECT_TRUE(Shown(run, path)) << path;
@@ -64,6 +68,7 @@ TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
     EXPECT_EQ(run.input().moveY, 1.0f) << "W walks on the desktop path";
     EXPECT_FALSE(run.input().sprintHold);
     EXPECT_EQ(help1->text, "Move the mouse to look around");
+    EXPECT_NE(grenadeCount->anchoredPosition(), touchPlace);
     run.inputSystem().KeyEvent("W", false);
 
     run.inputSystem().TouchEvent(0, engine::TouchPhase::Began, 0.7f, 0.5f);
@@ -71,6 +76,7 @@ TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
     for (const char* path : touchOnly) EXPECT_TRUE(Shown(run, path)) << path << " back for a finger";
     EXPECT_TRUE(run.input().mobileControls);
     EXPECT_EQ(help1->text, touchWording);
+    EXPECT_EQ(grenadeCount->anchoredPosition(), touchPlace) << "back on its button";
 }
 
 TEST(DesktopHud, OnePanelIsOnTopAndTheOthersWaitUnseenUntilItCloses) {
