@@ -2,12 +2,39 @@
 #include "game/enemies/npc_spawner.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
+#include "engine/content/content.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/player/template_copy.h"
 
 namespace game {
+
+namespace {
+
+// Whether the prefab file `path` has an AI on its root object; `error` says why not.
+bool TemplateIsNpc(const std::string& path, std::string& error) {
+    const engine::Content* content = engine::ContentLibrary::Bound();
+    if (!content) return true;  // nothing to check against (a scene built by code)
+    const std::optional<std::string> text = content->assets().ReadText(path);
+    if (!text) {
+        error = "\"NPCTemplate\": no prefab \"" + path + "\" in the content";
+        return false;
+    }
+    const nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+    if (root.is_object() && root.contains("components") && root["components"].is_array())
+        for (const nlohmann::json& c : root["components"])
+            if (c.is_object() && c.value("type", std::string()) == "AI") return true;
+    error = "\"NPCTemplate\": the prefab \"" + path + "\" is not an NPC (its root has no AI)";
+    return false;
+}
+
+}  // namespace
 
 CS_DEFINE_TYPE(NPCSpawner, engine::Behaviour)
 void NPCSpawner::Reflect(engine::TypeBuilder<NPCSpawner>& t) {
@@ -19,15 +46,56 @@ void NPCSpawner::Reflect(engine::TypeBuilder<NPCSpawner>& t) {
         .Field("pauseSpawning", &NPCSpawner::pauseSpawning)
         .Field("huntPlayer", &NPCSpawner::huntPlayer)
         .Field("waypointGroup", &NPCSpawner::waypointGroup)
-        .Field("firstWaypoint", &NPCSpawner::firstWaypoint);
+        .Field("firstWaypoint", &NPCSpawner::firstWaypoint)
+        .Field("spawnedNpcAmt", &NPCSpawner::spawnedNpcAmt);
 }
 
 bool NPCSpawner::Validate(std::string& error) const {
+    if (NPCTemplate.empty()) return error = "\"NPCTemplate\" must name the NPC prefab to spawn", false;
     if (!IsTemplatePath(NPCTemplate, "NPCTemplate", error)) return false;
-    if (spawnDelay < 0.0f) return error = "spawnDelay must not be negative", false;
-    if (maxActiveNpcs < 0) return error = "maxActiveNpcs must not be negative", false;
-    if (NpcsToSpawn < 0) return error = "NpcsToSpawn must not be negative", false;
+    if (!TemplateIsNpc(NPCTemplate.path, error)) return false;
+    if (spawnDelay < 0.0f) return error = "\"spawnDelay\" must not be negative", false;
+    if (maxActiveNpcs < 0) return error = "\"maxActiveNpcs\" must not be negative", false;
+    if (NpcsToSpawn < 0) return error = "\"NpcsToSpawn\" must not be negative", false;
     return true;
+}
+
+int NPCSpawner::LiveCount() {
+    std::erase_if(Npcs, [](const engine::Ref<AI>& r) { return !r.Get(); });
+    return static_cast<int>(Npcs.size());
+}
+
+void NPCSpawner::Update() {
+    if (pauseSpawning || LiveCount() >= maxActiveNpcs) return;
+    if (!unlimitedSpawning && spawnedNpcAmt >= NpcsToSpawn) return;
+    if (engine::Time::time() - spawnTime < spawnDelay) return;
+    Spawn(NPCTemplate);
+}
+
+AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
+    engine::GameObject* npc = CopyTemplate(templ);
+    if (!npc) return nullptr;
+    AI* ai = npc->GetComponent<AI>();
+    if (!ai) {
+        engine::Log::Error("NPCSpawner \"", gameObject()->Path(), "\": the template \"", templ.path,
+                           "\" has no AI; its copy is removed");
+        engine::Destroy(npc);
+        return nullptr;
+    }
+    npc->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    NPCInstance = npc;
+    Npcs.emplace_back(ai);
+    ai->NPCSpawnerComponent = this;
+    if (huntPlayer) ai->huntPlayer = true;
+    ai->spawned = true;
+    ai->waypointGroup = waypointGroup;
+    ai->firstWaypoint = firstWaypoint;
+    ai->walkOnPatrol = false;
+    ai->standWatch = false;
+    ai->SpawnNPC();
+    spawnTime = engine::Time::time();
+    ++spawnedNpcAmt;
+    return ai;
 }
 
 void NPCSpawner::UnregisterSpawnedNPC(AI* npc) {

@@ -1,6 +1,9 @@
-// NPCSpawner: creates NPCs from a template at its position, keeping a limited number alive. This is
-// the part the NPCs' deaths need (the spawner's fields and UnregisterSpawnedNPC); spawning itself
-// and the wave manager (with the spawner's link to it) come with the spawning work.
+// NPCSpawner: creates NPCs from a template at its position, keeping a limited number alive. Every
+// frame, unless paused, it spawns when fewer than `maxActiveNpcs` of its NPCs live, `spawnDelay` has
+// passed since the last spawn and (unless `unlimitedSpawning`) fewer than `NpcsToSpawn` were made. A
+// spawned NPC runs between the spawner's waypoints (or hunts the player) and reports its death back
+// through UnregisterSpawnedNPC; an NPC that disappears without reporting no longer counts either, so
+// the spawner never holds more than its limit whatever the order of deaths and spawns.
 #pragma once
 
 #include <vector>
@@ -16,6 +19,7 @@ class WaypointGroup;
 class NPCSpawner : public engine::Behaviour {
     CS_TYPE(NPCSpawner)
 public:
+    // The NPC prefab ("prefabs/npc/NAME.json"); it must carry an AI.
     engine::AssetPath NPCTemplate;
     float spawnDelay = 30.0f;
     int maxActiveNpcs = 3;
@@ -31,9 +35,14 @@ public:
     engine::Ref<engine::GameObject> NPCInstance;
 
     bool Validate(std::string& error) const override;
+    void Update() override;
 
+    // Creates one NPC from `templ` here; null (with one log line) when it cannot.
+    AI* Spawn(const engine::AssetPath& templ);
     // A death of one of this spawner's NPCs.
     void UnregisterSpawnedNPC(AI* npc);
+    // This spawner's NPCs alive now.
+    int LiveCount();
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "game/enemies/npc_attack.h"
 #include "game/enemies/npc_registry.h"
 #include "game/enemies/npc_spawner.h"
+#include "game/enemies/scripted_triggers.h"
 #include "game/enemies/remove_body.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/register_types.h"
@@ -26,6 +27,8 @@ void RegisterEnemyTypes() {
     engine::RegisterType<NPCAttack>();
     engine::RegisterType<LeanColliderDamage>();
     engine::RegisterType<NPCSpawner>();
+    engine::RegisterType<MonsterTrigger>();
+    engine::RegisterType<MonsterItemTrap>();
     engine::RegisterType<EnemyAi>();
 }
 
