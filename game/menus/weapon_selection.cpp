@@ -216,7 +216,9 @@ void WeaponSelection::Browse(int number, bool updateonly, bool inc) {
     } else {
         if (i < c.models->size()) SetShown((*c.models)[i], true);
         if (i < c.specs->size()) SetShown((*c.specs)[i], true);
-        if (number == Keys::kPrimary && i < pGunNames.size()) SetText(gunNameTxt, pGunNames[i]);
+        // The big name is the primary weapons' own; a melee weapon is named by its stats panel, and
+        // the name of the last primary weapon browsed must not stay over it.
+        SetText(gunNameTxt, number == Keys::kPrimary && i < pGunNames.size() ? pGunNames[i] : std::string());
     }
 
     // Melee shows and hides the buy and continue buttons as the other two categories do, so the

@@ -319,8 +319,9 @@ void HitMarker(Image& im) {
 // --- pages ----------------------------------------------------------------------------------
 
 // An opaque face: what lies behind a panel (the page under a dialog, a model passing behind the
-// stats panel) never shows through its text.
+// stats panel) never shows through its text. A faint dark rim outside the face softens its edge.
 void Panel(Image& im) {
+    im.Fill(Box(0, 0, 256, 256, 26), RGBA{0.0f, 0.0f, 0.0f, 0.3f});
     im.Fill(Box(2, 2, 254, 254, 24),
             Vertical(RGBA{0.10f, 0.13f, 0.16f, 1.0f}, RGBA{0.05f, 0.07f, 0.09f, 1.0f}, 2, 254));
     im.Fill(Subtract(Box(2, 2, 254, 254, 24), Box(6, 6, 250, 250, 20)), WithAlpha(kWhite, 0.3f));

@@ -88,6 +88,7 @@ TEST_F(Shop, AnOwnedWeaponIsChosenWithoutCoinsAndTheMeleeTabEndsAtItsLastWeapon)
     h_.prefs().SetInt("TotalMoney", 50);
     game::WeaponSelection& shop = Open();
     shop.SelUpdateType(3);
+    EXPECT_EQ(shop.gunNameTxt->text, "") << "no primary weapon's name over a melee weapon";
     shop.next();
     EXPECT_EQ(Label(), "Select");
     shop.BuyButtonAction();
