@@ -36,6 +36,7 @@
 #include "engine/ui/ui.h"
 #include "game/common/mission_table.h"
 #include "game/mission/fps_hud.h"
+#include "game/mission/game_manager.h"
 #include "game/register_types.h"
 
 namespace {
@@ -118,6 +119,17 @@ int Run(const app::Options& opt) {
     auto prefs = engine::PrefsStore::Open(prefsPath);
     engine::Prefs::Bind(prefs.get());
     engine::ContentLibrary::Bind(&content);
+    if (opt.mission && *opt.mission > game::Missions::Count()) {
+        const int count = game::Missions::Count();
+        engine::ContentLibrary::Bind(nullptr);
+        engine::Prefs::Bind(nullptr);
+        return Fail(2, "--mission: missions are 1 to " + std::to_string(count) + ", got " + std::to_string(*opt.mission));
+    }
+    if (opt.mission) {
+        // The mission is chosen the way the selection page chooses it, then let through unlocked or not.
+        prefs->SetInt("SelectedLevel", *opt.mission);
+        game::GameManager::missionFromCommandLine = true;
+    }
 
     int exitCode = 0;
     {
@@ -208,7 +220,9 @@ int Run(const app::Options& opt) {
         engine::Log::Info("Cellstrike ", CELLSTRIKE_VERSION, " (", opt.headless ? "headless" : "window", "), content ",
                           contentDir.string(), ", progress ", prefs->IsInMemory() ? "in memory" : prefsPath.string());
 
-        const std::string start = opt.scene.empty() ? content.SceneNameAt(0) : opt.scene;
+        const std::string start = opt.mission          ? game::Missions::SceneFor(*opt.mission)
+                                  : opt.scene.empty() ? content.SceneNameAt(0)
+                                                      : opt.scene;
         const bool started = eng.world().LoadSceneNow(start);
         if (started && opt.fps) game::FPSHUD::CreateReadout();
         if (!started) {

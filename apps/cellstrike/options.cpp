@@ -19,6 +19,8 @@ Options:
   --version            print the version and exit
   --headless           run with no window and no audio device (tests, benchmarks, replays)
   --scene NAME         start in scene NAME instead of the first scene of the build list
+  --mission N          play mission N straight away, locked or not (stores "SelectedLevel" N and
+                       starts in the mission's scene; not with --scene)
   --content DIR        read the game's content from DIR (default: the content installed with the build)
   --prefs PATH         keep the player's progress in PATH (default: $XDG_DATA_HOME/cellstrike/prefs.sqlite)
   --frames N           stop after N frames (exit status 0)
@@ -60,6 +62,8 @@ bool ParseDouble(const std::string& s, double& out) {
 
 // Larger than any display or GL texture the game can count on.
 constexpr int64_t kMaxWindowSide = 8192;
+// Mission numbers the command line accepts before the mission table is read (it has the real count).
+constexpr int64_t kMaxMissionFlag = 1000;
 
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -119,6 +123,12 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
         } else if (flag == "--scene") {
             if (!takeValue(out.scene)) return false;
             if (out.scene.empty()) return error = "--scene needs a scene name", false;
+        } else if (flag == "--mission") {
+            if (!takeValue(v)) return false;
+            int64_t n;
+            if (!ParseInt(v, n) || n < 1 || n > kMaxMissionFlag)
+                return error = "--mission needs a mission number, got '" + v + "'", false;
+            out.mission = static_cast<int>(n);
         } else if (flag == "--content") {
             if (!takeValue(out.contentDir)) return false;
         } else if (flag == "--prefs") {
@@ -184,6 +194,10 @@ bool ParseOptions(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown option " + flag + " (see --help)";
             return false;
         }
+    }
+    if (out.mission && !out.scene.empty()) {
+        error = "--mission chooses the scene itself; give --mission or --scene, not both";
+        return false;
     }
     if (out.screenshotAt && out.screenshot.empty()) {
         error = "--at goes with --screenshot";

@@ -15,6 +15,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     std::string scene;       // start scene; empty: build index 0
+    std::optional<int> mission;  // --mission: the mission played, unlocked or not
     std::string contentDir;  // empty: the content installed with the build
     std::string prefsPath;   // empty: the player's store in the XDG data folder
     std::optional<int64_t> frames;

@@ -203,7 +203,15 @@ int GameManager::ChooseMission() {
         Log::Info("GameManager: no mission chosen yet; playing mission 1");
         return 1;
     }
-    if (SelectedLevel >= 1 && SelectedLevel <= available) return SelectedLevel;
+    if (SelectedLevel >= 1 && SelectedLevel <= available) {
+        // A store edited by hand (or by another build) must not open missions the player has not won
+        // their way to; `--mission` asks for one on purpose. Mission 1 is always open.
+        const int unlocked = std::max(1, Keys::LevelsUnlocked.Get());
+        if (testLevel || missionFromCommandLine || SelectedLevel <= unlocked) return SelectedLevel;
+        Log::Warning("GameManager: the stored \"SelectedLevel\" ", SelectedLevel,
+                     " is not unlocked yet (\"LevelsUnlocked\" ", unlocked, "); playing mission 1 instead");
+        return 1;
+    }
     // Only a damaged store or a test set-up gets here; mission 1 keeps the game playable.
     Log::Error("GameManager: ", testLevel ? "the test level " : "the stored \"SelectedLevel\" ",
                SelectedLevel, " is not a mission of this scene (1 to ", available,

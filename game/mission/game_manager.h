@@ -46,6 +46,8 @@ public:
     bool testLevel = false;
     engine::Ref<engine::Image> RefillCircle;
     static inline engine::Ref<GameManager> instance;
+    // Set by `--mission N`: the stored "SelectedLevel" is played even when it is not unlocked yet.
+    static inline bool missionFromCommandLine = false;
     engine::Ref<engine::Image> CellActivator;
     engine::Ref<engine::Image> CellCollector;
     engine::Ref<engine::GameObject> chargingHUD;

@@ -74,7 +74,11 @@ TEST_P(ControlsTable, EachKeyChangesWhatTheTableSays) {
     const ControlRow& row = GetParam();
     ScratchDir dir;
     const auto prefs = dir / "p.sqlite";
-    engine::PrefsStore::Open(prefs)->SetInt("SelectedLevel", 3);
+    {
+        auto store = engine::PrefsStore::Open(prefs);
+        store->SetInt("SelectedLevel", 3);
+        store->SetInt("LevelsUnlocked", 3);
+    }
     const auto script = dir.Write("controls.json", Script(row));
     double end = 0.0;
     for (const Reading& r : row.readings) end = std::max(end, r.at);

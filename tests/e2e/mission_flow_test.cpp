@@ -45,6 +45,32 @@ TEST(MissionFlow, MissionOneRunsHeadlessForThreeSeconds) {
     EXPECT_FALSE(run.Logged("Scene \"LevelComplete\" loaded"));
 }
 
+// `--mission` is how a locked mission is played on purpose: it picks the scene and passes the lock.
+TEST(MissionFlow, MissionFlagPlaysThatMissionInItsSceneOnAFreshStore) {
+    ScratchDir dir;
+    const auto prefs = dir / "fresh.sqlite";
+    const auto run = RunGame({"--headless", "--mission", "5", "--prefs", prefs.string(), "--seconds", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Logged("Scene \"Theme2\" loaded")) << run.output;
+    EXPECT_TRUE(run.Logged("SelLevl5")) << run.output;
+    EXPECT_FALSE(run.Logged("not unlocked yet")) << run.output;
+    auto store = engine::PrefsStore::Open(prefs);
+    EXPECT_EQ(store->GetInt("SelectedLevel"), 5);
+    EXPECT_EQ(store->GetInt("LevelsUnlocked"), 0) << "playing a mission unlocks nothing";
+}
+
+TEST(MissionFlow, AStoredMissionNotYetUnlockedPlaysMissionOne) {
+    ScratchDir dir;
+    const auto prefs = dir / "edited.sqlite";
+    StoreWith(prefs, 3, 2).reset();
+    const auto run = RunGame({"--headless", "--scene", "Theme3", "--prefs", prefs.string(), "--seconds", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.CountLogged("GameManager: the stored \"SelectedLevel\" 3 is not unlocked yet "
+                             "(\"LevelsUnlocked\" 2); playing mission 1 instead"), 1)
+        << run.output;
+    EXPECT_TRUE(run.Logged("SelLevl1")) << run.output;
+}
+
 struct BadRun {
     const char* what;
     std::vector<std::string> args;
@@ -77,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"bad_frames", {"--headless", "--frames", "ten"}, 2, "--frames needs a whole number of frames, got 'ten'"},
         BadRun{"missing_value", {"--scene"}, 2, "option --scene needs a value"},
         BadRun{"unknown_scene", {"--headless", "--scene", "Moon"}, 2, "no scene \"Moon\" in the build list"},
+        BadRun{"mission_zero", {"--headless", "--mission", "0"}, 2, "--mission needs a mission number, got '0'"},
+        BadRun{"mission_past_the_table", {"--headless", "--mission", "21"}, 2, "--mission: missions are 1 to 20, got 21"},
+        BadRun{"mission_and_scene", {"--headless", "--mission", "2", "--scene", "Theme1"}, 2,
+               "give --mission or --scene, not both"},
         BadRun{"script_type", {"--headless", "--script", "@missing-type"}, 2, "step 0: no component type \"Rocket\""},
         BadRun{"script_object",
                {"--headless", "--prefs", "@prefs", "--scene", "Menu", "--frames", "30", "--script", "@missing-object"},

@@ -120,6 +120,34 @@ TEST(MissionSetUp, StoredMissionOutsideTheSceneLogsOnceAndPlaysMissionOne) {
     }
 }
 
+// A store edited by hand must not open a mission the player has not reached; `--mission` may.
+TEST(MissionSetUp, AStoredMissionPlaysOnlyOnceUnlockedUnlessTheCommandLineAsksForIt) {
+    struct Case {
+        int stored, unlocked;
+        bool fromCommandLine;
+        int played;
+    };
+    for (const Case c : {Case{3, 3, false, 3}, Case{3, 2, false, 1}, Case{2, 0, false, 1}, Case{1, 0, false, 1},
+                         Case{20, 20, false, 20}, Case{5, 1, true, 5}, Case{20, 0, true, 20}}) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", unlocked " << c.unlocked
+                                        << (c.fromCommandLine ? ", --mission" : ""));
+        GameManager::missionFromCommandLine = c.fromCommandLine;
+        MissionRun run;
+        const bool loaded = run.Load(c.stored, {}, c.unlocked);
+        GameManager::missionFromCommandLine = false;
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(run.gm().SelectedLevel, c.played);
+        EXPECT_TRUE(run.Shown("Levels/L" + std::to_string(c.played)));
+        const std::string line = "the stored \"SelectedLevel\" " + std::to_string(c.stored) +
+                                 " is not unlocked yet (\"LevelsUnlocked\" " + std::to_string(std::max(1, c.unlocked)) +
+                                 "); playing mission 1 instead";
+        EXPECT_EQ(run.log().CountContaining(line), c.played != c.stored ? 1 : 0);
+        EXPECT_EQ(run.log().CountContaining("not unlocked yet"), c.played != c.stored ? 1 : 0);
+        EXPECT_EQ(run.ErrorCount(), 0);
+        EXPECT_EQ(run.h().prefs().GetInt("SelectedLevel"), c.stored) << "a reader writes nothing";
+    }
+}
+
 TEST(MissionSetUp, KillTargetsFollowTheCampaignTable) {
     MissionRun run;
     const int table[] = {1, 2, 4, 6, 9, 7, 8, 11, 9, 12, 8, 4, 6, 9, 7, 8, 11, 9, 12, 13};
@@ -441,6 +469,7 @@ TEST(MissionGrenades, GrenadeNoticeRequestedAgainIsNotRestarted) {
 TEST(MissionContent, EveryBuildSceneLoadsAndEachThemeSetsUpItsMission) {
     MissionRun run;
     run.h().prefs().SetInt("SelectedLevel", 1);
+    run.h().prefs().SetInt("LevelsUnlocked", 20);
     for (const char* scene : {"Start", "Menu", "WeaponSelection", "LevelSelection", "Loading", "Theme1",
                               "Theme2", "Theme3", "LevelComplete", "LevelFailed"})
         EXPECT_TRUE(run.h().LoadScene(scene)) << scene << ": " << run.h().lastError();

@@ -142,6 +142,8 @@ MissionRun::MissionRun() {
 
 bool MissionRun::Load(int storedLevel, const MissionOptions& options, int levelsUnlocked) {
     if (storedLevel != kNothingStored) harness_->prefs().SetInt("SelectedLevel", storedLevel);
+    // A stored mission is played only once it is unlocked; unless a test asks otherwise, it is.
+    if (levelsUnlocked < 0 && storedLevel != kNothingStored && storedLevel > 1) levelsUnlocked = storedLevel;
     if (levelsUnlocked >= 0) harness_->prefs().SetInt("LevelsUnlocked", levelsUnlocked);
     const bool ok = harness_->LoadSceneText(MissionSceneJson(options), "Theme1");
     EXPECT_TRUE(ok || !options.omitField.empty()) << harness_->lastError();

@@ -34,7 +34,8 @@ std::string MissionSceneJson(const MissionOptions& options = {});
 class MissionRun {
 public:
     MissionRun();
-    // Stores "SelectedLevel" (and "LevelsUnlocked" when given), then loads the scene.
+    // Stores "SelectedLevel" and "LevelsUnlocked" (when not given: the stored mission is unlocked),
+    // then loads the scene.
     bool Load(int storedLevel, const MissionOptions& options = {}, int levelsUnlocked = -1);
     // Load's storedLevel for a store that holds no "SelectedLevel" at all.
     static constexpr int kNothingStored = INT_MIN;

@@ -171,6 +171,7 @@ TEST_F(OneShot, NothingPlaysWithoutAClipOrWithoutAPool) {
 TEST(OneShotContent, AMissionScenePlaysItsSoundsOnThePool) {
     soundtest::SoundGame game(soundtest::SoundGame::ContentKind::Build);
     game.h().prefs().SetInt("SelectedLevel", 2);
+    game.h().prefs().SetInt("LevelsUnlocked", 2);
     ASSERT_TRUE(game.h().LoadScene("Theme2")) << game.h().lastError();
     game.h().Step(1);
     AudioSource* source =
