@@ -88,6 +88,11 @@ public:
     virtual void SetJumpAmount(float amount) = 0;
     virtual float SwimBobAmount() const = 0;
     virtual float IdleBobAmount() const = 0;
+    // How long a press of the aim control may last and still toggle the aim: 0 aims while the control
+    // is held, a very long time toggles on each press, anything between tells a tap from a hold.
+    virtual float ZoomDelay() const = 0;
+    // The weapon in hand is reloading: it cannot be raised to the eye.
+    virtual bool ReloadingWeapon() const = 0;
 
 protected:
     ~AimFeel() = default;

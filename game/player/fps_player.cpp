@@ -212,6 +212,10 @@ void FPSPlayer::Reflect(engine::TypeBuilder<FPSPlayer>& t) {
         .Field("paused", &FPSPlayer::paused)
         .Field("removeTemplateRoot", &FPSPlayer::removeTemplateRoot)
         .Field("zoomed", &FPSPlayer::zoomed)
+        .Field("zoomStart", &FPSPlayer::zoomStart)
+        .Field("zoomEnd", &FPSPlayer::zoomEnd)
+        .Field("zoomDelay", &FPSPlayer::zoomDelay)
+        .Field("zoomStopTime", &FPSPlayer::zoomStopTime)
         .Field("dead", &FPSPlayer::dead)
         .Field("hitTime", &FPSPlayer::hitTime)
         .Field("hitMarkerState", &FPSPlayer::hitMarkerState)
@@ -601,6 +605,7 @@ void FPSPlayer::Update() {
     RegenerationStep();
     RunMeter(kHunger);
     RunMeter(kThirst);
+    ZoomStep();
 }
 
 // ---------------------------------------------------------------------------------------------

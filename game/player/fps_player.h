@@ -3,8 +3,8 @@
 // and thirst meters, bullet time, the pause key and the player's death. A hit that leaves the player
 // below 1 hit point does not kill: it hands over to the mission manager's continue offer, and only the
 // mission manager calls Die. Every accepted change is reported to the HUD through
-// GameManager.UpdateHealth. The aim state, crosshair and use ray of the first-person view run in the
-// same frame step; they join it with the aim work (`zoomed` is the aim state the body reads today).
+// GameManager.UpdateHealth. The aim state (`zoomed`, from the aim control in the aiming component's
+// hold, toggle or mixed mode) runs in the same frame step; the crosshair and use ray join it later.
 //
 // One FPSPlayer per mission scene, published in `instance` when it is created. It sits on the player
 // body next to its input mapping and locomotion; the camera rig and the main camera are separate
@@ -136,8 +136,15 @@ public:
     // At creation the player's parent (the template root) lets its children go and is destroyed.
     bool removeTemplateRoot = true;
 
-    // Aim state: the player aims down the sights, or holds a block with a block weapon.
+    // Aim state: the player aims down the sights, or holds a block with a block weapon. The times
+    // and edge flags of the last press and release of the aim control, the press length that tells a
+    // tap from a hold (from the aiming component's mode, every frame), and when the aim last ended.
     bool zoomed = false;
+    float zoomStart = -2.0f, zoomEnd = 0.0f;
+    bool zoomStartState = false, zoomEndState = false;
+    float zoomDelay = 0.4f;
+    bool zoomBtnState = true;
+    float zoomStopTime = 0.0f;
     float usePressTime = 0.0f;
     float useReleaseTime = -8.0f;
 
@@ -192,6 +199,8 @@ private:
     void UpdateMeter(const Meter& m, float amount);
     void RunMeter(const Meter& m);
     void PauseStep();
+    // The aim state from the aim control.
+    void ZoomStep();
     void BulletTimeStep();
     void RegenerationStep();
     void PainFlash(engine::Color color);

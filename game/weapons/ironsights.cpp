@@ -602,4 +602,17 @@ void Ironsights::Update() {
     ApplyBob(dt, bobSpeed_);
 }
 
+float Ironsights::ZoomDelay() const {
+    // A tap shorter than this toggles the aim in the mixed mode; a longer press aims while it lasts.
+    constexpr float kTapTime = 0.4f;
+    // Longer than any press: every press toggles.
+    constexpr float kNeverEnds = 999.0f;
+    switch (zoomMode) {
+        case zoomType::hold: return 0.0f;
+        case zoomType::toggle: return kNeverEnds;
+        case zoomType::both: break;
+    }
+    return kTapTime;
+}
+
 }  // namespace game

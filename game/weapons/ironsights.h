@@ -176,6 +176,8 @@ public:
     void SetJumpAmount(float amount) override { jumpAmt = amount; }
     float SwimBobAmount() const override { return swimBobAmt; }
     float IdleBobAmount() const override { return idleBobAmt; }
+    float ZoomDelay() const override;
+    bool ReloadingWeapon() const override { return reloading; }
 
     // Whether the aim view (sights up) is shown this frame.
     bool aimView() const { return aimView_; }
