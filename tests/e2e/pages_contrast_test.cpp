@@ -16,18 +16,29 @@
 
 namespace {
 
-// The path (names from a scene root) of every object of a scene with a Text.
+nlohmann::json ReadContent(const std::string& path) {
+    std::ifstream in(std::string(CS_CONTENT_DIR) + "/" + path);
+    return nlohmann::json::parse(in);
+}
+
+// The path (names from a scene root) of every object of a scene with a Text, through the prefabs
+// the scene places (under the name the scene gives them).
 void CollectTexts(const nlohmann::json& object, const std::string& parent, std::vector<std::string>& out) {
-    const std::string path =
-        parent.empty() ? object.value("name", "") : parent + "/" + object.value("name", "");
+    const std::string name = object.value("name", "");
+    const std::string path = parent.empty() ? name : parent + "/" + name;
+    if (object.contains("prefab")) {
+        nlohmann::json placed = ReadContent("prefabs/" + object.value("prefab", "") + ".json");
+        placed["name"] = name;
+        CollectTexts(placed, parent, out);
+        return;
+    }
     for (const auto& c : object.value("components", nlohmann::json::array()))
         if (c.value("type", "") == "Text") out.push_back(path);
     for (const auto& child : object.value("children", nlohmann::json::array()))
         CollectTexts(child, path, out);
 }
 std::vector<std::string> TextsOf(const std::string& scene) {
-    std::ifstream in(std::string(CS_CONTENT_DIR) + "/scenes/" + scene + ".json");
-    const auto doc = nlohmann::json::parse(in);
+    const auto doc = ReadContent("scenes/" + scene + ".json");
     std::vector<std::string> out;
     for (const auto& object : doc.at("objects")) CollectTexts(object, "", out);
     return out;
@@ -101,6 +112,7 @@ const PageState kStates[] = {
     {"settings_sound_off", "Menu", "Menu",
      R"({"at": 0.5, "press": "MenuCanvas/SettingsButton"}, {"at": 1.5, "press": "MenuCanvas/SettingsPannel/SettingsBoard/SoundOnButton"})",
      "MenuCanvas/SettingsPannel", 2.5, 4},
+    {"menu_exit_dialog", "Menu", "Menu", R"({"at": 0.5, "key": "Escape", "down": true})", "ExitPage", 2.0, 3},
     {"shop_primary", "WeaponSelection", "WeaponSelection", "", "", 2.0, 10},
     {"shop_primary_for_sale", "WeaponSelection", "WeaponSelection",
      R"({"at": 0.5, "press": "ShopCanvas/NextButton"})", "", 2.0, 10},
