@@ -116,7 +116,7 @@ void MissionFrame(benchmark::State& state, bool firing) {
             return;
         }
         npc->transform()->SetLocalPosition(x.position);
-        npc->GetComponent<game::AI>()->factionNum = x.faction;
+        npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
     }
     std::vector<engine::Component*> found;
     e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);

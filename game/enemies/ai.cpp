@@ -5,58 +5,58 @@ namespace game {
 
 CS_DEFINE_TYPE(AI, engine::Behaviour)
 void AI::Reflect(engine::TypeBuilder<AI>& t) {
-    t.Field("objectWithAnims", &AI::objectWithAnims)
-        .Field("useAnimator", &AI::useAnimator)
+    t.Field("objectWithAnims", &AI::animated, &AI::Animated::objectWithAnims)
+        .Field("useAnimator", &AI::animated, &AI::Animated::useAnimator)
         .Field("isTopCharacter", &AI::isTopCharacter)
         .Field("randomSpawnChance", &AI::randomSpawnChance)
-        .Field("runSpeed", &AI::runSpeed)
-        .Field("walkSpeed", &AI::walkSpeed)
-        .Field("walkAnimSpeed", &AI::walkAnimSpeed)
-        .Field("runAnimSpeed", &AI::runAnimSpeed)
-        .Field("shootAnimSpeed", &AI::shootAnimSpeed)
-        .Field("idleYaw", &AI::idleYaw)
-        .Field("movingYaw", &AI::movingYaw)
-        .Field("factionNum", &AI::factionNum)
-        .Field("ignoreFriendlyFire", &AI::ignoreFriendlyFire)
-        .Field("huntPlayer", &AI::huntPlayer)
-        .Field("standWatch", &AI::standWatch)
-        .Field("waypointGroup", &AI::waypointGroup)
-        .Field("firstWaypoint", &AI::firstWaypoint)
-        .Field("patrolOnce", &AI::patrolOnce)
-        .Field("walkOnPatrol", &AI::walkOnPatrol)
-        .Field("followPlayer", &AI::followPlayer)
-        .Field("followOnUse", &AI::followOnUse)
-        .Field("leadPlayer", &AI::leadPlayer)
-        .Field("pickNextDestDist", &AI::pickNextDestDist)
-        .Field("eyeHeight", &AI::eyeHeight)
-        .Field("attackRange", &AI::attackRange)
-        .Field("shootRange", &AI::shootRange)
-        .Field("listenRange", &AI::listenRange)
-        .Field("sneakRangeMod", &AI::sneakRangeMod)
-        .Field("delayShootTime", &AI::delayShootTime)
-        .Field("shotDuration", &AI::shotDuration)
-        .Field("randShotDelay", &AI::randShotDelay)
-        .Field("vocalVol", &AI::vocalVol)
-        .Field("tauntVol", &AI::tauntVol)
-        .Field("alertVol", &AI::alertVol)
-        .Field("tauntSnds", &AI::tauntSnds)
-        .Field("alertSnds", &AI::alertSnds)
-        .Field("tauntDelay", &AI::tauntDelay)
-        .Field("tauntChance", &AI::tauntChance)
-        .Field("cancelAttackTaunt", &AI::cancelAttackTaunt)
-        .Field("footSteps", &AI::footSteps)
-        .Field("footStepVol", &AI::footStepVol)
-        .Field("walkStepTime", &AI::walkStepTime)
-        .Field("runStepTime", &AI::runStepTime)
-        .Field("stayFx1", &AI::stayFx1)
-        .Field("stayFx2", &AI::stayFx2)
-        .Field("followFx1", &AI::followFx1)
-        .Field("followFx2", &AI::followFx2)
-        .Field("moveToFx1", &AI::moveToFx1)
-        .Field("moveToFx2", &AI::moveToFx2)
-        .Field("jokeFx", &AI::jokeFx)
-        .Field("jokeFx2", &AI::jokeFx2)
-        .Field("jokeActivate", &AI::jokeActivate)
+        .Field("runSpeed", &AI::pursuit, &AI::Pursuit::runSpeed)
+        .Field("walkSpeed", &AI::pursuit, &AI::Pursuit::walkSpeed)
+        .Field("walkAnimSpeed", &AI::animated, &AI::Animated::walkAnimSpeed)
+        .Field("runAnimSpeed", &AI::animated, &AI::Animated::runAnimSpeed)
+        .Field("shootAnimSpeed", &AI::animated, &AI::Animated::shootAnimSpeed)
+        .Field("idleYaw", &AI::animated, &AI::Animated::idleYaw)
+        .Field("movingYaw", &AI::animated, &AI::Animated::movingYaw)
+        .Field("factionNum", &AI::combat, &AI::Combat::factionNum)
+        .Field("ignoreFriendlyFire", &AI::combat, &AI::Combat::ignoreFriendlyFire)
+        .Field("huntPlayer", &AI::pursuit, &AI::Pursuit::huntPlayer)
+        .Field("standWatch", &AI::pursuit, &AI::Pursuit::standWatch)
+        .Field("waypointGroup", &AI::pursuit, &AI::Pursuit::waypointGroup)
+        .Field("firstWaypoint", &AI::pursuit, &AI::Pursuit::firstWaypoint)
+        .Field("patrolOnce", &AI::pursuit, &AI::Pursuit::patrolOnce)
+        .Field("walkOnPatrol", &AI::pursuit, &AI::Pursuit::walkOnPatrol)
+        .Field("followPlayer", &AI::pursuit, &AI::Pursuit::followPlayer)
+        .Field("followOnUse", &AI::pursuit, &AI::Pursuit::followOnUse)
+        .Field("leadPlayer", &AI::pursuit, &AI::Pursuit::leadPlayer)
+        .Field("pickNextDestDist", &AI::pursuit, &AI::Pursuit::pickNextDestDist)
+        .Field("eyeHeight", &AI::perception, &AI::Perception::eyeHeight)
+        .Field("attackRange", &AI::perception, &AI::Perception::attackRange)
+        .Field("shootRange", &AI::combat, &AI::Combat::shootRange)
+        .Field("listenRange", &AI::perception, &AI::Perception::listenRange)
+        .Field("sneakRangeMod", &AI::perception, &AI::Perception::sneakRangeMod)
+        .Field("delayShootTime", &AI::combat, &AI::Combat::delayShootTime)
+        .Field("shotDuration", &AI::combat, &AI::Combat::shotDuration)
+        .Field("randShotDelay", &AI::combat, &AI::Combat::randShotDelay)
+        .Field("vocalVol", &AI::voice, &AI::Voice::vocalVol)
+        .Field("tauntVol", &AI::voice, &AI::Voice::tauntVol)
+        .Field("alertVol", &AI::voice, &AI::Voice::alertVol)
+        .Field("tauntSnds", &AI::voice, &AI::Voice::tauntSnds)
+        .Field("alertSnds", &AI::voice, &AI::Voice::alertSnds)
+        .Field("tauntDelay", &AI::voice, &AI::Voice::tauntDelay)
+        .Field("tauntChance", &AI::voice, &AI::Voice::tauntChance)
+        .Field("cancelAttackTaunt", &AI::voice, &AI::Voice::cancelAttackTaunt)
+        .Field("footSteps", &AI::footsteps, &AI::Footsteps::footSteps)
+        .Field("footStepVol", &AI::footsteps, &AI::Footsteps::footStepVol)
+        .Field("walkStepTime", &AI::footsteps, &AI::Footsteps::walkStepTime)
+        .Field("runStepTime", &AI::footsteps, &AI::Footsteps::runStepTime)
+        .Field("stayFx1", &AI::voice, &AI::Voice::stayFx1)
+        .Field("stayFx2", &AI::voice, &AI::Voice::stayFx2)
+        .Field("followFx1", &AI::voice, &AI::Voice::followFx1)
+        .Field("followFx2", &AI::voice, &AI::Voice::followFx2)
+        .Field("moveToFx1", &AI::voice, &AI::Voice::moveToFx1)
+        .Field("moveToFx2", &AI::voice, &AI::Voice::moveToFx2)
+        .Field("jokeFx", &AI::voice, &AI::Voice::jokeFx)
+        .Field("jokeFx2", &AI::voice, &AI::Voice::jokeFx2)
+        .Field("jokeActivate", &AI::voice, &AI::Voice::jokeActivate)
         .Field("spawned", &AI::spawned)
         .Method("SpawnNPC", &AI::SpawnNPC)
         .Method("CommandNPC", &AI::CommandNPC)
@@ -64,7 +64,7 @@ void AI::Reflect(engine::TypeBuilder<AI>& t) {
 }
 
 bool AI::Validate(std::string& error) const {
-    if (!objectWithAnims)
+    if (!animated.objectWithAnims)
         return error = "objectWithAnims must name the child that holds the animated model", false;
     if (randomSpawnChance < 0.0f || randomSpawnChance > 1.0f)
         return error = "randomSpawnChance must lie in [0, 1]", false;
@@ -72,22 +72,23 @@ bool AI::Validate(std::string& error) const {
         const char* name;
         float value;
     };
-    const NonNegative fields[] = {{"runSpeed", runSpeed},
-                                  {"walkSpeed", walkSpeed},
-                                  {"pickNextDestDist", pickNextDestDist},
-                                  {"attackRange", attackRange},
-                                  {"shootRange", shootRange},
-                                  {"listenRange", listenRange},
-                                  {"sneakRangeMod", sneakRangeMod},
-                                  {"delayShootTime", delayShootTime},
-                                  {"shotDuration", shotDuration},
-                                  {"randShotDelay", randShotDelay},
-                                  {"tauntDelay", tauntDelay}};
+    const NonNegative fields[] = {{"runSpeed", pursuit.runSpeed},
+                                  {"walkSpeed", pursuit.walkSpeed},
+                                  {"pickNextDestDist", pursuit.pickNextDestDist},
+                                  {"attackRange", perception.attackRange},
+                                  {"shootRange", combat.shootRange},
+                                  {"listenRange", perception.listenRange},
+                                  {"sneakRangeMod", perception.sneakRangeMod},
+                                  {"delayShootTime", combat.delayShootTime},
+                                  {"shotDuration", combat.shotDuration},
+                                  {"randShotDelay", combat.randShotDelay},
+                                  {"tauntDelay", voice.tauntDelay}};
     for (const NonNegative& f : fields)
         if (!(f.value >= 0.0f)) return error = std::string(f.name) + " must not be negative", false;
-    if (!(walkStepTime > 0.0f)) return error = "walkStepTime must be above 0", false;
-    if (!(runStepTime > 0.0f)) return error = "runStepTime must be above 0", false;
-    if (tauntChance < 0.0f || tauntChance > 1.0f) return error = "tauntChance must lie in [0, 1]", false;
+    if (!(footsteps.walkStepTime > 0.0f)) return error = "walkStepTime must be above 0", false;
+    if (!(footsteps.runStepTime > 0.0f)) return error = "runStepTime must be above 0", false;
+    if (voice.tauntChance < 0.0f || voice.tauntChance > 1.0f)
+        return error = "tauntChance must lie in [0, 1]", false;
     return true;
 }
 
@@ -107,23 +108,23 @@ void AI::OnEnable() {
     myTransform = transform();
     upVec = Vector3(0.0f, 1.0f, 0.0f);
     startPosition = myTransform->position();
-    if (objectWithAnims) objectWithAnims->SetLocalPosition(Vector3(0.0f));
+    if (animated.objectWithAnims) animated.objectWithAnims->SetLocalPosition(Vector3(0.0f));
     timeout = 0.0f;
     attackedTime = -16.0f;
-    if (!jokeFx.empty())
-        if (auto clip = engine::AudioClips::Get(jokeFx)) jokePlaying = -2.0f * clip->length();
+    if (!voice.jokeFx.empty())
+        if (auto clip = engine::AudioClips::Get(voice.jokeFx)) jokePlaying = -2.0f * clip->length();
     collisionState = false;
 
     if (!footstepsFx) footstepsFx = gameObject()->AddComponent<engine::AudioSource>();
     if (!vocalFx) vocalFx = gameObject()->AddComponent<engine::AudioSource>();
-    ConfigureVoice(footstepsFx.Get(), footStepVol);
-    ConfigureVoice(vocalFx.Get(), vocalVol);
+    ConfigureVoice(footstepsFx.Get(), footsteps.footStepVol);
+    ConfigureVoice(vocalFx.Get(), voice.vocalVol);
     searchMask = kSearchMask;
 
     SetUpModel();
     std::string missing;
     const bool resolved = ResolveScene(&missing);
-    attackRangeAmt = attackRange;
+    attackRangeAmt = perception.attackRange;
     ShowIdlePose(false);
     if (spawned) return;
     StopAllRoutines();
@@ -148,11 +149,11 @@ engine::Routine AI::DeferredSpawn() {
 void AI::SetUpModel() {
     AnimationComponent = nullptr;
     AnimatorComponent = nullptr;
-    engine::Transform* model = objectWithAnims.Get();
+    engine::Transform* model = animated.objectWithAnims.Get();
     if (!model) return;
     // The model's child is enabled after this NPC in a load; its clips load on first use, so they
     // are loaded here to be set up.
-    if (useAnimator) {
+    if (animated.useAnimator) {
         if (auto* animator = model->gameObject()->GetComponent<engine::Animator>()) {
             animator->Awake();
             AnimatorComponent = animator;
@@ -166,10 +167,10 @@ void AI::SetUpModel() {
     for (engine::AnimationState& s : anim->player().states()) s.wrapMode = engine::WrapMode::Loop;
     if (auto* s = anim->player().Find("shoot")) {
         s->wrapMode = engine::WrapMode::Once;
-        s->speed = shootAnimSpeed;
+        s->speed = animated.shootAnimSpeed;
     }
-    if (auto* s = anim->player().Find("walk")) s->speed = walkAnimSpeed;
-    if (auto* s = anim->player().Find("run")) s->speed = runAnimSpeed;
+    if (auto* s = anim->player().Find("walk")) s->speed = animated.walkAnimSpeed;
+    if (auto* s = anim->player().Find("run")) s->speed = animated.runAnimSpeed;
     anim->Stop();
 }
 
@@ -178,7 +179,7 @@ bool AI::ResolveScene(std::string* missing) {
     NPCAttackComponent = GetComponent<NPCAttack>();
     CharacterDamageComponent = GetComponent<CharacterDamage>();
     if (engine::NavMeshAgent* a = agent.Get()) {
-        a->speed = runSpeed;
+        a->speed = pursuit.runSpeed;
         a->acceleration = 60.0f;
     }
     std::vector<engine::Collider*> found;
@@ -196,7 +197,7 @@ bool AI::ResolveScene(std::string* missing) {
     }
     FindRegistry();
 
-    if (!objectWithAnims)
+    if (!animated.objectWithAnims)
         *missing = "objectWithAnims";
     else if (!agent)
         *missing = "NavMeshAgent";
@@ -240,30 +241,30 @@ void AI::SpawnNPC() {
     // two footstep loops or yaw routines.
     StopRoutine(kFootSteps);
     StartRoutine(kFootSteps, PlayFootSteps());
-    if (objectWithAnims.Get() != myTransform.Get()) {
+    if (animated.objectWithAnims.Get() != myTransform.Get()) {
         StopRoutine(kModelYaw);
         StartRoutine(kModelYaw, UpdateModelYaw());
     }
 
-    WaypointGroup* group = waypointGroup.Get();
+    WaypointGroup* group = pursuit.waypointGroup.Get();
     const std::vector<engine::Ref<engine::Transform>>* points = group ? &group->WayPoints() : nullptr;
-    if (huntPlayer) {
+    if (pursuit.huntPlayer) {
         std::string missing;
         ResolveScene(&missing);
-        factionNum = 2;
+        combat.factionNum = 2;
         target = playerTransform;
         targetEyeHeight = 0.5f;
         if (engine::Transform* player = playerTransform.Get())
             lastVisibleTargetPosition = player->position() + player->up() * 0.5f;
-        attackRange = 2048.0f;
+        perception.attackRange = 2048.0f;
         StartRoutine(kAttackTarget, AttackTarget());
-        speedAmt = runSpeed;
+        speedAmt = pursuit.runSpeed;
         if (engine::Transform* player = playerTransform.Get()) TravelToPoint(player->position());
-    } else if (!standWatch && points && firstWaypoint >= 1 &&
-               firstWaypoint <= static_cast<int>(points->size()) &&
-               (*points)[static_cast<size_t>(firstWaypoint - 1)]) {
-        curWayPoint = (*points)[static_cast<size_t>(firstWaypoint - 1)];
-        speedAmt = runSpeed;
+    } else if (!pursuit.standWatch && points && pursuit.firstWaypoint >= 1 &&
+               pursuit.firstWaypoint <= static_cast<int>(points->size()) &&
+               (*points)[static_cast<size_t>(pursuit.firstWaypoint - 1)]) {
+        curWayPoint = (*points)[static_cast<size_t>(pursuit.firstWaypoint - 1)];
+        speedAmt = pursuit.runSpeed;
         startPosition = curWayPoint->position();
         TravelToPoint(startPosition);
         StartRoutine(kPatrol, Patrol());
@@ -278,7 +279,7 @@ void AI::SpawnNPC() {
 
 engine::Routine AI::CommonTick() {
     attackedThisTick_ = false;
-    attackRangeAmt = attackedTime + 6.0f > Now() ? attackRange * 6.0f : attackRange;
+    attackRangeAmt = attackedTime + 6.0f > Now() ? perception.attackRange * 6.0f : perception.attackRange;
     if (!collisionState && playerObj && playerObj->activeInHierarchy()) {
         if (engine::CapsuleCollider* capsule = PlayerCapsule()) {
             for (const auto& ref : colliders)
@@ -291,7 +292,8 @@ engine::Routine AI::CommonTick() {
         attackedThisTick_ = true;
         co_await AttackTarget();
     } else if (NPCRegistry* registry = NPCRegistryComponent.Get()) {
-        registry->FindClosestTarget(gameObject(), this, myTransform->position(), attackRangeAmt, factionNum);
+        registry->FindClosestTarget(gameObject(), this, myTransform->position(), attackRangeAmt,
+                                    combat.factionNum);
     }
 }
 
@@ -299,12 +301,12 @@ void AI::FollowStep() {
     engine::Transform* player = playerTransform.Get();
     if (!player) return;
     const float d = Distance(myTransform->position(), player->position());
-    if (d > pickNextDestDist) {
-        if (d > 2.0f * pickNextDestDist) {
-            speedAmt = runSpeed;
+    if (d > pursuit.pickNextDestDist) {
+        if (d > 2.0f * pursuit.pickNextDestDist) {
+            speedAmt = pursuit.runSpeed;
             lastRunTime = Now();
         } else if (lastRunTime + 2.0f < Now()) {
-            speedAmt = walkSpeed;
+            speedAmt = pursuit.walkSpeed;
         }
         TravelToPoint(player->position());
     } else {
@@ -314,16 +316,16 @@ void AI::FollowStep() {
 
 engine::Routine AI::StandWatch() {
     while (true) {
-        if (huntPlayer) {
+        if (pursuit.huntPlayer) {
             SpawnNPC();
             co_return;
         }
         co_await CommonTick();
         if (attackTime < Now()) {
-            if (followPlayer && !orderedMove) {
+            if (pursuit.followPlayer && !orderedMove) {
                 FollowStep();
-            } else if (Distance(myTransform->position(), startPosition) > pickNextDestDist) {
-                speedAmt = orderedMove ? runSpeed : walkSpeed;
+            } else if (Distance(myTransform->position(), startPosition) > pursuit.pickNextDestDist) {
+                speedAmt = orderedMove ? pursuit.runSpeed : pursuit.walkSpeed;
                 TravelToPoint(startPosition);
             } else {
                 StopAndIdle();
@@ -335,11 +337,11 @@ engine::Routine AI::StandWatch() {
 
 engine::Routine AI::Patrol() {
     while (true) {
-        if (huntPlayer) {
+        if (pursuit.huntPlayer) {
             SpawnNPC();
             co_return;
         }
-        WaypointGroup* group = waypointGroup.Get();
+        WaypointGroup* group = pursuit.waypointGroup.Get();
         engine::Transform* wp = curWayPoint.Get();
         if (!group || !wp) {
             StartRoutine(kStandWatch, StandWatch());
@@ -353,15 +355,16 @@ engine::Routine AI::Patrol() {
             if (points[i].Get() == wp) index = static_cast<int>(i);
         const bool last = index == static_cast<int>(points.size()) - 1;
 
-        if (((patrolOnce && last) || points.size() == 1) && d < pickNextDestDist) {
+        if (((pursuit.patrolOnce && last) || points.size() == 1) && d < pursuit.pickNextDestDist) {
             speedAmt = 0.0f;
             startPosition = p;
             StartRoutine(kStandWatch, StandWatch());
             co_return;
         }
-        if (d < pickNextDestDist) {
+        if (d < pursuit.pickNextDestDist) {
             curWayPoint = PickNextWaypoint(wp, index);
-            if (spawned && Distance(myTransform->position(), p) < pickNextDestDist) walkOnPatrol = true;
+            if (spawned && Distance(myTransform->position(), p) < pursuit.pickNextDestDist)
+                pursuit.walkOnPatrol = true;
         }
 
         co_await CommonTick();
@@ -369,19 +372,19 @@ engine::Routine AI::Patrol() {
             co_await engine::Seconds(kTickSeconds);
             continue;
         }
-        if (orderedMove && !followPlayer) {
-            if (Distance(myTransform->position(), startPosition) > pickNextDestDist) {
-                speedAmt = runSpeed;
+        if (orderedMove && !pursuit.followPlayer) {
+            if (Distance(myTransform->position(), startPosition) > pursuit.pickNextDestDist) {
+                speedAmt = pursuit.runSpeed;
                 TravelToPoint(startPosition);
             } else {
                 StopAndIdle();
                 StartRoutine(kStandWatch, StandWatch());
                 co_return;
             }
-        } else if (followPlayer && !orderedMove) {
+        } else if (pursuit.followPlayer && !orderedMove) {
             FollowStep();
         } else {
-            speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
+            speedAmt = pursuit.walkOnPatrol ? pursuit.walkSpeed : pursuit.runSpeed;
             TravelToPoint(p);
         }
         co_await engine::Seconds(kTickSeconds);
@@ -389,7 +392,7 @@ engine::Routine AI::Patrol() {
 }
 
 engine::Ref<engine::Transform> AI::PickNextWaypoint(engine::Transform* current, int index) {
-    WaypointGroup* group = waypointGroup.Get();
+    WaypointGroup* group = pursuit.waypointGroup.Get();
     if (!group) return current;
     const auto& points = group->WayPoints();
     const int n = static_cast<int>(points.size());

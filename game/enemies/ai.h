@@ -53,53 +53,76 @@ public:
     static constexpr float kShootAngle = 3.0f;
     static constexpr float kTickSeconds = 0.3f;
 
-    // ---- Designer fields.
-    engine::Ref<engine::Transform> objectWithAnims;
-    bool useAnimator = false;
+    // ---- Designer fields, grouped by concern; content writes each under its own flat key.
     bool isTopCharacter = false;
     float randomSpawnChance = 1.0f;
-    float runSpeed = 6.0f;
-    float walkSpeed = 1.0f;
-    float walkAnimSpeed = 1.0f;
-    float runAnimSpeed = 1.0f;
-    float shootAnimSpeed = 1.0f;
-    float idleYaw = 0.0f;
-    float movingYaw = 0.0f;
-    // 1 allies of the player; 2 and 3 hostile to the player, to faction 1 and to each other.
-    int factionNum = 1;
-    bool ignoreFriendlyFire = false;
-    bool huntPlayer = false;
-    bool standWatch = false;
-    engine::Ref<WaypointGroup> waypointGroup;
-    int firstWaypoint = 1;  // one-based
-    bool patrolOnce = false;
-    bool walkOnPatrol = true;
-    bool followPlayer = false;
-    bool followOnUse = false;
-    bool leadPlayer = false;
-    float pickNextDestDist = 2.5f;
-    float eyeHeight = 0.4f;
-    float attackRange = 30.0f;
-    float shootRange = 15.0f;
-    float listenRange = 30.0f;
-    float sneakRangeMod = 0.4f;
-    float delayShootTime = 0.35f;
-    float shotDuration = 0.0f;
-    float randShotDelay = 0.75f;
-    float vocalVol = 0.7f;
-    float tauntVol = 0.7f;
-    float alertVol = 0.7f;
-    std::vector<engine::AssetPath> tauntSnds;
-    std::vector<engine::AssetPath> alertSnds;
-    float tauntDelay = 2.0f;
-    float tauntChance = 0.5f;
-    bool cancelAttackTaunt = false;
-    std::vector<engine::AssetPath> footSteps;
-    float footStepVol = 0.5f;
-    float walkStepTime = 1.0f;
-    float runStepTime = 1.0f;
-    engine::AssetPath stayFx1, stayFx2, followFx1, followFx2, moveToFx1, moveToFx2, jokeFx, jokeFx2;
-    int jokeActivate = 33;
+
+    // The animated model and how its clips play.
+    struct Animated {
+        engine::Ref<engine::Transform> objectWithAnims;
+        bool useAnimator = false;
+        float walkAnimSpeed = 1.0f;
+        float runAnimSpeed = 1.0f;
+        float shootAnimSpeed = 1.0f;
+        float idleYaw = 0.0f;
+        float movingYaw = 0.0f;
+    } animated;
+
+    // Where the NPC goes: its post, its patrol, following or hunting the player.
+    struct Pursuit {
+        float runSpeed = 6.0f;
+        float walkSpeed = 1.0f;
+        bool huntPlayer = false;
+        bool standWatch = false;
+        engine::Ref<WaypointGroup> waypointGroup;
+        int firstWaypoint = 1;  // one-based
+        bool patrolOnce = false;
+        bool walkOnPatrol = true;
+        bool followPlayer = false;
+        bool followOnUse = false;
+        bool leadPlayer = false;
+        float pickNextDestDist = 2.5f;
+    } pursuit;
+
+    // How far the NPC sees and hears.
+    struct Perception {
+        float eyeHeight = 0.4f;
+        float attackRange = 30.0f;
+        float listenRange = 30.0f;
+        float sneakRangeMod = 0.4f;
+    } perception;
+
+    // Whom the NPC fights and how it fires.
+    struct Combat {
+        // 1 allies of the player; 2 and 3 hostile to the player, to faction 1 and to each other.
+        int factionNum = 1;
+        bool ignoreFriendlyFire = false;
+        float shootRange = 15.0f;
+        float delayShootTime = 0.35f;
+        float shotDuration = 0.0f;
+        float randShotDelay = 0.75f;
+    } combat;
+
+    // Taunts, alerts and the lines an ally says when commanded.
+    struct Voice {
+        float vocalVol = 0.7f;
+        float tauntVol = 0.7f;
+        float alertVol = 0.7f;
+        std::vector<engine::AssetPath> tauntSnds;
+        std::vector<engine::AssetPath> alertSnds;
+        float tauntDelay = 2.0f;
+        float tauntChance = 0.5f;
+        bool cancelAttackTaunt = false;
+        engine::AssetPath stayFx1, stayFx2, followFx1, followFx2, moveToFx1, moveToFx2, jokeFx, jokeFx2;
+        int jokeActivate = 33;
+    } voice;
+
+    struct Footsteps {
+        std::vector<engine::AssetPath> footSteps;
+        float footStepVol = 0.5f;
+        float walkStepTime = 1.0f;
+        float runStepTime = 1.0f;
+    } footsteps;
 
     // Created by a spawner (which sets it, and NPCSpawnerComponent, before calling SpawnNPC).
     // Templates for spawners carry it set, so that they wait for the spawner.

@@ -19,7 +19,7 @@ void AI::SearchTarget(Vector3) {
 engine::Routine AI::AttackTarget() {
     while (true) {
         if (LevelTime() < 1.0f) co_await engine::Seconds(1.0f);
-        if (!target || (TargetNpcDead() && !huntPlayer)) {
+        if (!target || (TargetNpcDead() && !pursuit.huntPlayer)) {
             damaged = false;
             heardPlayer = false;
             heardTarget = false;
@@ -33,31 +33,31 @@ engine::Routine AI::AttackTarget() {
             co_return;
         }
         const float now = Now();
-        if (lastTauntTime + tauntDelay < now && engine::Random::value() < tauntChance &&
-            (alertTaunt || alertSnds.empty()) && !tauntSnds.empty()) {
-            SayRandom(tauntSnds, tauntVol);
+        if (lastTauntTime + voice.tauntDelay < now && engine::Random::value() < voice.tauntChance &&
+            (alertTaunt || voice.alertSnds.empty()) && !voice.tauntSnds.empty()) {
+            SayRandom(voice.tauntSnds, voice.tauntVol);
             lastTauntTime = now;
         }
-        if (!alertTaunt && !alertSnds.empty()) {
-            SayRandom(alertSnds, alertVol);
+        if (!alertTaunt && !voice.alertSnds.empty()) {
+            SayRandom(voice.alertSnds, voice.alertVol);
             lastTauntTime = now;
             alertTaunt = true;
         }
 
         const Vector3 pos = myTransform->position();
         const float d = Distance(pos, target->position());
-        if (huntPlayer) {
+        if (pursuit.huntPlayer) {
             target = playerTransform;
-            speedAmt = runSpeed;
+            speedAmt = pursuit.runSpeed;
             if (engine::Transform* player = playerTransform.Get()) TravelToPoint(player->position());
         } else {
             if ((heardPlayer && (TargetIsPlayer() || TargetIsLean())) || heardTarget) {
-                speedAmt = runSpeed;
+                speedAmt = pursuit.runSpeed;
                 SearchTarget(Vector3(0.0f));
             }
             if (d > attackRangeAmt) {
                 target = nullptr;
-                speedAmt = walkSpeed;
+                speedAmt = pursuit.walkSpeed;
                 Log::Info("Too far");
                 co_return;
             }
@@ -73,31 +73,31 @@ engine::Routine AI::AttackTarget() {
 
         if (targetVisible && target) {
             timeout = Now() + 6.0f;
-            if (d > shootRange) {
-                if (!huntPlayer) SearchTarget(aim);
+            if (d > combat.shootRange) {
+                if (!pursuit.huntPlayer) SearchTarget(aim);
             } else {
                 if (!turning) StartRotateTowards(aim, 20.0f, 2.0f, true);
                 speedAmt = 0.0f;
                 SetSpeed(0.0f);
                 if (agent) agent->speed = 0.0f;
             }
-            speedAmt = runSpeed;
-            const Vector3 eye = pos + myTransform->up() * eyeHeight;
+            speedAmt = pursuit.runSpeed;
+            const Vector3 eye = pos + myTransform->up() * perception.eyeHeight;
             Vector3 toAim = aim - eye;
             toAim.y = 0.0f;
             Vector3 forward = myTransform->forward();
             forward.y = 0.0f;
             const float angle = engine::Math::Angle(forward, toAim);
-            if (d < shootRange && angle < kShootAngle) {
+            if (d < combat.shootRange && angle < kShootAngle) {
                 if (attackFinished)
                     co_await Shoot();
                 else
                     StopMoving();
             }
-        } else if (huntPlayer || !attackFinished) {
+        } else if (pursuit.huntPlayer || !attackFinished) {
             // A hunter keeps running at the player; an attack under way finishes first.
         } else if (timeout > Now()) {
-            speedAmt = runSpeed;
+            speedAmt = pursuit.runSpeed;
             SetSpeed(speedAmt);
             SearchTarget(Vector3(0.0f));
         } else {
@@ -114,7 +114,7 @@ engine::Routine AI::AttackTarget() {
 
 engine::Routine AI::Shoot() {
     attackFinished = false;
-    engine::Transform* model = objectWithAnims.Get();
+    engine::Transform* model = animated.objectWithAnims.Get();
     engine::Transform* pivot = model ? model->parent() : nullptr;
     if (engine::Animator* animator = AnimatorComponent.Get()) {
         animator->SetBool("Idle", false);
@@ -134,20 +134,21 @@ engine::Routine AI::Shoot() {
     speedAmt = 0.0f;
     SetSpeed(0.0f);
     if (agent) agent->Stop();
-    co_await engine::Seconds(delayShootTime);
+    co_await engine::Seconds(combat.delayShootTime);
 
     if (NPCAttack* weapon = NPCAttackComponent.Get()) weapon->Fire();
-    if (cancelAttackTaunt && vocalFx) vocalFx->Stop();
+    if (voice.cancelAttackTaunt && vocalFx) vocalFx->Stop();
     attackTime = Now() + 2.0f;
 
     float recovery;
-    if (useAnimator) {
-        recovery = delayShootTime + engine::Random::Range(shotDuration, shotDuration + 0.75f);
+    if (animated.useAnimator) {
+        recovery =
+            combat.delayShootTime + engine::Random::Range(combat.shotDuration, combat.shotDuration + 0.75f);
     } else {
         engine::Animation* anim = AnimationComponent.Get();
         const engine::AnimationState* shoot = anim ? anim->player().Find("shoot") : nullptr;
-        recovery = (shoot ? shoot->length() : 0.0f) + delayShootTime +
-                   engine::Random::Range(shotDuration, shotDuration + randShotDelay);
+        recovery = (shoot ? shoot->length() : 0.0f) + combat.delayShootTime +
+                   engine::Random::Range(combat.shotDuration, combat.shotDuration + combat.randShotDelay);
     }
     co_await engine::Seconds(recovery);
     attackFinished = true;

@@ -39,9 +39,9 @@ void AI::ShowIdlePose(bool whenStopping) {
 
 void AI::SetSpeed(float speed) {
     const bool hasPath = agent && agent->isActiveAndEnabled() && agent->hasPath();
-    const bool run = speed > walkSpeed && hasPath;
+    const bool run = speed > pursuit.walkSpeed && hasPath;
     const bool walk = !run && speed > 0.0f && hasPath;
-    stepInterval = run ? runStepTime : walk ? walkStepTime : -1.0f;
+    stepInterval = run ? footsteps.runStepTime : walk ? footsteps.walkStepTime : -1.0f;
     if (engine::Animator* animator = AnimatorComponent.Get()) {
         if (run) {
             animator->SetBool("Attacking", false);
@@ -72,7 +72,7 @@ void AI::SetSpeed(float speed) {
 }
 
 void AI::ResetRotation() {
-    engine::Transform* model = objectWithAnims.Get();
+    engine::Transform* model = animated.objectWithAnims.Get();
     engine::Transform* pivot = model ? model->parent() : nullptr;
     if (pivot && pivot != myTransform.Get())
         pivot->SetLocalRotation(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
@@ -82,17 +82,17 @@ void AI::ResetRotation() {
 
 engine::Behaviour* AI::TopSegment() const {
     const engine::TypeInfo* type = byname::Type("BodyRotateSegmentEnemy");
-    const engine::Transform* model = objectWithAnims.Get();
+    const engine::Transform* model = animated.objectWithAnims.Get();
     if (!type || !model) return nullptr;
     return dynamic_cast<engine::Behaviour*>(model->gameObject()->GetComponentInChildren(*type, true));
 }
 
 engine::Routine AI::PlayFootSteps() {
     while (true) {
-        if (!footSteps.empty() && stepInterval > 0.0f)
+        if (!footsteps.footSteps.empty() && stepInterval > 0.0f)
             if (engine::AudioSource* source = footstepsFx.Get()) {
-                const engine::AssetPath& clip = RandomClip(footSteps);
-                source->volume = footStepVol;
+                const engine::AssetPath& clip = RandomClip(footsteps.footSteps);
+                source->volume = footsteps.footStepVol;
                 source->pitch = 1.0f;
                 source->PlayOneShot(clip, 1.0f);
             }
@@ -105,11 +105,11 @@ engine::Routine AI::PlayFootSteps() {
 
 engine::Routine AI::UpdateModelYaw() {
     while (true) {
-        const float goal = stepInterval > 0.0f ? movingYaw : idleYaw;
+        const float goal = stepInterval > 0.0f ? animated.movingYaw : animated.idleYaw;
         yawAmt = engine::Math::MoveTowards(yawAmt, goal, 180.0f * engine::Time::deltaTime());
         // Written only when it changes: the rag-doll bodies under the model follow its transform.
         if (yawAmt != lastModelYaw_)
-            if (engine::Transform* model = objectWithAnims.Get()) {
+            if (engine::Transform* model = animated.objectWithAnims.Get()) {
                 model->SetLocalRotation(engine::Math::Euler(0.0f, yawAmt, 0.0f));
                 lastModelYaw_ = yawAmt;
             }
@@ -128,7 +128,7 @@ void AI::GoToPosition(Vector3 position, bool run) {
 
 void AI::ChangeFaction(int faction) {
     target = nullptr;
-    factionNum = faction;
+    combat.factionNum = faction;
 }
 
 void AI::Say(const engine::AssetPath& clip, float volume, float spatialBlend) {
@@ -148,7 +148,7 @@ void AI::SayRandom(const std::vector<engine::AssetPath>& clips, float volume) {
 
 void AI::CommandNPC() {
     const float now = Now();
-    if (factionNum == 1 && followOnUse && commandedTime + 0.5f < now) {
+    if (combat.factionNum == 1 && pursuit.followOnUse && commandedTime + 0.5f < now) {
         commandedTime = now;
         orderedMove = false;
         cancelRotate = false;
@@ -156,31 +156,32 @@ void AI::CommandNPC() {
             if (engine::Transform* player = playerTransform.Get())
                 StartRotateTowards(player->position(), 10.0f, 2.0f, false);
         float jokeLength = 0.0f;
-        if (!jokeFx.empty())
-            if (auto clip = engine::AudioClips::Get(jokeFx)) jokeLength = clip->length();
-        const bool joking = !jokeFx.empty() && now < jokePlaying + jokeLength;
-        if (followPlayer) {
-            if ((!stayFx1.empty() || !stayFx2.empty()) && !joking)
-                Say(engine::Random::value() > 0.5f ? stayFx1 : stayFx2, vocalVol, 1.0f);
+        if (!voice.jokeFx.empty())
+            if (auto clip = engine::AudioClips::Get(voice.jokeFx)) jokeLength = clip->length();
+        const bool joking = !voice.jokeFx.empty() && now < jokePlaying + jokeLength;
+        if (pursuit.followPlayer) {
+            if ((!voice.stayFx1.empty() || !voice.stayFx2.empty()) && !joking)
+                Say(engine::Random::value() > 0.5f ? voice.stayFx1 : voice.stayFx2, voice.vocalVol, 1.0f);
             startPosition = myTransform->position();
-            followPlayer = false;
+            pursuit.followPlayer = false;
         } else {
-            if ((!followFx1.empty() || !followFx2.empty()) && !joking)
-                Say(engine::Random::value() > 0.5f ? followFx1 : followFx2, vocalVol, 1.0f);
-            followPlayer = true;
+            if ((!voice.followFx1.empty() || !voice.followFx2.empty()) && !joking)
+                Say(engine::Random::value() > 0.5f ? voice.followFx1 : voice.followFx2, voice.vocalVol, 1.0f);
+            pursuit.followPlayer = true;
         }
     }
-    if (!jokeFx.empty() && factionNum == 1 && followOnUse) {
+    if (!voice.jokeFx.empty() && combat.factionNum == 1 && pursuit.followOnUse) {
         if (now - talkedTime < 0.5f || jokeCount == 0) {
             ++jokeCount;
             talkedTime = now;
         } else {
             jokeCount = 0;
         }
-        if (jokeCount > jokeActivate) {
+        if (jokeCount > voice.jokeActivate) {
             const engine::AssetPath& clip =
-                jokeFx2.empty() ? jokeFx : (engine::Random::value() > 0.5f ? jokeFx : jokeFx2);
-            Say(clip, vocalVol, 1.0f);
+                voice.jokeFx2.empty() ? voice.jokeFx
+                                      : (engine::Random::value() > 0.5f ? voice.jokeFx : voice.jokeFx2);
+            Say(clip, voice.vocalVol, 1.0f);
             jokePlaying = now;
             jokeCount = 0;
         }

@@ -88,20 +88,20 @@ void AI::CanSeeTarget() {
     }
 
     const Vector3 pos = myTransform->position();
-    const Vector3 eye = pos + upVec * eyeHeight;
+    const Vector3 eye = pos + upVec * perception.eyeHeight;
     const PlayerView* walker = FPSWalker.Get();
     const engine::CapsuleCollider* capsule = PlayerCapsule();
     engine::Transform* player = playerTransform.Get();
-    if ((factionNum != 1 || playerAttacked) && capsule && player) {
+    if ((combat.factionNum != 1 || playerAttacked) && capsule && player) {
         const float aimHeight = capsule->height() * 0.25f;
         const float d = Distance(eye, player->position() + upVec * aimHeight);
-        if (huntPlayer) {
+        if (pursuit.huntPlayer) {
             target = playerTransform;
             targetEyeHeight = aimHeight;
         } else if (!heardPlayer) {
             const PlayerWeapons* weapons = PlayerWeaponsComponent.Get();
             const HeldWeapon* weapon = weapons ? weapons->WeaponInHand() : nullptr;
-            if (walker->DropTime() + 2.5f < now && d < listenRange &&
+            if (walker->DropTime() + 2.5f < now && d < perception.listenRange &&
                 (!target || TargetIsPlayer() || TargetIsLean()) && weapon &&
                 weapon->ShootStartTime() + 2.0f > now && !weapon->SilentShots()) {
                 if (TargetIsLean()) {
@@ -144,8 +144,8 @@ void AI::CanSeeTarget() {
         return;
     }
     // Sneaking up from behind an NPC that is not alerted.
-    if (!huntPlayer && timeout < now && attackedTime + 6.0f <= now && isPlayer && !heardPlayer && walker &&
-        !walker->Sprinting() && glm::dot(targetDirection, myTransform->forward()) < -0.45f) {
+    if (!pursuit.huntPlayer && timeout < now && attackedTime + 6.0f <= now && isPlayer && !heardPlayer &&
+        walker && !walker->Sprinting() && glm::dot(targetDirection, myTransform->forward()) < -0.45f) {
         playerIsBehind = true;
         targetVisible = false;
         return;
@@ -163,7 +163,7 @@ void AI::CanSeeTarget() {
         const engine::Transform* ht = hit.transform();
         if (!ht) continue;
         const engine::Collider* c = hit.collider.Get();
-        if (factionNum == 1 && !playerAttacked && c && (c == capsule || c == leanCol)) {
+        if (combat.factionNum == 1 && !playerAttacked && c && (c == capsule || c == leanCol)) {
             blocked = true;
             break;
         }
@@ -179,9 +179,9 @@ void AI::CanSeeTarget() {
         pursueTarget = isLean;
         return;
     }
-    if (const AI* other = TargetAIComponent.Get(); other && TargetIsLiveNpc() && !huntPlayer &&
+    if (const AI* other = TargetAIComponent.Get(); other && TargetIsLiveNpc() && !pursuit.huntPlayer &&
                                                    other->attackTime > now &&
-                                                   Distance(pos, t->position()) < listenRange) {
+                                                   Distance(pos, t->position()) < perception.listenRange) {
         timeout = now + 6.0f;
         heardTarget = true;
     }

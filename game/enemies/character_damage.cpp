@@ -146,10 +146,10 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     const float now = engine::Time::time();
 
     // Retaliation: a badly hurt NPC turns on whoever hurt it.
-    if (ai && !ai->damaged && !ai->huntPlayer && hitPoints < 0.65f * initialHitPoints && attacker &&
+    if (ai && !ai->damaged && !ai->pursuit.huntPlayer && hitPoints < 0.65f * initialHitPoints && attacker &&
         !isExplosion) {
         if (isPlayer) {
-            if (!ai->ignoreFriendlyFire) {
+            if (!ai->combat.ignoreFriendlyFire) {
                 ai->target = ai->playerTransform;
                 ai->targetEyeHeight = ai->PlayerCapsuleHeight() * 0.25f;
                 ai->playerAttacked = true;
@@ -157,10 +157,10 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
                 ai->damaged = true;
             }
         } else if (AI* other = attacker->gameObject()->GetComponent<AI>();
-                   other && other->factionNum != ai->factionNum) {
+                   other && other->combat.factionNum != ai->combat.factionNum) {
             ai->target = attacker;
             ai->TargetAIComponent = other;
-            ai->targetEyeHeight = other->eyeHeight;
+            ai->targetEyeHeight = other->perception.eyeHeight;
             ai->damaged = true;
         }
     }
@@ -213,7 +213,7 @@ bool CharacterDamage::TakeShot(const PlayerShot& shot) {
 
 bool CharacterDamage::IsEnemy() const {
     const AI* ai = AIComponent.Get();
-    return !ai || ai->factionNum != 1;
+    return !ai || ai->combat.factionNum != 1;
 }
 
 void CharacterDamage::Unregister() {
@@ -257,7 +257,7 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
     Invoke("DisableBody", 5.0f);
 
     AI* ai = AIComponent.Get();
-    engine::Transform* model = ai ? ai->objectWithAnims.Get() : nullptr;
+    engine::Transform* model = ai ? ai->animated.objectWithAnims.Get() : nullptr;
     if (model)
         if (auto* marker = model->gameObject()->GetComponentInChildren<engine::MinimapMarker>(true))
             marker->isActive = false;

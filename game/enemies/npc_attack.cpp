@@ -133,7 +133,7 @@ void NPCAttack::OneShot() {
         if (!ai->TargetAIComponent && walker && !walker->Crouched() && !walker->Prone() && playerObj)
             targetPos += playerObj->transform()->up() * ai->targetEyeHeight;
     }
-    rayOrigin = myPos + engine::Vector3(0.0f, ai->eyeHeight, 0.0f);
+    rayOrigin = myPos + engine::Vector3(0.0f, ai->perception.eyeHeight, 0.0f);
     targetDir = engine::Math::Normalized(targetPos - rayOrigin);
     const float length = engine::Math::Distance(rayOrigin, targetPos);
 

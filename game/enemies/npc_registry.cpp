@@ -117,9 +117,9 @@ void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine:
     if (npc->heardPlayer || !walker)
         playerDistMod = range;
     else if (walker->Prone())
-        playerDistMod = range * npc->sneakRangeMod * 0.75f;
+        playerDistMod = range * npc->perception.sneakRangeMod * 0.75f;
     else if (walker->Crouched())
-        playerDistMod = range * npc->sneakRangeMod;
+        playerDistMod = range * npc->perception.sneakRangeMod;
     else
         playerDistMod = range;
 
@@ -129,23 +129,23 @@ void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine:
         // Entries of NPCs that removed themselves, and NPCs switched off, are passed over.
         if (!other || other == npc || other->gameObject() == npcObj || !other->isActiveAndEnabled()) continue;
         NpcDist = engine::Math::Distance(position, other->transform()->position());
-        if (NpcDist < range && NpcDist < nearestNpcDist && Hostile(faction, other->factionNum)) {
+        if (NpcDist < range && NpcDist < nearestNpcDist && Hostile(faction, other->combat.factionNum)) {
             nearest = other;
             nearestNpcDist = NpcDist;
         }
     }
 
-    if (player &&
-        (npc->huntPlayer || (faction != 1 && playerDist < playerDistMod && playerDist < nearestNpcDist))) {
+    if (player && (npc->pursuit.huntPlayer ||
+                   (faction != 1 && playerDist < playerDistMod && playerDist < nearestNpcDist))) {
         npc->target = playerTransform;
         npc->targetEyeHeight = capsule ? capsule->height() * 0.25f : 0.0f;
         npc->TargetAIComponent = nullptr;
     } else if (nearest) {
         npc->TargetAIComponent = nearest;
-        npc->targetEyeHeight = nearest->eyeHeight;
+        npc->targetEyeHeight = nearest->perception.eyeHeight;
         npc->target = nearest->transform();
         npc->lastVisibleTargetPosition =
-            nearest->transform()->position() + nearest->transform()->up() * nearest->eyeHeight;
+            nearest->transform()->position() + nearest->transform()->up() * nearest->perception.eyeHeight;
     }
 }
 
@@ -170,12 +170,14 @@ void NPCRegistry::MoveFolowingNpcs(engine::Vector3 position) {
     bool spoken = false;
     for (const engine::Ref<AI>& entry : Npcs) {
         AI* npc = entry.Get();
-        if (!npc || npc->leadPlayer || npc->factionNum != 1 || !(npc->followPlayer || npc->orderedMove))
+        if (!npc || npc->pursuit.leadPlayer || npc->combat.factionNum != 1 ||
+            !(npc->pursuit.followPlayer || npc->orderedMove))
             continue;
         npc->GoToPosition(position, true);
-        npc->followPlayer = false;
-        if (!spoken && (!npc->moveToFx1.empty() || !npc->moveToFx2.empty())) {
-            npc->Say(engine::Random::value() > 0.5f ? npc->moveToFx1 : npc->moveToFx2, npc->vocalVol, 0.0f);
+        npc->pursuit.followPlayer = false;
+        if (!spoken && (!npc->voice.moveToFx1.empty() || !npc->voice.moveToFx2.empty())) {
+            npc->Say(engine::Random::value() > 0.5f ? npc->voice.moveToFx1 : npc->voice.moveToFx2,
+                     npc->voice.vocalVol, 0.0f);
             spoken = true;
         }
     }

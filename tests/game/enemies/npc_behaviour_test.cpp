@@ -97,9 +97,9 @@ TEST(NpcBehaviour, AnAllyFollowsThePlayerAndTheUseActionTogglesItsFollowing) {
     game::AI& ai = run.Ai("Buddy");
     run.h().Simulate(0.6f);
     ai.CommandNPC();
-    EXPECT_TRUE(ai.followPlayer);
+    EXPECT_TRUE(ai.pursuit.followPlayer);
     ai.CommandNPC();  // within half a second: not taken
-    EXPECT_TRUE(ai.followPlayer);
+    EXPECT_TRUE(ai.pursuit.followPlayer);
     ASSERT_TRUE(run.h().StepUntil(
         [&] {
             return engine::Math::Distance(ai.transform()->position(), run.vitals().transform()->position()) <
@@ -109,7 +109,7 @@ TEST(NpcBehaviour, AnAllyFollowsThePlayerAndTheUseActionTogglesItsFollowing) {
         << "it comes up to the player";
     run.h().Simulate(0.6f);
     ai.CommandNPC();
-    EXPECT_FALSE(ai.followPlayer);
+    EXPECT_FALSE(ai.pursuit.followPlayer);
     EXPECT_LT(engine::Math::Distance(ai.startPosition, ai.transform()->position()), 0.01f)
         << "it holds where it stands";
 }
@@ -132,8 +132,8 @@ TEST(NpcBehaviour, AHunterRunsAtThePlayerFromAnywhereAsAnEnemy) {
         {.npcs = {
              Npc({.name = "Hunter", .position = {0, 0, 26}, .faction = 1, .ai = {{"huntPlayer", true}}})}}));
     game::AI& ai = run.Ai("Hunter");
-    EXPECT_EQ(ai.factionNum, 2);
-    EXPECT_FLOAT_EQ(ai.attackRange, 2048.0f);
+    EXPECT_EQ(ai.combat.factionNum, 2);
+    EXPECT_FLOAT_EQ(ai.perception.attackRange, 2048.0f);
     EXPECT_TRUE(ai.TargetIsPlayer());
     const float hp = run.vitals().hitPoints;
     ASSERT_TRUE(run.h().StepUntil([&] { return run.vitals().hitPoints < hp; }, 60 * 15))

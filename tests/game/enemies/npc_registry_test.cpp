@@ -70,7 +70,7 @@ TEST(NpcRegistry, EntriesOfNpcsThatAreGoneArePassedOverByEveryPass) {
     run.player().walker().posture.crouched = false;
 
     reg.MoveFolowingNpcs(Vector3(-10, 0, -10));
-    EXPECT_FALSE(run.Ai("Prey").followPlayer);
+    EXPECT_FALSE(run.Ai("Prey").pursuit.followPlayer);
     EXPECT_TRUE(run.Ai("Prey").orderedMove);
     EXPECT_EQ(run.Ai("Prey").startPosition, Vector3(-10, 0, -10));
     run.h().Step(2);
