@@ -86,12 +86,12 @@ AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
     NPCInstance = npc;
     Npcs.emplace_back(ai);
     ai->NPCSpawnerComponent = this;
-    if (huntPlayer) ai->huntPlayer = true;
+    if (huntPlayer) ai->pursuit.huntPlayer = true;
     ai->spawned = true;
-    ai->waypointGroup = waypointGroup;
-    ai->firstWaypoint = firstWaypoint;
-    ai->walkOnPatrol = false;
-    ai->standWatch = false;
+    ai->pursuit.waypointGroup = waypointGroup;
+    ai->pursuit.firstWaypoint = firstWaypoint;
+    ai->pursuit.walkOnPatrol = false;
+    ai->pursuit.standWatch = false;
     ai->SpawnNPC();
     spawnTime = engine::Time::time();
     ++spawnedNpcAmt;
