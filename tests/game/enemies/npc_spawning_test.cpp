@@ -76,7 +76,7 @@ TEST(NPCSpawner, WithDefaultsSpawnsAtOnceThenWaitsItsDelayAndALimitedOneStops) {
     EXPECT_EQ(def.spawnedNpcAmt, 1) << "the first NPC comes at once";
     game::AI& first = *def.Npcs.at(0).Get();
     EXPECT_TRUE(first.spawned);
-    EXPECT_FALSE(first.walkOnPatrol);
+    EXPECT_FALSE(first.pursuit.walkOnPatrol);
     EXPECT_EQ(first.NPCSpawnerComponent.Get(), &def);
     first.GetComponent<game::CharacterDamage>()->ApplyDamage(1000.0f, {0, 0, 1}, {0, 1, 0}, nullptr, false,
                                                              false, nullptr, 0.0f);
