@@ -149,7 +149,7 @@ void BM_Npc20Frame(benchmark::State& state) {
         int engaged = 0;
         std::vector<engine::Component*> ais;
         eng.world().FindObjectsOfType(game::AI::StaticType(), ais);
-        for (engine::Component* c : ais) engaged += static_cast<game::AI*>(c)->target ? 1 : 0;
+        for (engine::Component* c : ais) engaged += static_cast<game::AI*>(c)->Target() ? 1 : 0;
         state.counters["engaged"] = engaged;
         eng.RemoveModule(&nav);
         eng.RemoveModule(&probe);

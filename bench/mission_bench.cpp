@@ -149,7 +149,7 @@ void MissionFrame(benchmark::State& state, bool firing) {
     std::vector<engine::Component*> brains;
     e.world().FindObjectsOfType(game::AI::StaticType(), brains);
     int engaged = 0;
-    for (engine::Component* c : brains) engaged += static_cast<game::AI*>(c)->target.Get() != nullptr;
+    for (engine::Component* c : brains) engaged += static_cast<game::AI*>(c)->Target() != nullptr;
     state.counters["npcs"] = npcs;
     state.counters["engaged"] = engaged;
     state.counters["allocs_per_frame"] =

@@ -215,6 +215,61 @@ void AI::FindRegistry() {
     NPCRegistryComponent = NPCMgrObj ? NPCMgrObj->GetComponent<NPCRegistry>() : nullptr;
 }
 
+NPCSpawner* AI::Spawner() const {
+    return NPCSpawnerComponent.Get();
+}
+NPCAttack* AI::Attack() const {
+    return NPCAttackComponent.Get();
+}
+CharacterDamage* AI::Damage() const {
+    return CharacterDamageComponent.Get();
+}
+engine::NavMeshAgent* AI::Agent() const {
+    return agent.Get();
+}
+engine::Animation* AI::ModelAnimation() const {
+    return AnimationComponent.Get();
+}
+engine::Animator* AI::ModelAnimator() const {
+    return AnimatorComponent.Get();
+}
+PlayerWeapons* AI::Weapons() const {
+    return PlayerWeaponsComponent.Get();
+}
+
+NPCRegistry* AI::Registry() const {
+    return NPCRegistryComponent ? NPCRegistryComponent.Get() : NPCRegistry::instance.Get();
+}
+
+void AI::SetTarget(engine::Transform* t, AI* npc, float eyeHeight) {
+    target = t;
+    TargetAIComponent = npc;
+    targetEyeHeight = eyeHeight;
+}
+
+void AI::Retaliate(engine::Transform* attacker, bool byPlayer) {
+    if (damaged || pursuit.huntPlayer || !attacker) return;
+    if (byPlayer) {
+        if (combat.ignoreFriendlyFire) return;
+        SetTarget(playerTransform.Get(), nullptr, PlayerCapsuleHeight() * 0.25f);
+        playerAttacked = true;
+        damaged = true;
+    } else if (AI* other = attacker->gameObject()->GetComponent<AI>();
+               other && other->combat.factionNum != combat.factionNum) {
+        SetTarget(attacker, other, other->perception.eyeHeight);
+        damaged = true;
+    }
+}
+
+void AI::StopVoice() {
+    if (vocalFx) vocalFx->Stop();
+}
+
+void AI::AssignSpawner(NPCSpawner* spawner) {
+    NPCSpawnerComponent = spawner;
+    spawned = true;
+}
+
 void AI::Start() {
     if (!NPCRegistryComponent) FindRegistry();
     if (NPCRegistry* registry = NPCRegistryComponent.Get()) {

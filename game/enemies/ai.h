@@ -124,12 +124,97 @@ public:
         float runStepTime = 1.0f;
     } footsteps;
 
-    // Created by a spawner (which sets it, and NPCSpawnerComponent, before calling SpawnNPC).
+    // Created by a spawner (which sets it through AssignSpawner before calling SpawnNPC).
     // Templates for spawners carry it set, so that they wait for the spawner.
     bool spawned = false;
+
+    // ---- What the NPC's other components, the registry and the spawner ask and tell.
+    engine::Transform* Target() const { return target.Get(); }
+    // The target's AI when the target is an NPC, null for the player.
+    AI* TargetNpc() const { return TargetAIComponent.Get(); }
+    float TargetEyeHeight() const { return targetEyeHeight; }
+    engine::Vector3 LastVisibleTargetPosition() const { return lastVisibleTargetPosition; }
+    void SetLastVisibleTargetPosition(engine::Vector3 position) { lastVisibleTargetPosition = position; }
+    // Takes `t` as the target (an NPC when `npc` is set, else the player) with eyes `eyeHeight` up.
+    void SetTarget(engine::Transform* t, AI* npc, float eyeHeight);
+    bool HeardPlayer() const { return heardPlayer; }
+    bool OrderedMove() const { return orderedMove; }
+    bool PlayerIsBehind() const { return playerIsBehind; }
+    int SearchMask() const { return searchMask; }
+    // A badly hurt NPC turns once on whoever hurt it: the player (unless it ignores friendly fire)
+    // or an NPC of another faction.
+    void Retaliate(engine::Transform* attacker, bool byPlayer);
+    // Every hit widens the sight for a while.
+    void NoteAttacked(float now) { attackedTime = now; }
+    bool Retaliated() const { return damaged; }
+    void StopVoice();
+    // The spawner that made this NPC; it sets itself and `spawned` before SpawnNPC.
+    void AssignSpawner(NPCSpawner* spawner);
+    NPCSpawner* Spawner() const;
+    // The NPC's own parts and the scene's, resolved at enable.
+    NPCAttack* Attack() const;
+    CharacterDamage* Damage() const;
+    engine::NavMeshAgent* Agent() const;
+    engine::Animation* ModelAnimation() const;
+    engine::Animator* ModelAnimator() const;
+    const std::vector<engine::Ref<engine::Collider>>& Colliders() const { return colliders; }
+    PlayerWeapons* Weapons() const;
+    // The registry found at enable, else the scene's.
+    NPCRegistry* Registry() const;
+
+    bool Validate(std::string& error) const override;
+    void OnEnable() override;
+    void Start() override;
+
+    // ---- Operations.
+    void SpawnNPC();
+    void CanSeeTarget();
+    void SearchTarget(engine::Vector3 position);
+    void TravelToPoint(engine::Vector3 position);
+    void SetSpeed(float speed);
+    void ResetRotation();
+    engine::Ref<engine::Transform> PickNextWaypoint(engine::Transform* current, int index);
+    void GoToPosition(engine::Vector3 position, bool run);
+    void ChangeFaction(int faction);
+    void CommandNPC();
+    engine::Routine RotateTowards(engine::Vector3 position, float rotationSpeed, float duration,
+                                  bool attacking);
+    // Stops any turn and starts RotateTowards as the one turning routine.
+    void StartRotateTowards(engine::Vector3 position, float rotationSpeed, float duration, bool attacking);
+
+    // ---- Routines (started by the component itself).
+    engine::Routine StandWatch();
+    engine::Routine Patrol();
+    engine::Routine AttackTarget();
+    engine::Routine Shoot();
+    engine::Routine PlayFootSteps();
+    engine::Routine UpdateModelYaw();
+
+    // ---- Questions about the current target.
+    bool TargetIsPlayer() const;
+    bool TargetIsLean() const;
+    bool TargetIsLiveNpc() const;
+    // The target is one an attack goes on against: the player, the player's lean or a live NPC.
+    bool TargetIsAttackable() const;
+    // The target was an NPC and that NPC died (its AI is disabled) or is gone.
+    bool TargetNpcDead() const;
+    engine::Transform* LeanTransform() const;
+    // The player's body capsule, null without a player.
+    engine::CapsuleCollider* PlayerCapsule() const;
+    // The player capsule's height, 0 without a player.
+    float PlayerCapsuleHeight() const;
+
+    // Plays a random line of `clips` on the voice source at `volume` with a slight random pitch.
+    void SayRandom(const std::vector<engine::AssetPath>& clips, float volume);
+    void Say(const engine::AssetPath& clip, float volume, float spatialBlend);
+
+private:
+    // The tests' window on the runtime state.
+    friend struct AIProbe;
+
     engine::Ref<NPCSpawner> NPCSpawnerComponent;
 
-    // ---- Runtime state other components read and write.
+    // ---- Runtime state.
     engine::Ref<engine::Transform> target;
     engine::Ref<AI> TargetAIComponent;
     float targetEyeHeight = 0.0f;
@@ -187,53 +272,6 @@ public:
     engine::Ref<engine::AudioSource> vocalFx;
     engine::Ref<engine::AudioSource> footstepsFx;
 
-    bool Validate(std::string& error) const override;
-    void OnEnable() override;
-    void Start() override;
-
-    // ---- Operations.
-    void SpawnNPC();
-    void CanSeeTarget();
-    void SearchTarget(engine::Vector3 position);
-    void TravelToPoint(engine::Vector3 position);
-    void SetSpeed(float speed);
-    void ResetRotation();
-    engine::Ref<engine::Transform> PickNextWaypoint(engine::Transform* current, int index);
-    void GoToPosition(engine::Vector3 position, bool run);
-    void ChangeFaction(int faction);
-    void CommandNPC();
-    engine::Routine RotateTowards(engine::Vector3 position, float rotationSpeed, float duration,
-                                  bool attacking);
-    // Stops any turn and starts RotateTowards as the one turning routine.
-    void StartRotateTowards(engine::Vector3 position, float rotationSpeed, float duration, bool attacking);
-
-    // ---- Routines (started by the component itself).
-    engine::Routine StandWatch();
-    engine::Routine Patrol();
-    engine::Routine AttackTarget();
-    engine::Routine Shoot();
-    engine::Routine PlayFootSteps();
-    engine::Routine UpdateModelYaw();
-
-    // ---- Questions about the current target.
-    bool TargetIsPlayer() const;
-    bool TargetIsLean() const;
-    bool TargetIsLiveNpc() const;
-    // The target is one an attack goes on against: the player, the player's lean or a live NPC.
-    bool TargetIsAttackable() const;
-    // The target was an NPC and that NPC died (its AI is disabled) or is gone.
-    bool TargetNpcDead() const;
-    engine::Transform* LeanTransform() const;
-    // The player's body capsule, null without a player.
-    engine::CapsuleCollider* PlayerCapsule() const;
-    // The player capsule's height, 0 without a player.
-    float PlayerCapsuleHeight() const;
-
-    // Plays a random line of `clips` on the voice source at `volume` with a slight random pitch.
-    void SayRandom(const std::vector<engine::AssetPath>& clips, float volume);
-    void Say(const engine::AssetPath& clip, float volume, float spatialBlend);
-
-private:
     bool ResolveScene(std::string* missing);
     // The registry on the scene object named "NPC Manager".
     void FindRegistry();

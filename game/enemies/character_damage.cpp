@@ -49,13 +49,13 @@ void CopyPose(const engine::Transform* from, engine::Transform* to) {
 // agent and its AI.
 void SwitchOffNpc(AI* ai, bool hideFlash) {
     if (!ai) return;
-    if (NPCAttack* weapon = ai->NPCAttackComponent.Get()) {
+    if (NPCAttack* weapon = ai->Attack()) {
         if (hideFlash)
             if (engine::MeshRenderer* flash = weapon->muzzleFlash.Get()) flash->SetEnabled(false);
         weapon->SetEnabled(false);
     }
     ai->StopAllRoutines();
-    if (engine::NavMeshAgent* agent = ai->agent.Get()) agent->SetEnabled(false);
+    if (engine::NavMeshAgent* agent = ai->Agent()) agent->SetEnabled(false);
     ai->SetEnabled(false);
 }
 
@@ -133,7 +133,7 @@ void CharacterDamage::Update() {
 void CharacterDamage::StartBulletTime(float duration) const {
     FPSPlayer* player = nullptr;
     if (const AI* ai = AIComponent.Get())
-        if (const PlayerWeapons* weapons = ai->PlayerWeaponsComponent.Get(); weapons && weapons->playerObj)
+        if (const PlayerWeapons* weapons = ai->Weapons(); weapons && weapons->playerObj)
             player = weapons->playerObj->GetComponent<FPSPlayer>();
     if (!player) player = FPSPlayer::instance.Get();
     if (player) player->StartRoutine(player->ActivateBulletTime(duration));
@@ -146,32 +146,16 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     const float now = engine::Time::time();
 
     // Retaliation: a badly hurt NPC turns on whoever hurt it.
-    if (ai && !ai->damaged && !ai->pursuit.huntPlayer && hitPoints < 0.65f * initialHitPoints && attacker &&
-        !isExplosion) {
-        if (isPlayer) {
-            if (!ai->combat.ignoreFriendlyFire) {
-                ai->target = ai->playerTransform;
-                ai->targetEyeHeight = ai->PlayerCapsuleHeight() * 0.25f;
-                ai->playerAttacked = true;
-                ai->TargetAIComponent = nullptr;
-                ai->damaged = true;
-            }
-        } else if (AI* other = attacker->gameObject()->GetComponent<AI>();
-                   other && other->combat.factionNum != ai->combat.factionNum) {
-            ai->target = attacker;
-            ai->TargetAIComponent = other;
-            ai->targetEyeHeight = other->perception.eyeHeight;
-            ai->damaged = true;
-        }
-    }
+    if (ai && hitPoints < 0.65f * initialHitPoints && attacker && !isExplosion)
+        ai->Retaliate(attacker, isPlayer);
 
     if (hitPoints - damage <= 0.0f) {
         hitPoints = 0.0f;
     } else {
-        const PlayerWeapons* weapons = ai ? ai->PlayerWeaponsComponent.Get() : nullptr;
+        const PlayerWeapons* weapons = ai ? ai->Weapons() : nullptr;
         const HeldWeapon* weapon = weapons ? weapons->WeaponInHand() : nullptr;
         // Only the player stabs: another NPC's shot is no back-stab because the player holds a knife.
-        if (isPlayer && ai && ai->playerIsBehind && weapon &&
+        if (isPlayer && ai && ai->PlayerIsBehind() && weapon &&
             (weapon->MeleeSwingDelay() > 0.0f || weapon->MeleeActive())) {
             hitPoints -= 32.0f * damage;
             if (sloMoBackstab) StartBulletTime(sloMoBackstabTime);
@@ -183,11 +167,11 @@ void CharacterDamage::ApplyDamage(float damage, Vector3 attackDir, Vector3 attac
     attackerPos2 = attackerPos;
     attackDir2 = attackDir;
     explosionCheck = isExplosion;
-    if (ai) ai->attackedTime = now;
+    if (ai) ai->NoteAttacked(now);
 
     if (hitPoints > 0.0f) return;
     if (IsEnemy()) Events().killReported.Publish(KillReported{gameObject(), KillReported::Stage::Fell});
-    if (ai && ai->vocalFx) ai->vocalFx->Stop();
+    if (ai) ai->StopVoice();
     if (isPlayer && engine::Random::value() < sloMoDeathChance) StartBulletTime(sloMoDeathTime);
     // A corpse still takes hits, but it dies (and is counted) once.
     if (deathHandled_) return;
@@ -219,11 +203,9 @@ bool CharacterDamage::IsEnemy() const {
 void CharacterDamage::Unregister() {
     AI* ai = AIComponent.Get();
     if (!ai) return;
-    if (NPCRegistry* registry =
-            ai->NPCRegistryComponent ? ai->NPCRegistryComponent.Get() : NPCRegistry::instance.Get())
-        registry->UnregisterNPC(ai);
+    if (NPCRegistry* registry = ai->Registry()) registry->UnregisterNPC(ai);
     if (ai->spawned)
-        if (NPCSpawner* spawner = ai->NPCSpawnerComponent.Get()) spawner->UnregisterSpawnedNPC(ai);
+        if (NPCSpawner* spawner = ai->Spawner()) spawner->UnregisterSpawnedNPC(ai);
 }
 
 void CharacterDamage::IgnorePlayerCapsule(engine::GameObject* root) const {
@@ -265,8 +247,8 @@ void CharacterDamage::RagDollDie(engine::Rigidbody* hitBody, float bodyForce, bo
         PlayAudioAtPos::PlayClipAt(dieSound, transform()->position(), 1.0f, 1.0f, 1.0f, 1.0f, 500.0f);
     Unregister();
 
-    engine::Animation* legacy = ai ? ai->AnimationComponent.Get() : nullptr;
-    engine::Animator* animator = ai ? ai->AnimatorComponent.Get() : nullptr;
+    engine::Animation* legacy = ai ? ai->ModelAnimation() : nullptr;
+    engine::Animator* animator = ai ? ai->ModelAnimator() : nullptr;
     if (!hasDieAnim) {
         if (animator)
             animator->SetEnabled(false);
@@ -300,16 +282,16 @@ engine::Routine CharacterDamage::BodyPush(engine::Ref<engine::Rigidbody> hitBody
 
 void CharacterDamage::ApplyRagdoll() {
     const AI* ai = AIComponent.Get();
-    if (engine::Animator* animator = ai ? ai->AnimatorComponent.Get() : nullptr) {
+    if (engine::Animator* animator = ai ? ai->ModelAnimator() : nullptr) {
         animator->SetEnabled(false);
-    } else if (engine::Animation* legacy = ai ? ai->AnimationComponent.Get() : nullptr) {
+    } else if (engine::Animation* legacy = ai ? ai->ModelAnimation() : nullptr) {
         legacy->Stop();
         legacy->SetEnabled(false);
     }
     engine::CapsuleCollider* capsule = ai ? ai->PlayerCapsule() : nullptr;
     const bool playerActive = capsule && capsule->gameObject()->activeInHierarchy();
     if (ai) {
-        const auto& cols = ai->colliders;
+        const auto& cols = ai->Colliders();
         for (size_t i = 0; i < cols.size(); ++i) {
             engine::Collider* a = cols[i].Get();
             if (!a) continue;
@@ -342,9 +324,9 @@ void CharacterDamage::ApplyAnimated() {
     for (const auto& ref : bodies)
         if (engine::Rigidbody* body = ref.Get()) body->SetIsKinematic(true);
     const AI* ai = AIComponent.Get();
-    if (engine::Animator* animator = ai ? ai->AnimatorComponent.Get() : nullptr) {
+    if (engine::Animator* animator = ai ? ai->ModelAnimator() : nullptr) {
         animator->SetEnabled(true);
-    } else if (engine::Animation* legacy = ai ? ai->AnimationComponent.Get() : nullptr) {
+    } else if (engine::Animation* legacy = ai ? ai->ModelAnimation() : nullptr) {
         legacy->SetEnabled(true);
         if (legacy->player().Find("idle")) legacy->Play("idle");
     }
@@ -363,10 +345,10 @@ void CharacterDamage::Die() {
     const GameManager* gm = GameManager::instance.Get();
     Log::Info("EnemyKilled", gm ? gm->EnemyDeaths() : 0);
     AI* ai = AIComponent.Get();
-    engine::NavMeshAgent* agent = ai ? ai->agent.Get() : nullptr;
+    engine::NavMeshAgent* agent = ai ? ai->Agent() : nullptr;
     if (hasDieAnim) {
         SwitchOffNpc(ai, false);
-        PlayDieClip(ai ? ai->AnimationComponent.Get() : nullptr);
+        PlayDieClip(ai ? ai->ModelAnimation() : nullptr);
         Log::Info("Die Anim");
     }
     if (!dieSound.empty())

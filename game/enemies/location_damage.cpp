@@ -39,7 +39,7 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
                                  engine::Transform* attacker, bool isPlayer, bool isExplosion) {
     engine::Log::Info("hittttt");
     AI* ai = AIComponent.Get();
-    CharacterDamage* body = ai ? ai->CharacterDamageComponent.Get() : nullptr;
+    CharacterDamage* body = ai ? ai->Damage() : nullptr;
     if (ai && !body) body = ai->GetComponent<CharacterDamage>();
     if (!ai || !body) {
         engine::Log::Warning(

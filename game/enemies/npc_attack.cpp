@@ -124,20 +124,20 @@ void NPCAttack::OneShot() {
     engine::Transform* self = transform();
     const engine::Vector3 myPos = self->position();
 
-    targetPos = ai->lastVisibleTargetPosition;
+    targetPos = ai->LastVisibleTargetPosition();
     if (engine::Math::Distance(myPos, targetPos) > 2.5f) {
         targetPos += engine::Vector3(engine::Random::Range(-inaccuracy, inaccuracy),
                                      engine::Random::Range(-inaccuracy, inaccuracy),
                                      engine::Random::Range(-inaccuracy, inaccuracy));
         const PlayerView* walker = FPSWalker.Get();
-        if (!ai->TargetAIComponent && walker && !walker->Crouched() && !walker->Prone() && playerObj)
-            targetPos += playerObj->transform()->up() * ai->targetEyeHeight;
+        if (!ai->TargetNpc() && walker && !walker->Crouched() && !walker->Prone() && playerObj)
+            targetPos += playerObj->transform()->up() * ai->TargetEyeHeight();
     }
     rayOrigin = myPos + engine::Vector3(0.0f, ai->perception.eyeHeight, 0.0f);
     targetDir = engine::Math::Normalized(targetPos - rayOrigin);
     const float length = engine::Math::Distance(rayOrigin, targetPos);
 
-    engine::Physics::RaycastAll(rayOrigin, targetDir, hits, length, ai->searchMask,
+    engine::Physics::RaycastAll(rayOrigin, targetDir, hits, length, ai->SearchMask(),
                                 engine::QueryTriggerInteraction::Ignore);
     const engine::RaycastHit* first = nullptr;
     for (const engine::RaycastHit& hit : hits) {

@@ -114,7 +114,7 @@ void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine:
     const engine::CapsuleCollider* capsule = walker ? walker->Capsule() : nullptr;
     const engine::Transform* player = playerTransform.Get();
     playerDist = player ? engine::Math::Distance(position, player->position()) : INFINITY;
-    if (npc->heardPlayer || !walker)
+    if (npc->HeardPlayer() || !walker)
         playerDistMod = range;
     else if (walker->Prone())
         playerDistMod = range * npc->perception.sneakRangeMod * 0.75f;
@@ -137,15 +137,11 @@ void NPCRegistry::FindClosestTarget(engine::GameObject* npcObj, AI* npc, engine:
 
     if (player && (npc->pursuit.huntPlayer ||
                    (faction != 1 && playerDist < playerDistMod && playerDist < nearestNpcDist))) {
-        npc->target = playerTransform;
-        npc->targetEyeHeight = capsule ? capsule->height() * 0.25f : 0.0f;
-        npc->TargetAIComponent = nullptr;
+        npc->SetTarget(playerTransform.Get(), nullptr, capsule ? capsule->height() * 0.25f : 0.0f);
     } else if (nearest) {
-        npc->TargetAIComponent = nearest;
-        npc->targetEyeHeight = nearest->perception.eyeHeight;
-        npc->target = nearest->transform();
-        npc->lastVisibleTargetPosition =
-            nearest->transform()->position() + nearest->transform()->up() * nearest->perception.eyeHeight;
+        npc->SetTarget(nearest->transform(), nearest, nearest->perception.eyeHeight);
+        npc->SetLastVisibleTargetPosition(nearest->transform()->position() +
+                                          nearest->transform()->up() * nearest->perception.eyeHeight);
     }
 }
 
@@ -171,7 +167,7 @@ void NPCRegistry::MoveFolowingNpcs(engine::Vector3 position) {
     for (const engine::Ref<AI>& entry : Npcs) {
         AI* npc = entry.Get();
         if (!npc || npc->pursuit.leadPlayer || npc->combat.factionNum != 1 ||
-            !(npc->pursuit.followPlayer || npc->orderedMove))
+            !(npc->pursuit.followPlayer || npc->OrderedMove()))
             continue;
         npc->GoToPosition(position, true);
         npc->pursuit.followPlayer = false;

@@ -85,9 +85,8 @@ AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
     npc->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
     NPCInstance = npc;
     Npcs.emplace_back(ai);
-    ai->NPCSpawnerComponent = this;
     if (huntPlayer) ai->pursuit.huntPlayer = true;
-    ai->spawned = true;
+    ai->AssignSpawner(this);
     ai->pursuit.waypointGroup = waypointGroup;
     ai->pursuit.firstWaypoint = firstWaypoint;
     ai->pursuit.walkOnPatrol = false;

@@ -68,7 +68,7 @@ TEST(NpcAttack, AShotIntoAWallHurtsNobodyButIsHeardUnlessTheSourceIsSilent) {
     game::NPCAttack& gun = run.Attack("Gunner");
     gun.firesnd = test::PlayerRun::Clip("npc_shot", 0.3f);
     game::AI& ai = run.Ai("Gunner");
-    ai.lastVisibleTargetPosition = run.vitals().transform()->position();
+    ai.SetLastVisibleTargetPosition(run.vitals().transform()->position());
     const float before = run.vitals().hitPoints;
 
     gun.Fire();
@@ -103,9 +103,9 @@ TEST(NpcAttack, ABurstStopsAtOnceWhenItsTargetDies) {
                            Npc({.name = "B", .position = {10, 0, 26}, .yaw = 180.0f, .faction = 1})}}));
     game::AI& a = run.Ai("A");
     game::AI& b = run.Ai("B");
-    a.target = b.transform();
-    a.TargetAIComponent = &b;
-    a.lastVisibleTargetPosition = b.transform()->position() + Vector3(0, 1.6f, 0);
+    game::AIProbe::target(a) = b.transform();
+    game::AIProbe::TargetAIComponent(a) = &b;
+    a.SetLastVisibleTargetPosition(b.transform()->position() + Vector3(0, 1.6f, 0));
     game::NPCAttack& gun = run.Attack("A");
     gun.Fire();
     run.h().Simulate(0.25f);
@@ -130,7 +130,7 @@ TEST(NpcAttack, TheMuzzleFlashShowsForAThirdOfTheFireIntervalAfterEachShot) {
     engine::MeshRenderer& flash = *gun.muzzleFlash;
     run.h().Step(1);
     EXPECT_FALSE(flash.enabled()) << "dark between shots";
-    run.Ai("Gunner").lastVisibleTargetPosition = Vector3(0, 1.5f, 30);
+    run.Ai("Gunner").SetLastVisibleTargetPosition(Vector3(0, 1.5f, 30));
     gun.Fire();
     run.h().Step(1);
     EXPECT_TRUE(flash.enabled());

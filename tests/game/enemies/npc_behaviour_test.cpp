@@ -56,7 +56,7 @@ TEST(NpcBehaviour, AnNpcOffTheMeshSaysSoOnceAndStaysInert) {
               1);
     EXPECT_EQ(run.Find("Floater")->transform()->position(), at);
     EXPECT_EQ(run.vitals().hitPoints, hp);
-    EXPECT_FALSE(run.Ai("Floater").target);
+    EXPECT_FALSE(run.Ai("Floater").Target());
     EXPECT_FALSE(run.Ai("Floater").IsRoutineRunning("StandWatch"));
 }
 
@@ -80,8 +80,8 @@ TEST(NpcBehaviour, TheTargetSearchSeesACrouchingOrProneOrNoisyPlayerWithinItsOwn
     for (const Case& c : cases) {
         walker.posture.crouched = c.crouched;
         walker.posture.prone = c.prone;
-        ai.heardPlayer = c.heard;
-        ai.target = nullptr;
+        game::AIProbe::heardPlayer(ai) = c.heard;
+        game::AIProbe::target(ai) = nullptr;
         run.registry().FindClosestTarget(ai.gameObject(), &ai, player + Vector3(0, 0, c.distance), 30.0f, 2);
         EXPECT_EQ(ai.TargetIsPlayer(), c.found) << c.pose << " at " << c.distance;
     }
@@ -110,7 +110,7 @@ TEST(NpcBehaviour, AnAllyFollowsThePlayerAndTheUseActionTogglesItsFollowing) {
     run.h().Simulate(0.6f);
     ai.CommandNPC();
     EXPECT_FALSE(ai.pursuit.followPlayer);
-    EXPECT_LT(engine::Math::Distance(ai.startPosition, ai.transform()->position()), 0.01f)
+    EXPECT_LT(engine::Math::Distance(game::AIProbe::startPosition(ai), ai.transform()->position()), 0.01f)
         << "it holds where it stands";
 }
 
@@ -148,15 +148,15 @@ TEST(NpcBehaviour, APlayerBehindAnUnalertedNpcIsSeenOnlyWhenSprinting) {
         run.Load({.npcs = {Npc({.name = "Sentry", .position = {0, 0, 5}, .yaw = 0.0f, .faction = 2})}}));
     run.h().Simulate(1.1f);
     game::AI& ai = run.Ai("Sentry");
-    ai.target = run.vitals().transform();
-    ai.targetEyeHeight = 0.5f;
+    game::AIProbe::target(ai) = run.vitals().transform();
+    game::AIProbe::targetEyeHeight(ai) = 0.5f;
     ai.CanSeeTarget();
-    EXPECT_FALSE(ai.targetVisible);
-    EXPECT_TRUE(ai.playerIsBehind);
+    EXPECT_FALSE(game::AIProbe::targetVisible(ai));
+    EXPECT_TRUE(game::AIProbe::playerIsBehind(ai));
     run.player().walker().sprint.sprintActive = true;
     ai.CanSeeTarget();
-    EXPECT_TRUE(ai.targetVisible);
-    EXPECT_FALSE(ai.playerIsBehind);
+    EXPECT_TRUE(game::AIProbe::targetVisible(ai));
+    EXPECT_FALSE(game::AIProbe::playerIsBehind(ai));
     run.player().walker().sprint.sprintActive = false;
 }
 
@@ -177,10 +177,10 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
         weapon->cadence.shootStartTime = engine::Time::time();
         run.h().Simulate(0.35f);
         game::AI& ai = run.Ai("Listener");
-        EXPECT_EQ(ai.heardPlayer, !silenced) << "silenced " << silenced;
+        EXPECT_EQ(game::AIProbe::heardPlayer(ai), !silenced) << "silenced " << silenced;
         if (silenced) continue;
         EXPECT_TRUE(ai.TargetIsPlayer());
-        EXPECT_NEAR(ai.timeout, engine::Time::time() + 6.0f, 0.5f) << "it searches for 6 s";
+        EXPECT_NEAR(game::AIProbe::timeout(ai), engine::Time::time() + 6.0f, 0.5f) << "it searches for 6 s";
         const float before = run.Find("Listener")->transform()->position().z;
         run.h().Simulate(1.5f);
         EXPECT_LT(run.Find("Listener")->transform()->position().z, before - 1.0f)
@@ -194,12 +194,12 @@ TEST(NpcBehaviour, AfterAHitTheSightRangeIsSixTimesTheAttackRangeForSixSeconds) 
     ASSERT_TRUE(run.Load({.npcs = {Npc({.name = "Ally", .position = {20, 0, 25}, .faction = 1})}}));
     game::AI& ai = run.Ai("Ally");
     run.h().Simulate(0.4f);
-    EXPECT_FLOAT_EQ(ai.attackRangeAmt, 30.0f);
-    ai.attackedTime = engine::Time::time();
+    EXPECT_FLOAT_EQ(game::AIProbe::attackRangeAmt(ai), 30.0f);
+    game::AIProbe::attackedTime(ai) = engine::Time::time();
     run.h().Simulate(0.4f);
-    EXPECT_FLOAT_EQ(ai.attackRangeAmt, 180.0f);
+    EXPECT_FLOAT_EQ(game::AIProbe::attackRangeAmt(ai), 180.0f);
     run.h().Simulate(6.0f);
-    EXPECT_FLOAT_EQ(ai.attackRangeAmt, 30.0f);
+    EXPECT_FLOAT_EQ(game::AIProbe::attackRangeAmt(ai), 30.0f);
 }
 
 nlohmann::json Route(const std::string& name, std::vector<Vector3> points) {
@@ -230,10 +230,10 @@ TEST(NpcBehaviour, APatrolRunsThereAndBackAndAOneWayPatrolStandsWatchAtTheEnd) {
             if (points[i].Get() == t) return static_cast<int>(i);
         return -1;
     };
-    std::vector<int> visited{indexOf(ai.curWayPoint.Get())};
+    std::vector<int> visited{indexOf(game::AIProbe::curWayPoint(ai).Get())};
     ASSERT_TRUE(run.h().StepUntil(
         [&] {
-            const int now = indexOf(ai.curWayPoint.Get());
+            const int now = indexOf(game::AIProbe::curWayPoint(ai).Get());
             if (now != visited.back()) visited.push_back(now);
             return visited.size() >= 6;
         },
@@ -243,7 +243,7 @@ TEST(NpcBehaviour, APatrolRunsThereAndBackAndAOneWayPatrolStandsWatchAtTheEnd) {
     game::AI& once = run.Ai("Once");
     EXPECT_TRUE(once.IsRoutineRunning("StandWatch"));
     EXPECT_FALSE(once.IsRoutineRunning("Patrol"));
-    EXPECT_LT(engine::Math::Distance(once.startPosition, Vector3(-4, 0, -20)), 0.01f)
+    EXPECT_LT(engine::Math::Distance(game::AIProbe::startPosition(once), Vector3(-4, 0, -20)), 0.01f)
         << "its post is the last waypoint";
     EXPECT_LT(engine::Math::Distance(once.transform()->position(), Vector3(-4, 0, -20)), 2.5f);
 }
@@ -258,8 +258,8 @@ TEST(NpcBehaviour, FactionsTwoAndThreeFightEachOtherAndAlliesLeaveThePlayerAlone
     bool redOnBlue = false, blueOnRed = false;
     run.h().StepUntil(
         [&] {
-            redOnBlue |= run.Ai("Red").TargetAIComponent.Get() == &run.Ai("Blue");
-            blueOnRed |= run.Ai("Blue").TargetAIComponent.Get() == &run.Ai("Red");
+            redOnBlue |= run.Ai("Red").TargetNpc() == &run.Ai("Blue");
+            blueOnRed |= run.Ai("Blue").TargetNpc() == &run.Ai("Red");
             EXPECT_FALSE(run.Ai("Friend").TargetIsPlayer());
             return run.Damage("Red").hitPoints < 100.0f && run.Damage("Blue").hitPoints < 100.0f;
         },
@@ -305,7 +305,7 @@ TEST(NpcBehaviour, AnAllyWhoseTargetDiesLeavesTheBodyAndFollowsThePlayerAgain) {
     run.h().Simulate(2.5f);
     EXPECT_EQ(gun.shootStartTime, lastShot) << "no shots at the body";
     EXPECT_LT(lastShot, killed + 2.0f);
-    EXPECT_FALSE(ally.target);
+    EXPECT_FALSE(ally.Target());
     Vector3 gap = ally.transform()->position() - run.vitals().transform()->position();
     gap.y = 0.0f;
     EXPECT_LT(glm::length(gap), 3.0f) << "it came after the player";

@@ -29,8 +29,8 @@ TEST(NpcContent, TheBuildsNpcPrefabsStartOnTheMeshWithTheirModels) {
     EXPECT_EQ(run.registry().Npcs.size(), 3u);
     for (const char* name : {"Soldier", "Brute", "Ally"}) {
         game::AI& ai = run.Ai(name);
-        EXPECT_TRUE(ai.agent && ai.agent->isOnNavMesh()) << name;
-        EXPECT_TRUE(ai.AnimationComponent || ai.AnimatorComponent) << name;
+        EXPECT_TRUE(ai.Agent() && ai.Agent()->isOnNavMesh()) << name;
+        EXPECT_TRUE(ai.ModelAnimation() || ai.ModelAnimator()) << name;
         EXPECT_TRUE(ai.IsRoutineRunning("StandWatch") || ai.IsRoutineRunning("Patrol")) << name;
         EXPECT_GE(run.Damage(name).bodies.size(), 2u) << name << " is a rag doll";
     }

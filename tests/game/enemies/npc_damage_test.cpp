@@ -81,10 +81,11 @@ TEST(NpcDamage, AnNpcHurtBelowTwoThirdsTurnsOnThePlayerUnlessItIgnoresFriendlyFi
         run.Damage(c.name).hitPoints = c.hitPointsBefore;
         Shoot(run, c.name, "Body", 5.0f);
         game::AI& ai = run.Ai(c.name);
-        EXPECT_EQ(ai.playerAttacked, c.turns) << c.name;
-        EXPECT_EQ(ai.damaged, c.turns) << c.name;
+        EXPECT_EQ(game::AIProbe::playerAttacked(ai), c.turns) << c.name;
+        EXPECT_EQ(game::AIProbe::damaged(ai), c.turns) << c.name;
         EXPECT_EQ(ai.TargetIsPlayer(), c.turns) << c.name;
-        EXPECT_EQ(ai.attackedTime, engine::Time::time()) << c.name << ": every hit widens the sight for 6 s";
+        EXPECT_EQ(game::AIProbe::attackedTime(ai), engine::Time::time())
+            << c.name << ": every hit widens the sight for 6 s";
     }
 }
 
@@ -95,7 +96,7 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     ASSERT_NE(weapon, nullptr);
     weapon->swing.meleeSwingDelay = 0.4f;
     game::AI& ai = run.Ai("Guard");
-    ai.playerIsBehind = true;
+    game::AIProbe::playerIsBehind(ai) = true;
     run.Damage("Guard").hitPoints = 1000.0f;
     Shoot(run, "Guard", "Body", 10.0f);
     EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 1000.0f - 320.0f);
@@ -107,7 +108,7 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 680.0f - 10.0f);
 
     // Facing the player it is an ordinary hit.
-    ai.playerIsBehind = false;
+    game::AIProbe::playerIsBehind(ai) = false;
     Shoot(run, "Guard", "Body", 10.0f);
     EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 660.0f);
 }

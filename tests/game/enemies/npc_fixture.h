@@ -21,6 +21,25 @@
 #include "game/enemies/npc_registry.h"
 #include "tests/game/player/player_fixture.h"
 
+namespace game {
+// The tests' window on an NPC's runtime state, which its AI keeps to itself.
+struct AIProbe {
+    static bool& playerAttacked(AI& ai) { return ai.playerAttacked; }
+    static bool& damaged(AI& ai) { return ai.damaged; }
+    static float& attackedTime(AI& ai) { return ai.attackedTime; }
+    static bool& playerIsBehind(AI& ai) { return ai.playerIsBehind; }
+    static engine::Vector3& startPosition(AI& ai) { return ai.startPosition; }
+    static bool& heardPlayer(AI& ai) { return ai.heardPlayer; }
+    static engine::Ref<engine::Transform>& target(AI& ai) { return ai.target; }
+    static float& targetEyeHeight(AI& ai) { return ai.targetEyeHeight; }
+    static engine::Ref<AI>& TargetAIComponent(AI& ai) { return ai.TargetAIComponent; }
+    static bool& targetVisible(AI& ai) { return ai.targetVisible; }
+    static float& timeout(AI& ai) { return ai.timeout; }
+    static float& attackRangeAmt(AI& ai) { return ai.attackRangeAmt; }
+    static engine::Ref<engine::Transform>& curWayPoint(AI& ai) { return ai.curWayPoint; }
+};
+}  // namespace game
+
 namespace test {
 
 struct NpcDesc {

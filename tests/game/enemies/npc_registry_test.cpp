@@ -63,16 +63,16 @@ TEST(NpcRegistry, EntriesOfNpcsThatAreGoneArePassedOverByEveryPass) {
     ASSERT_EQ(reg.Npcs.size(), 3u);
     EXPECT_FALSE(reg.Npcs[0]);
     game::AI& hunter = run.Ai("Hunter");
-    hunter.target = nullptr;
+    game::AIProbe::target(hunter) = nullptr;
     run.player().walker().posture.crouched = true;  // the player is out of the hunter's range
     reg.FindClosestTarget(hunter.gameObject(), &hunter, hunter.transform()->position(), 30.0f, 2);
-    EXPECT_EQ(hunter.TargetAIComponent.Get(), &run.Ai("Prey"));
+    EXPECT_EQ(hunter.TargetNpc(), &run.Ai("Prey"));
     run.player().walker().posture.crouched = false;
 
     reg.MoveFolowingNpcs(Vector3(-10, 0, -10));
     EXPECT_FALSE(run.Ai("Prey").pursuit.followPlayer);
-    EXPECT_TRUE(run.Ai("Prey").orderedMove);
-    EXPECT_EQ(run.Ai("Prey").startPosition, Vector3(-10, 0, -10));
+    EXPECT_TRUE(run.Ai("Prey").OrderedMove());
+    EXPECT_EQ(game::AIProbe::startPosition(run.Ai("Prey")), Vector3(-10, 0, -10));
     run.h().Step(2);
 
     reg.HideAllEnemeis();

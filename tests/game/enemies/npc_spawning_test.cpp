@@ -31,7 +31,7 @@ int Standing(const game::NPCSpawner& spawner) {
     engine::World::Current().FindObjectsOfType(game::AI::StaticType(), found);
     for (engine::Component* c : found)
         if (auto* ai = static_cast<game::AI*>(c);
-            ai->NPCSpawnerComponent.Get() == &spawner && ai->gameObject()->activeInHierarchy())
+            ai->Spawner() == &spawner && ai->gameObject()->activeInHierarchy())
             if (auto* body = ai->GetComponent<game::CharacterDamage>(); body && body->hitPoints > 0.0f) ++n;
     return n;
 }
@@ -77,7 +77,7 @@ TEST(NPCSpawner, WithDefaultsSpawnsAtOnceThenWaitsItsDelayAndALimitedOneStops) {
     game::AI& first = *def.Npcs.at(0).Get();
     EXPECT_TRUE(first.spawned);
     EXPECT_FALSE(first.pursuit.walkOnPatrol);
-    EXPECT_EQ(first.NPCSpawnerComponent.Get(), &def);
+    EXPECT_EQ(first.Spawner(), &def);
     first.GetComponent<game::CharacterDamage>()->ApplyDamage(1000.0f, {0, 0, 1}, {0, 1, 0}, nullptr, false,
                                                              false, nullptr, 0.0f);
     run.h().Simulate(10.0f);
