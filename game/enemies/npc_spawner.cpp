@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/player/template_copy.h"
@@ -83,6 +84,8 @@ AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
         return nullptr;
     }
     npc->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    // The copy's agent woke where the prefab stands; it must join the mesh here.
+    if (auto* agent = npc->GetComponent<engine::NavMeshAgent>()) agent->Warp(transform()->position());
     NPCInstance = npc;
     Npcs.emplace_back(ai);
     if (huntPlayer) ai->pursuit.huntPlayer = true;
