@@ -550,7 +550,13 @@ void GameManager::ShowWeaponInHand() {
     const bool icon = hudSlot > 0 && entry < wepSprites.size();
     if (curwepIcon) {
         SetShown(curwepIcon.Get(), icon);
-        if (icon) curwepIcon->sprite = wepSprites[entry];
+        // A slot holds whichever weapon of its category the shop gave it: show that weapon's own
+        // icon when it has one, the slot's otherwise.
+        const WeaponBehavior* inHand = inventory->CurrentWeaponBehaviorComponent.Get();
+        if (icon) {
+            curwepIcon->sprite = inHand && !inHand->identity.hudIcon.empty() ? inHand->identity.hudIcon
+                                                                                 : wepSprites[entry];
+        }
     }
     if (!AmmoText) return;
     // Melee and empty hands have no figure; a grenade shows how many are left.

@@ -47,6 +47,7 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("addsToTotalWeaps", &W::identity, &W::Identity::addsToTotalWeaps)
         .Field("weaponNumber", &W::identity, &W::Identity::weaponNumber)
         .Field("weaponDropObj", &W::identity, &W::Identity::weaponDropObj)
+        .Field("hudIcon", &W::identity, &W::Identity::hudIcon)
         .Field("weaponMesh", &W::identity, &W::Identity::weaponMesh)
         .Field("unarmed", &W::identity, &W::Identity::unarmed)
         .Field("dropWillDupe", &W::identity, &W::Identity::dropWillDupe);

@@ -79,6 +79,8 @@ public:
         int weaponNumber = 0;
         // Template of the pickup thrown when the weapon is dropped ("prefabs/NAME.json").
         engine::AssetPath weaponDropObj;
+        // The HUD's icon while this weapon is in hand; empty falls back to the HUD's icon for its slot.
+        engine::AssetPath hudIcon;
         engine::Ref<engine::GameObject> weaponMesh;
         // The empty-hands weapon: no firing, no HUD figures.
         bool unarmed = false;

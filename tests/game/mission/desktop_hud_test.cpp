@@ -206,6 +206,9 @@ struct InHandCase {
     bool icon;
     const char* sprite;
     bool figure;
+    // A shop choice stored before the mission ("SelWeapon1" = 2 carries the shotgun in slot 1).
+    const char* storedKey = nullptr;
+    int stored = 0;
 };
 
 void PrintTo(const InHandCase& c, std::ostream* os) { *os << c.what; }
@@ -215,6 +218,7 @@ class WeaponInHand : public ::testing::TestWithParam<InHandCase> {};
 TEST_P(WeaponInHand, IsWhatTheHudShows) {
     const InHandCase& c = GetParam();
     PlayerRun run;
+    if (c.storedKey) run.h().prefs().SetInt(c.storedKey, c.stored);
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     game::GameManager& gm = run.gm();
     gm.wepSprites = {engine::AssetPath{"sprites/weapon_rifle.png"}, engine::AssetPath{"sprites/weapon_pistol.png"},
@@ -238,7 +242,13 @@ INSTANTIATE_TEST_SUITE_P(DesktopHud, WeaponInHand,
                          ::testing::Values(InHandCase{"rifle", nullptr, true, "sprites/weapon_rifle.png", true},
                                            InHandCase{"pistol", "2", true, "sprites/weapon_pistol.png", true},
                                            InHandCase{"knife", "3", true, "sprites/weapon_knife.png", false},
-                                           InHandCase{"holstered", "H", false, "", false}));
+                                           InHandCase{"holstered", "H", false, "", false},
+                                           InHandCase{"shotgun in slot 1", nullptr, true, "sprites/weapon_shotgun.png",
+                                                      true, "SelWeapon1", 2},
+                                           InHandCase{"revolver in slot 2", "2", true, "sprites/weapon_revolver.png",
+                                                      true, "SelWeapon2", 2},
+                                           InHandCase{"axe in slot 3", "3", true, "sprites/weapon_axe.png", false,
+                                                      "SelWeapon3", 3}));
 
 }  // namespace
 
