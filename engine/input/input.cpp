@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_read.h"
@@ -47,11 +48,24 @@ InputSystem::~InputSystem() { if (Services().input == this) Services().input = n
 
 InputSystem* InputSystem::Current() { return Services().input; }
 
+namespace {
+
+// The first key of `object` not among `known`: a misspelt field would otherwise be read as absent.
+std::string UnknownKey(const nlohmann::json& object, std::initializer_list<std::string_view> known) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (std::find(known.begin(), known.end(), it.key()) == known.end()) return it.key();
+    return {};
+}
+
+}  // namespace
+
 bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     using nlohmann::json;
     json doc;
     if (!ParseJson(jsonText, doc, error)) return error = "input.json: " + error, false;
     if (!doc.is_object()) return error = "input.json: expected {\"axes\": [...], \"buttons\": [...]}", false;
+    if (const std::string extra = UnknownKey(doc, {"axes", "buttons"}); !extra.empty())
+        return error = "input.json: unknown field \"" + extra + "\" (expected \"axes\" and \"buttons\")", false;
     std::vector<Axis> axes;
     std::vector<Button> buttons;
     auto str = [](const json& j, const char* key, std::string& out) {
@@ -76,12 +90,22 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
             return error = where + ": needs a \"name\"", false;
         Axis axis;
         axis.name = a["name"].get<std::string>();
+        if (const std::string extra = UnknownKey(a, {"name", "source", "positive", "negative", "altPositive",
+                                                     "altNegative", "axis", "gravity", "sensitivity", "dead", "snap",
+                                                     "invert"});
+            !extra.empty())
+            return error = where + " (\"" + axis.name + "\"): unknown field \"" + extra + "\"", false;
         std::string source = "keys", positive, negative, altPositive, altNegative, input;
-        if (!str(a, "source", source) || !str(a, "positive", positive) || !str(a, "negative", negative) ||
-            !str(a, "altPositive", altPositive) || !str(a, "altNegative", altNegative) ||
-            !str(a, "axis", input) || !num(a, "gravity", axis.gravity) ||
-            !num(a, "sensitivity", axis.sensitivity) || !num(a, "dead", axis.dead))
-            return error = where + " (\"" + axis.name + "\"): a value has the wrong type", false;
+        for (auto [field, out] : {std::pair{"source", &source}, std::pair{"positive", &positive},
+                                  std::pair{"negative", &negative}, std::pair{"altPositive", &altPositive},
+                                  std::pair{"altNegative", &altNegative}, std::pair{"axis", &input}})
+            if (!str(a, field, *out))
+                return error = where + " (\"" + axis.name + "\"): field \"" + field + "\" must be text", false;
+        for (auto [field, out] : {std::pair{"gravity", &axis.gravity}, std::pair{"sensitivity", &axis.sensitivity},
+                                  std::pair{"dead", &axis.dead}})
+            if (!num(a, field, *out))
+                return error = where + " (\"" + axis.name + "\"): field \"" + field + "\" must be a number of sane size",
+                       false;
         for (auto [key, flag] : {std::pair{"snap", &axis.snap}, std::pair{"invert", &axis.invert}}) {
             if (!a.contains(key)) continue;
             if (!a[key].is_boolean())
@@ -129,12 +153,16 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
             return error = where + ": needs a \"name\"", false;
         Button button;
         button.name = b["name"].get<std::string>();
+        if (const std::string extra = UnknownKey(b, {"name", "keys", "pad"}); !extra.empty())
+            return error = where + " (\"" + button.name + "\"): unknown field \"" + extra + "\"", false;
         for (const char* list : {"keys", "pad"}) {
             if (!b.contains(list)) continue;
             if (!b[list].is_array()) return error = where + " (\"" + button.name + "\"): \"" + list + "\" must be a list", false;
             const bool pad = std::string_view(list) == "pad";
             for (const json& k : b[list]) {
-                if (!k.is_string()) return error = where + " (\"" + button.name + "\"): names must be strings", false;
+                if (!k.is_string())
+                    return error = where + " (\"" + button.name + "\"): field \"" + list + "\" holds names, got a non-string",
+                           false;
                 const std::string name = k.get<std::string>();
                 button.sources.push_back(pad ? InternPrefixed("pad:", name) : InternKey(name));
             }

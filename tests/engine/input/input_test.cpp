@@ -220,4 +220,32 @@ TEST(InputTable, BadEntriesAreRefusedByPlace) {
     EXPECT_EQ(error, "input.json: button 0 (\"Fire\"): \"keys\" must be a list");
 }
 
+// A misspelt or misplaced field would otherwise be read as absent; each refusal names the entry and field.
+TEST(InputTable, RefusesUnknownFieldsAndWrongTypesNamingEntryAndField) {
+    struct Case {
+        const char* table;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"axes": [], "buton": []})", "input.json: unknown field \"buton\" (expected \"axes\" and \"buttons\")"},
+        {R"({"axes": [{"name": "Mouse X", "source": "mouse", "axis": "x", "sensitivty": 2}]})",
+         "input.json: axis 0 (\"Mouse X\"): unknown field \"sensitivty\""},
+        {R"({"buttons": [{"name": "Jump", "keys": ["Space"]}, {"name": "Fire", "key": ["Space"]}]})",
+         "input.json: button 1 (\"Fire\"): unknown field \"key\""},
+        {R"({"axes": [{"name": "H", "positive": 4}]})", "input.json: axis 0 (\"H\"): field \"positive\" must be text"},
+        {R"({"axes": [{"name": "H", "gravity": "3"}]})",
+         "input.json: axis 0 (\"H\"): field \"gravity\" must be a number of sane size"},
+        {R"({"axes": [{"name": "H", "dead": 1e300}]})",
+         "input.json: axis 0 (\"H\"): field \"dead\" must be a number of sane size"},
+        {R"({"buttons": [{"name": "Fire", "pad": [3]}]})",
+         "input.json: button 0 (\"Fire\"): field \"pad\" holds names, got a non-string"},
+    };
+    for (const Case& c : cases) {
+        engine::InputSystem input;
+        std::string error;
+        EXPECT_FALSE(input.LoadTable(c.table, error)) << c.table;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 }  // namespace
