@@ -148,7 +148,7 @@ bool ScriptRunner::Load(const std::string& text, const std::string& file, std::s
             step.target = s[key].get<std::string>();
             const size_t dot = step.target.rfind('.');
             if (dot == std::string::npos || dot + 1 == step.target.size())
-                return fail("\"" + step.target + "\" must be \"Path/TypeName.member\"");
+                return fail(std::string("\"") + key + "\": \"" + step.target + "\" must be \"Path/TypeName.member\"");
             step.member = step.target.substr(dot + 1);
             const std::string left = step.target.substr(0, dot);
             const size_t slash = left.rfind('/');

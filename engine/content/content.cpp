@@ -209,12 +209,12 @@ private:
         if (it != prefabs_.end()) return &it->second;
         const std::string file = "prefabs/" + name + ".json";
         if (!IsSafeAssetPath(file)) {
-            Fail(fromFile, path, "prefab name \"" + name + "\" is not a plain name");
+            Fail(ContentError{fromFile, path, {}, "prefab", "prefab name \"" + name + "\" is not a plain name"});
             return nullptr;
         }
         auto text = assets_->ReadText(file);
         if (!text) {
-            Fail(fromFile, path, "no prefab \"" + name + "\" (" + file + " is missing)");
+            Fail(ContentError{fromFile, path, {}, "prefab", "no prefab \"" + name + "\" (" + file + " is missing)"});
             return nullptr;
         }
         json parsed;
@@ -238,7 +238,9 @@ private:
     void Expand(const json& def, int parent, const std::string& file, const std::string& parentPath,
                 int prefabRoot, int depth) {
         if (!def.is_object()) {
-            Fail(file, parentPath, std::string("expected an object, got ") + JsonKindName(def));
+            // An entry of the parent's "children", or of the scene's own "objects" list.
+            Fail(ContentError{file, parentPath, {}, parent < 0 ? "objects" : "children",
+                              std::string("each entry must be an object, got ") + JsonKindName(def)});
             return;
         }
         const int objectDepth = parent < 0 ? 1 : specs_[static_cast<size_t>(parent)].depth + 1;

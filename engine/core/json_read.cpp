@@ -103,8 +103,13 @@ bool ParseJson(std::string_view text, json& out, std::string& error) {
     } catch (const json::parse_error& e) {
         error = "malformed JSON " + At(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + ShortWhat(e.what());
     } catch (const json::exception& e) {
-        // Number overflow ("1e999") and the like carry no position of their own.
-        error = std::string("malformed JSON: ") + ShortWhat(e.what());
+        // Number overflow ("1e999") carries no position of its own: the number it names is found in the
+        // text (its first occurrence, which is where the parse stopped unless a string holds it too).
+        const std::string what = ShortWhat(e.what());
+        const size_t open = what.find('\''), close = what.rfind('\'');
+        const size_t at = open != std::string::npos && close > open ? text.find(what.substr(open + 1, close - open - 1))
+                                                                    : std::string_view::npos;
+        error = "malformed JSON" + (at == std::string_view::npos ? std::string() : " " + At(text, at)) + ": " + what;
     }
     out = json();
     return false;

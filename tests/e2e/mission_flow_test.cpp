@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"--headless", "--script", R"(@script:[{"at": 0, "touch": {"id": "one", "phase": "began", "x": 0.5, "y": 0.5}}])"},
                2, "step 0, touch, field \"id\": expected a whole number from 0 to 8, got \"one\""},
         BadRun{"script_number_overflow", {"--headless", "--script", R"(@script:[{"at": 1e999, "print": "GameManager.levelTarget"}])"},
-               2, "s.json: malformed JSON: number overflow parsing '1e999'"}),
+               2, "s.json: malformed JSON at line 1, column 9: number overflow parsing '1e999'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MissionFlow, AMalformedMissionTableStopsTheGameBeforeItStarts) {

@@ -1,11 +1,13 @@
 // Content fuzzer: mutations of every shipped scene, prefab, animation and table (the build list, the
 // input table, layers, pools, missions), and of a few scripts, each loaded in process by the real loaders and, when it loads, played for a
 // few hundred frames. A case passes when it plays, or when it is refused with a message that names
-// its file; a crash, a sanitizer report or a case that outlives the time limit fails the run.
+// its file and where in it (see NamesItsPlace); a crash, a sanitizer report or a case that outlives the time limit fails the run.
 //
 //   cs_content_fuzz --cases 3000 --seed 1 --shard 0/2     (what CI runs, one shard per core)
 //   cs_content_fuzz --minutes 30 --seed 7                  (a longer local hunt; scripts/fuzz)
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -165,8 +167,34 @@ std::string Refusal(const engine::LogCapture& log, size_t from) {
     return {};
 }
 
-// Refusals must say where: the file, and for content past parsing, the object or entry.
-bool NamesItsPlace(const std::string& message) { return message.find(".json") != std::string::npos; }
+// Refusals must say where: the file, then the line and column of a broken text, or the field and the
+// object of a bad value.
+bool NamesItsPlace(const std::string& message, const std::string& path, const fuzz::Mutation& m) {
+    const auto has = [&message](const std::string& piece) { return message.find(piece) != std::string::npos; };
+    // A renamed object may be refused where another file names it: that file's object and field then.
+    if (!has(fs::path(path).filename().string())) return has(".json") && has("object \"") && has("field \"");
+    if (m.wholeText) return has("line") && has("column");
+    if (m.field.empty()) return true;
+    // Any field on the way to the value will do, a list's entry named singly too ("track 0" for "tracks").
+    const auto namesField = [&](const std::string& f) {
+        return has(f) || (f.size() > 1 && f.ends_with('s') && has(f.substr(0, f.size() - 1)));
+    };
+    // A value that breaks a reference (a removed or renamed name) is refused where the reference is:
+    // then the message names that object and field instead.
+    const bool namesOtherPlace = has("object \"") && has("field \"");
+    if (std::none_of(m.fields.begin(), m.fields.end(), namesField)) return namesOtherPlace;
+    // An entry number counts only as a number of its own ("axis 3 (", "track 0:"), not a digit anywhere.
+    const auto names = [&](const std::string& id) {
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return has(id);
+        for (size_t at = message.find(id); at != std::string::npos; at = message.find(id, at + 1)) {
+            const size_t after = at + id.size();
+            if (at > 0 && message[at - 1] == ' ' && (after == message.size() || !std::isdigit(static_cast<unsigned char>(message[after]))))
+                return true;
+        }
+        return false;
+    };
+    return m.objects.empty() || std::any_of(m.objects.begin(), m.objects.end(), names) || namesOtherPlace;
+}
 
 void RunCase(const Options& o, const Target& t, const fuzz::Mutation& m, Tally& tally, const fs::path& navCache) {
     engine::LogCapture log;
@@ -211,7 +239,7 @@ void RunCase(const Options& o, const Target& t, const fuzz::Mutation& m, Tally& 
         return;
     }
     ++tally.refused;
-    if (!NamesItsPlace(refusal)) {
+    if (!NamesItsPlace(refusal, t.path, m)) {
         ++tally.unnamed;
         std::cout << "UNNAMED REFUSAL in " << gCurrent << ": \"" << refusal << "\"\n";
     }
@@ -268,7 +296,7 @@ int main(int argc, char** argv) {
     fs::remove_all(navCache, ec);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::cout << "cs_content_fuzz: " << tally.cases << " cases (" << tally.played << " played, " << tally.refused
-              << " refused), 0 crashes, 0 hangs, " << tally.unnamed << " refusals without their file, "
+              << " refused), 0 crashes, 0 hangs, " << tally.unnamed << " refusals without their place, "
               << seconds << " s\n";
     return tally.unnamed == 0 ? 0 : 1;
 }

@@ -41,6 +41,41 @@ json AnyValue(std::mt19937_64& rng) {
     }
 }
 
+// The field and the objects around the value at `pointer` (see Mutation).
+void Locate(const json& doc, const std::string& pointer, Mutation& m) {
+    std::vector<std::string> parts;
+    for (size_t at = 1; at <= pointer.size() && !pointer.empty();) {
+        const size_t next = pointer.find('/', at);
+        parts.push_back(pointer.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    const json* node = &doc;
+    std::vector<const json*> chain{node};
+    for (const std::string& part : parts) {
+        if (node->is_object() && node->contains(part)) node = &(*node)[part];
+        else if (node->is_array() && !part.empty() && part.find_first_not_of("0123456789") == std::string::npos &&
+                 std::stoul(part) < node->size())
+            node = &(*node)[std::stoul(part)];
+        else return;  // a key with a slash in it: no place to check
+        chain.push_back(node);
+    }
+    size_t fieldAt = 0;
+    for (size_t i = parts.size(); i-- > 0;) {
+        const bool index = chain[i]->is_array();
+        if (!index && m.field.empty()) fieldAt = i;
+        if (!index) m.fields.push_back(parts[i]);
+        if (!index && m.field.empty()) m.field = parts[i];
+        // The document's own fields belong to the file, which the message names anyway.
+        if (m.field.empty() || fieldAt == 0) continue;
+        const json& holder = *chain[i];
+        for (const char* id : {"name", "type"})
+            if (holder.is_object() && holder.contains(id) && holder[id].is_string())
+                m.objects.push_back(holder[id].get<std::string>());
+        if (index) m.objects.push_back(parts[i]);
+    }
+}
+
 }  // namespace
 
 Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
@@ -49,7 +84,7 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
     const size_t kind = Pick(rng, static_cast<size_t>(kinds));
     if (kind == 0) {
         const size_t at = Pick(rng, original.size());
-        return {original.substr(0, at), "truncated at " + std::to_string(at)};
+        return {original.substr(0, at), "truncated at " + std::to_string(at), true};
     }
     if (kind == 1) {
         // A number too large for a double, or not a number at all, spliced in as text.
@@ -59,19 +94,23 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
             if (original[i] >= '0' && original[i] <= '9' && (i == 0 || original[i - 1] == ' ' || original[i - 1] == '[' ||
                                                              original[i - 1] == ':' || original[i - 1] == ','))
                 digits.push_back(i);
-        if (digits.empty()) return {original + "1e999", "trailing 1e999"};
+        if (digits.empty()) return {original + "1e999", "trailing 1e999", true};
         const size_t at = digits[Pick(rng, digits.size())];
         size_t end = at;
         while (end < original.size() && (std::isdigit(static_cast<unsigned char>(original[end])) || original[end] == '.' ||
                                          original[end] == 'e' || original[end] == '-'))
             ++end;
         const char* token = tokens[Pick(rng, std::size(tokens))];
-        return {original.substr(0, at) + token + original.substr(end), std::string("number ") + token + " at byte " +
-                                                                           std::to_string(at)};
+        std::string text = original.substr(0, at) + token + original.substr(end);
+        // A number a double holds ("1e308") is a bad value somewhere in the document, not broken text.
+        const bool broken = !json::accept(text);
+        return {std::move(text), std::string("number ") + token + " at byte " + std::to_string(at), broken};
     }
     std::vector<std::pair<json*, std::string>> nodes;
     Collect(doc, "", nodes);
     auto& [node, pointer] = nodes[Pick(rng, nodes.size())];
+    Mutation located;
+    Locate(doc, pointer, located);
     std::string what;
     switch (kind) {
         case 2:
@@ -103,7 +142,7 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
             }
             const size_t at = text.find("\"@@DEEP@@\"");
             text.replace(at, 10, open + inner + close);
-            return {text, "deep nesting at " + (pointer.empty() ? std::string("/") : pointer)};
+            return {text, "deep nesting at " + (pointer.empty() ? std::string("/") : pointer), true};
         }
         case 5: {
             // Objects nested as children, each a valid object, far past the object depth limit.
@@ -111,8 +150,9 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
             for (int i = 0; i < 40; ++i) chain = {{"name", "Deep"}, {"children", json::array({std::move(chain)})}};
             if (node->is_object()) (*node)["children"] = json::array({std::move(chain)});
             else *node = std::move(chain);
-            what = "deep children";
-            break;
+            // Eighty brackets deep: past the reader's limit, so refused by line and column.
+            return {doc.dump(-1, ' ', false, json::error_handler_t::replace),
+                    "deep children at " + (pointer.empty() ? std::string("/") : pointer), true};
         }
         case 6: {
             if (node->is_object() && !node->empty()) {
@@ -154,10 +194,17 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
             const std::string needle = json(key).dump() + ":";
             const size_t at = text.find(needle);
             if (at != std::string::npos) text.insert(at, needle + value + ",");
-            return {text, "key " + key + " given twice at " + pointer};
+            located = {};
+            Locate(doc, pointer + "/" + key, located);
+            located.objects.clear();  // refused by the reader, before there are objects to name
+            located.text = std::move(text);
+            located.what = "key " + key + " given twice at " + pointer;
+            return located;
         }
     }
-    return {doc.dump(-1, ' ', false, json::error_handler_t::replace), what + " at " + (pointer.empty() ? "/" : pointer)};
+    located.text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    located.what = what + " at " + (pointer.empty() ? "/" : pointer);
+    return located;
 }
 
 }  // namespace fuzz
