@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content.h"
+#include "engine/core/json_read.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -27,7 +28,13 @@ bool TemplateIsNpc(const std::string& path, std::string& error) {
         error = "\"NPCTemplate\": no prefab \"" + path + "\" in the content";
         return false;
     }
-    const nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+    // Through the one reader, so a broken prefab is refused for what it is, by line and column.
+    nlohmann::json root;
+    std::string parseError;
+    if (!engine::ParseJson(*text, root, parseError)) {
+        error = "\"NPCTemplate\": " + path + ": " + parseError;
+        return false;
+    }
     if (root.is_object() && root.contains("components") && root["components"].is_array())
         for (const nlohmann::json& c : root["components"])
             if (c.is_object() && c.value("type", std::string()) == "AI") return true;
