@@ -191,6 +191,7 @@ void AdsModule::PollInput() {
 }
 
 bool AdsModule::HoldsFrame() const { return impl_->heldThisFrame || impl_->card.showing; }
+bool AdsModule::CoversScreen() const { return impl_->card.showing; }
 CardState AdsModule::card() const { return impl_->card; }
 bool AdsModule::PressClose() { return impl_->PressClose(); }
 bool AdsModule::PressSkip() { return impl_->PressSkip(); }

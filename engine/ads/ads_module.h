@@ -57,6 +57,8 @@ public:
     // card: its timers, the presses on it, the back key.
     void PollInput() override;
     bool HoldsFrame() const override;
+    // The card's backdrop is opaque and full-screen.
+    bool CoversScreen() const override;
 
     CardState card() const;
     // The card's buttons as a press reaches them: close (once it shows), skip (a rewarded video

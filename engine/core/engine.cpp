@@ -124,8 +124,11 @@ void Engine::CoveredFrame(double gameTimeBefore) {
     c.time = gameTimeBefore;
     c.deltaTime = 0.0f;
     c.frameCount -= 1;
+    screenCovered_ = std::any_of(modules_.begin(), modules_.end(),
+                                 [](const EngineModule* m) { return m->HoldsFrame() && m->CoversScreen(); });
     if (!settings_.headless)
         for (EngineModule* m : modules_) m->Render();
+    screenCovered_ = false;
     for (EngineModule* m : modules_) m->EndFrame();
 }
 

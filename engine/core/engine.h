@@ -32,6 +32,9 @@ public:
     // True while the module covers the game (an ad card): asked after its input phase, it keeps the
     // modules after it from seeing input and the game from running the rest of the frame.
     virtual bool HoldsFrame() const { return false; }
+    // True while what the module draws is opaque over the whole screen: the cameras' pictures
+    // underneath would never be seen, so a frame it holds skips them.
+    virtual bool CoversScreen() const { return false; }
 };
 
 struct EngineSettings {
@@ -65,6 +68,8 @@ public:
 
     void RequestQuit(int exitCode = 0);
     bool QuitRequested() const { return quit_; }
+    // True during a frame held by a module that covers the whole screen.
+    bool ScreenCovered() const { return screenCovered_; }
     int ExitCode() const { return exitCode_; }
 
 private:
@@ -77,6 +82,7 @@ private:
     std::vector<EngineModule*> modules_;
     double accumulator_ = 0.0;
     bool quit_ = false;
+    bool screenCovered_ = false;
     int exitCode_ = 0;
 };
 

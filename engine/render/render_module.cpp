@@ -1,6 +1,7 @@
 // The render module: the renderer as an engine module, overlays, read-back and screenshots.
 #include <cassert>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "engine/platform/window.h"
@@ -31,7 +32,9 @@ bool RenderModule::ok() const {
 
 void RenderModule::Render() {
     if (window_.minimized()) return;
-    renderer_->RenderFrame();
+    // Under a full-screen opaque picture (an ad card) the world's cameras would draw unseen.
+    const Engine* engine = Engine::Current();
+    renderer_->RenderFrame(!(engine && engine->ScreenCovered()));
     window_.Swap();
 }
 

@@ -330,7 +330,7 @@ int Renderer::SelectLights(const Vector3& min, const Vector3& max, int* chosen) 
     return count;
 }
 
-void Renderer::RenderFrame() {
+void Renderer::RenderFrame(bool withCameras) {
     assert(!inFrame_ && "RenderFrame called from inside a frame (an overlay pass?)");
     stats_ = {};
     if (!ok_) return;
@@ -344,11 +344,13 @@ void Renderer::RenderFrame() {
     }
     Screen::SetSize(width_, height_);
 
-    batcher_->Update(LiveRenderers());
-    GatherLights();
+    std::vector<Camera*> cameras;
+    if (withCameras) cameras = Camera::allCameras();
     const RenderSettings& env = RenderSettings::Active();
-
-    std::vector<Camera*> cameras = Camera::allCameras();
+    if (withCameras) {
+        batcher_->Update(LiveRenderers());
+        GatherLights();
+    }
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;

@@ -25,7 +25,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool ok() const { return ok_; }
-    void RenderFrame();
+    // With `withCameras` false only the overlays draw, over a black screen.
+    void RenderFrame(bool withCameras = true);
     int AddOverlay(RenderModule::OverlayPass pass, int order);
     void RemoveOverlay(int id);
     const FrameStats& stats() const { return stats_; }
