@@ -1,36 +1,12 @@
 // Queries must not allocate once warm: the per-frame casts of the player and the weapons would
-// otherwise churn the heap. Counted with this binary's own operator new.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// otherwise churn the heap. Counted with tests/support/alloc_counter.
 
 #include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/alloc_counter.h"
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using test_support::AllocationCount;
+using test_support::CountAllocations;
+using test_support::ResetAllocationCount;
 
 namespace physics_test {
 namespace {
@@ -77,17 +53,17 @@ TEST_F(AllocationTest, WarmQueriesDoNotAllocate) {
     const int warm = queries();
     EXPECT_GE(warm, 10);
 
-    gAllocations = 0;
+    ResetAllocationCount();
     int total = 0;
     for (int i = 0; i < 100; ++i) {
         // Moved between queries, so each first query syncs it (the transform's own bookkeeping is not
         // counted).
         body->transform()->SetPosition(Vector3(-8, 0.5f, -4 + 0.001f * float(i)));
-        gCounting = true;
+        CountAllocations(true);
         total += queries();
-        gCounting = false;
+        CountAllocations(false);
     }
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(AllocationCount(), 0);
     EXPECT_EQ(total, 100 * warm);
 }
 

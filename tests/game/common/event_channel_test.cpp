@@ -1,11 +1,8 @@
 // Event channels deliver to live listeners in the order they subscribed, cope with listeners that
 // leave while an event is being delivered or die without leaving, and never touch the heap when they
-// publish. Allocations are counted with this binary's own operator new.
+// publish. Allocations are counted with tests/support/alloc_counter.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -13,33 +10,12 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/common/event_channel.h"
+#include "tests/support/alloc_counter.h"
 #include "tests/support/harness.h"
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using test_support::AllocationCount;
+using test_support::CountAllocations;
+using test_support::ResetAllocationCount;
 
 namespace test {
 
@@ -156,11 +132,11 @@ TEST_F(EventChannelTest, PublishingDoesNotTouchTheHeap) {
     Ear* b = MakeEar('b');
     a->trace = b->trace = nullptr;  // the trace string would allocate; the counts do not
     channel.Publish(Ping{0});
-    gAllocations = 0;
-    gCounting = true;
+    ResetAllocationCount();
+    CountAllocations(true);
     for (int i = 0; i < 1000; ++i) channel.Publish(Ping{i});
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    CountAllocations(false);
+    EXPECT_EQ(AllocationCount(), 0);
     EXPECT_EQ(a->heard, 1001);
     EXPECT_EQ(b->heard, 1001);
 }
