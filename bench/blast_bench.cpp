@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/npc_level.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -28,11 +29,15 @@
 #include "engine/platform/paths.h"
 #include "game/enemies/character_damage.h"
 #include "game/register_types.h"
-#include "game/world/breakable_object.h"
 #include "game/weapons/explosive_object.h"
+#include "game/world/breakable_object.h"
 
 namespace {
 
+using bench::AddNpcLevelFixtures;
+using bench::Box;
+using bench::Npc;
+using bench::Vec;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -40,39 +45,6 @@ constexpr int kCrates = 50;
 constexpr int kNpcs = 20;
 // Hit points of every target, given back after each blast.
 constexpr float kToughness = 1.0e5f;
-
-json Vec(float x, float y, float z) {
-    return {x, y, z};
-}
-
-json Box(const std::string& name, json position, json size) {
-    return {{"name", name},
-            {"transform", {{"position", position}}},
-            {"components", {{{"type", "BoxCollider"}, {"size", size}}}}};
-}
-
-json Npc(const std::string& name, float x, float z) {
-    auto part = [&](const char* partName, json collider, float y) {
-        return json{{"name", partName},
-                    {"layer", 13},
-                    {"transform", {{"position", Vec(0, y, 0)}}},
-                    {"components",
-                     {collider,
-                      {{"type", "Rigidbody"}, {"isKinematic", true}},
-                      {{"type", "LocationDamage"}, {"AIComponent", name}}}}};
-    };
-    json head = part("Head", {{"type", "SphereCollider"}, {"radius", 0.22}}, 1.72f);
-    json body = part("Body", {{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.4}}, 0.8f);
-    return {{"name", name},
-            {"transform", {{"position", Vec(x, 0, z)}}},
-            {"components",
-             {{{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}},
-              {{"type", "AudioSource"}, {"playOnAwake", false}},
-              {{"type", "AI"}, {"objectWithAnims", name + "/Model"}, {"factionNum", 2}, {"eyeHeight", 1.6}},
-              {{"type", "CharacterDamage"}, {"hitPoints", kToughness}},
-              {{"type", "NPCAttack"}, {"damage", 1}}}},
-            {"children", {{{"name", "Model"}, {"children", {body, head}}}}}};
-}
 
 std::string LevelJson() {
     json objects = json::array();
@@ -94,20 +66,12 @@ std::string LevelJson() {
     for (int i = 0; i < kNpcs; ++i) {
         const float a = 6.283f * (static_cast<float>(i) + 0.5f) / kNpcs;
         const float r = 2.5f + 3.5f * static_cast<float>(i % 2);
-        objects.push_back(Npc("Npc" + std::to_string(i), r * std::cos(a), r * std::sin(a)));
+        objects.push_back(Npc({.name = "Npc" + std::to_string(i),
+                               .x = r * std::cos(a),
+                               .z = r * std::sin(a),
+                               .hitPoints = kToughness}));
     }
-    objects.push_back(
-        {{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"objects", {"Ground"}}}}}});
-    objects.push_back({{"name", "NPC Manager"}, {"components", {{{"type", "NPCRegistry"}}}}});
-    objects.push_back({{"name", "Player"},
-                       {"tag", "Player"},
-                       {"layer", 11},
-                       {"transform", {{"position", Vec(-35, 1, -35)}}},
-                       {"components", {{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2}}}}});
-    objects.push_back(
-        {{"name", "MainCamera"},
-         {"tag", "MainCamera"},
-         {"components", {{{"type", "CameraControl"}, {"enabled", false}, {"playerObj", "Player"}}}}});
+    AddNpcLevelFixtures(objects, Vec(-35, 1, -35));
     objects.push_back({{"name", "Bomb"},
                        {"transform", {{"position", Vec(0, 0.3f, 0)}}},
                        {"components",
@@ -155,7 +119,8 @@ void BM_Blast50Bodies20Npcs(benchmark::State& state) {
         }
         std::vector<game::CharacterDamage*> npcs;
         for (int i = 0; i < kNpcs; ++i)
-            npcs.push_back(engine::GameObject::Find("Npc" + std::to_string(i))->GetComponent<game::CharacterDamage>());
+            npcs.push_back(
+                engine::GameObject::Find("Npc" + std::to_string(i))->GetComponent<game::CharacterDamage>());
         auto settle = [&] {
             for (int i = 0; i < 3; ++i) eng.Frame(kFrame);
             for (game::CharacterDamage* npc : npcs) npc->hitPoints = kToughness;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/npc_level.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -28,46 +29,26 @@
 
 namespace {
 
+using bench::AddNpcLevelFixtures;
+using bench::Box;
+using bench::Npc;
+using bench::Vec;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-json Vec(float x, float y, float z) {
-    return {x, y, z};
-}
-
-json Box(const std::string& name, json position, json size) {
-    return {{"name", name},
-            {"transform", {{"position", position}}},
-            {"components", {{{"type", "BoxCollider"}, {"size", size}}}}};
-}
-
-json Npc(const std::string& name, float x, float z, float yaw, int faction) {
-    auto part = [&](const char* partName, json collider, float y, float multiplier) {
-        return json{
-            {"name", partName},
-            {"layer", 13},
-            {"transform", {{"position", Vec(0, y, 0)}}},
-            {"components",
-             {collider,
-              {{"type", "Rigidbody"}, {"isKinematic", true}},
-              {{"type", "LocationDamage"}, {"AIComponent", name}, {"damageMultiplier", multiplier}}}}};
-    };
-    json head = part("Head", {{"type", "SphereCollider"}, {"radius", 0.22}}, 1.72f, 3.0f);
-    head["components"].push_back({{"type", "CharacterJoint"}, {"connectedBody", name + "/Model/Body"}});
-    json body = part("Body", {{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.4}}, 0.8f, 1.0f);
-    return {{"name", name},
-            {"transform", {{"position", Vec(x, 0, z)}, {"rotation", Vec(0, yaw, 0)}}},
-            {"components",
-             {{{"type", "NavMeshAgent"}, {"radius", 0.4}, {"height", 1.9}},
-              {{"type", "AudioSource"}, {"playOnAwake", false}},
-              {{"type", "AI"},
-               {"objectWithAnims", name + "/Model"},
-               {"factionNum", faction},
-               {"eyeHeight", 1.6},
-               {"shootRange", 12}},
-              {{"type", "CharacterDamage"}, {"hitPoints", 1.0e9}},
-              {{"type", "NPCAttack"}, {"damage", 1}, {"burstShots", 2}, {"randomShots", 2}}}},
-            {"children", {{{"name", "Model"}, {"children", {body, head}}}}}};
+// A fighter that no fight can kill, with a rag-doll head worth three times its body.
+json Fighter(const std::string& name, float x, float z, float yaw, int faction) {
+    return Npc({.name = name,
+                .x = x,
+                .z = z,
+                .yaw = yaw,
+                .faction = faction,
+                .hitPoints = 1.0e5,  // the most content may give, and more than any fight here spends
+                .headMultiplier = 3.0f,
+                .bodyMultiplier = 1.0f,
+                .headJoint = true,
+                .aiFields = {{"shootRange", 12}},
+                .attackFields = {{"burstShots", 2}, {"randomShots", 2}}});
 }
 
 std::string LevelJson() {
@@ -80,22 +61,11 @@ std::string LevelJson() {
         const float w = rng.Range(1.0f, 4.0f), h = rng.Range(1.0f, 3.0f), d = rng.Range(1.0f, 4.0f);
         objects.push_back(Box("Obstacle" + std::to_string(i), Vec(x, h * 0.5f, z), Vec(w, h, d)));
     }
-    objects.push_back(
-        {{"name", "NavSurface"}, {"components", {{{"type", "NavMeshSurface"}, {"objects", {"Ground"}}}}}});
-    objects.push_back({{"name", "NPC Manager"}, {"components", {{{"type", "NPCRegistry"}}}}});
-    objects.push_back({{"name", "Player"},
-                       {"tag", "Player"},
-                       {"layer", 11},
-                       {"transform", {{"position", Vec(-55, 1, -55)}}},
-                       {"components", {{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2}}}}});
-    objects.push_back(
-        {{"name", "MainCamera"},
-         {"tag", "MainCamera"},
-         {"components", {{{"type", "CameraControl"}, {"enabled", false}, {"playerObj", "Player"}}}}});
+    AddNpcLevelFixtures(objects, Vec(-55, 1, -55));
     for (int i = 0; i < 10; ++i) {
         const float x = -12.0f + 2.6f * static_cast<float>(i);
-        objects.push_back(Npc("Red" + std::to_string(i), x, -7.0f, 0.0f, 2));
-        objects.push_back(Npc("Blue" + std::to_string(i), x + 1.3f, 7.0f, 180.0f, 3));
+        objects.push_back(Fighter("Red" + std::to_string(i), x, -7.0f, 0.0f, 2));
+        objects.push_back(Fighter("Blue" + std::to_string(i), x + 1.3f, 7.0f, 180.0f, 3));
     }
     return json{{"objects", objects}}.dump();
 }
