@@ -531,9 +531,11 @@ void Renderer::RenderCamera(const Camera& camera, const RenderSettings& env) {
 
     SetFrameUniforms(view, env);
     // Opaque draws grouped by shader variant, then texture and material; front to back within.
-    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Textures order by id, not by address: coplanar surfaces must resolve the same way every run.
+    const auto textureId = [](const Texture* t) { return t ? t->id() : 0ull; };
+    std::sort(opaque_.begin(), opaque_.end(), [&](const DrawItem& a, const DrawItem& b) {
         if (a.variant != b.variant) return a.variant < b.variant;
-        if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.texture != b.texture) return textureId(a.texture) < textureId(b.texture);
         if (a.materialKey != b.materialKey) return a.materialKey < b.materialKey;
         return a.depth < b.depth;
     });
