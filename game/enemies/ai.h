@@ -52,6 +52,8 @@ public:
     static_assert(kSearchMask == 1059841, "the search mask is fixed");
     static constexpr float kShootAngle = 3.0f;
     static constexpr float kTickSeconds = 0.3f;
+    static constexpr float kFaceTurnSpeed = 10.0f;
+    static constexpr float kFaceTurnSeconds = 2.0f;
 
     // ---- Designer fields, grouped by concern; content writes each under its own flat key.
     bool isTopCharacter = false;
@@ -148,6 +150,14 @@ public:
     void NoteAttacked(float now) { attackedTime = now; }
     bool Retaliated() const { return damaged; }
     void StopVoice();
+    // Led along a chain of move triggers: while led, the next trigger of the chain waits.
+    bool Followed() const { return followed; }
+    void SetFollowed(bool led) { followed = led; }
+    // Faces `position` at the end of a move (the move itself cancels turning).
+    void FaceAfterMove(engine::Vector3 position) {
+        cancelRotate = false;
+        StartRotateTowards(position, kFaceTurnSpeed, kFaceTurnSeconds, false);
+    }
     // The spawner that made this NPC; it sets itself and `spawned` before SpawnNPC.
     void AssignSpawner(NPCSpawner* spawner);
     NPCSpawner* Spawner() const;
@@ -231,6 +241,7 @@ private:
     bool attackFinished = true;
     bool turning = false;
     bool cancelRotate = false;
+    bool followed = false;
     bool pursueTarget = false;
     float attackRangeAmt = 30.0f;
     bool orderedMove = false;

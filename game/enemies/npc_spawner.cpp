@@ -5,13 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content.h"
-#include "engine/core/json_read.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav.h"
 #include "game/enemies/ai.h"
+#include "game/enemies/wave_manager.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/player/template_copy.h"
 
@@ -20,29 +21,35 @@ namespace game {
 namespace {
 
 // Whether the prefab file `path` has an AI on its root object; `error` says why not.
-bool TemplateIsNpc(const std::string& path, std::string& error) {
+bool TemplateIsNpc(const std::string& path, const std::string& field, std::string& error) {
     const engine::Content* content = engine::ContentLibrary::Bound();
     if (!content) return true;  // nothing to check against (a scene built by code)
     const std::optional<std::string> text = content->assets().ReadText(path);
     if (!text) {
-        error = "\"NPCTemplate\": no prefab \"" + path + "\" in the content";
+        error = field + ": no prefab \"" + path + "\" in the content";
         return false;
     }
     // Through the one reader, so a broken prefab is refused for what it is, by line and column.
     nlohmann::json root;
     std::string parseError;
     if (!engine::ParseJson(*text, root, parseError)) {
-        error = "\"NPCTemplate\": " + path + ": " + parseError;
+        error = field + ": " + path + ": " + parseError;
         return false;
     }
     if (root.is_object() && root.contains("components") && root["components"].is_array())
         for (const nlohmann::json& c : root["components"])
             if (c.is_object() && c.value("type", std::string()) == "AI") return true;
-    error = "\"NPCTemplate\": the prefab \"" + path + "\" is not an NPC (its root has no AI)";
+    error = field + ": the prefab \"" + path + "\" is not an NPC (its root has no AI)";
     return false;
 }
 
 }  // namespace
+
+bool IsNpcTemplate(const engine::AssetPath& templ, const char* field, std::string& error) {
+    if (templ.empty()) return error = std::string("\"") + field + "\" must name an NPC prefab", false;
+    if (!IsTemplatePath(templ, field, error)) return false;
+    return TemplateIsNpc(templ.path, std::string("\"") + field + "\"", error);
+}
 
 CS_DEFINE_TYPE(NPCSpawner, engine::Behaviour)
 void NPCSpawner::Reflect(engine::TypeBuilder<NPCSpawner>& t) {
@@ -55,13 +62,13 @@ void NPCSpawner::Reflect(engine::TypeBuilder<NPCSpawner>& t) {
         .Field("huntPlayer", &NPCSpawner::huntPlayer)
         .Field("waypointGroup", &NPCSpawner::waypointGroup)
         .Field("firstWaypoint", &NPCSpawner::firstWaypoint)
+        .Field("WaveManager", &NPCSpawner::WaveManager)
         .Field("spawnedNpcAmt", &NPCSpawner::spawnedNpcAmt);
 }
 
 bool NPCSpawner::Validate(std::string& error) const {
     if (NPCTemplate.empty()) return error = "\"NPCTemplate\" must name the NPC prefab to spawn", false;
-    if (!IsTemplatePath(NPCTemplate, "NPCTemplate", error)) return false;
-    if (!TemplateIsNpc(NPCTemplate.path, error)) return false;
+    if (!IsNpcTemplate(NPCTemplate, "NPCTemplate", error)) return false;
     if (spawnDelay < 0.0f) return error = "\"spawnDelay\" must not be negative", false;
     if (maxActiveNpcs < 0) return error = "\"maxActiveNpcs\" must not be negative", false;
     if (NpcsToSpawn < 0) return error = "\"NpcsToSpawn\" must not be negative", false;
@@ -110,7 +117,10 @@ AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
 void NPCSpawner::UnregisterSpawnedNPC(AI* npc) {
     auto it =
         std::find_if(Npcs.begin(), Npcs.end(), [npc](const engine::Ref<AI>& r) { return r.Get() == npc; });
-    if (it != Npcs.end()) Npcs.erase(it);
+    if (it == Npcs.end()) return;
+    Npcs.erase(it);
+    if (game::WaveManager* manager = WaveManager.Get(); manager && manager->isActiveAndEnabled())
+        manager->NpcKilled(this);
 }
 
 }  // namespace game

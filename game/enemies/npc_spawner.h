@@ -14,7 +14,12 @@
 namespace game {
 
 class AI;
+class WaveManager;
 class WaypointGroup;
+
+// True when `templ` names a prefab whose root carries an AI; otherwise `error` says why, naming
+// `field`. Without bound content (a scene built by code) there is nothing to check against.
+bool IsNpcTemplate(const engine::AssetPath& templ, const char* field, std::string& error);
 
 class NPCSpawner : public engine::Behaviour {
     CS_TYPE(NPCSpawner)
@@ -29,6 +34,8 @@ public:
     bool huntPlayer = false;
     engine::Ref<WaypointGroup> waypointGroup;
     int firstWaypoint = 1;
+    // Told of every death of this spawner's NPCs (its own manager sets itself when left unset).
+    engine::Ref<game::WaveManager> WaveManager;
     int spawnedNpcAmt = 0;
     float spawnTime = -1024.0f;
     std::vector<engine::Ref<AI>> Npcs;

@@ -11,6 +11,8 @@
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/scripted_triggers.h"
 #include "game/enemies/remove_body.h"
+#include "game/enemies/wave_manager.h"
+#include "game/enemies/wave_text.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/register_types.h"
 
@@ -29,6 +31,10 @@ void RegisterEnemyTypes() {
     engine::RegisterType<NPCSpawner>();
     engine::RegisterType<MonsterTrigger>();
     engine::RegisterType<MonsterItemTrap>();
+    engine::RegisterType<MoveTrigger>();
+    engine::RegisterType<WaveManager>();
+    engine::RegisterType<WaveText>();
+    engine::RegisterType<WarmupText>();
     engine::RegisterType<EnemyAi>();
 }
 
