@@ -122,8 +122,10 @@ void MissionFrame(benchmark::State& state, bool firing) {
     e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
     for (engine::Component* c : found) static_cast<game::CharacterDamage*>(c)->hitPoints = 1e9f;
     if (auto* player = e.world().FindByPath("Player/Player"))
-        if (auto* vitals = player->GetComponent<game::FPSPlayer>())
-            vitals->hitPoints = vitals->maximumHitPoints = 1e9f;
+        if (auto* vitals = player->GetComponent<game::FPSPlayer>()) {
+            vitals->vitals.maximumHitPoints = 1e9f;
+            vitals->Revive(1e9f);
+        }
     const int npcs = static_cast<int>(found.size());
     // The player's weapons never run dry, so every measured frame can fire.
     std::vector<engine::Component*> weapons;

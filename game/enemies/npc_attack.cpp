@@ -64,8 +64,8 @@ void NPCAttack::FindPlayer() {
     if (!cc || !cc->playerObj) return;
     playerObj = cc->playerObj;
     FPSWalker = FindInterfaceRef<PlayerView>(playerObj.Get());
-    if (const FPSPlayer* player = playerObj->GetComponent<FPSPlayer>(); player && player->weaponObj)
-        WeaponEffectsComponent = player->weaponObj->GetComponent<WeaponEffects>();
+    if (const FPSPlayer* player = playerObj->GetComponent<FPSPlayer>(); player && player->WeaponRoot())
+        WeaponEffectsComponent = player->WeaponRoot()->GetComponent<WeaponEffects>();
 }
 
 bool NPCAttack::BurstTargetValid() const {
@@ -181,8 +181,7 @@ void NPCAttack::HitCollider(engine::Collider* collider, const engine::RaycastHit
             FPSPlayer* player = go->GetComponent<FPSPlayer>();
             if (!player && playerObj) player = playerObj->GetComponent<FPSPlayer>();
             if (player) {
-                if (InputControl* input = player->InputComponent.Get())
-                    input->moveX = engine::Random::Range(-0.3f, 0.3f);
+                if (InputControl* input = player->Input()) input->moveX = engine::Random::Range(-0.3f, 0.3f);
                 player->ApplyDamage(damageAmt, self, isMeleeAttack);
             }
             if (auto* lean = go->GetComponent<LeanColliderDamage>()) lean->ApplyDamage(damageAmt);

@@ -337,8 +337,8 @@ void GameManager::UpdateHealth() {
         Log::Error("GameManager: no FPSPlayer in the scene; the health display is not updated");
         return;
     }
-    Health = static_cast<int>(player->hitPoints);
-    maxHealth = static_cast<int>(player->maximumHitPoints);
+    Health = static_cast<int>(player->HitPoints());
+    maxHealth = static_cast<int>(player->MaximumHitPoints());
     HealthText->text = Log::Concat(Health, "/", maxHealth);
     HealthBarFill->fillAmount =
         maxHealth > 0 ? static_cast<float>(Health) / static_cast<float>(maxHealth) : 0.0f;
@@ -373,7 +373,7 @@ void GameManager::LevelFail() {
 }
 
 void GameManager::saveAndResume() {
-    if (FPSPlayer* player = FPSPlayer::instance.Get()) player->hitPoints = player->maximumHitPoints / 2.0f;
+    if (FPSPlayer* player = FPSPlayer::instance.Get()) player->Revive(player->MaximumHitPoints() / 2.0f);
     SetShown(SavePopUp.Get(), false);
     engine::Time::SetTimeScale(1.0f);
     SetShown(FadeImage.Get(), false);

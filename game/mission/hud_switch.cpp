@@ -109,7 +109,7 @@ void HudSwitch::DesktopKeys() {
             gm->PauseGame(false);
         else
             engine::Time::SetTimeScale(0.0f);
-        if (player) player->paused = gm->PausePanel && gm->PausePanel->activeSelf();
+        if (player) player->SetPaused(gm->PausePanel && gm->PausePanel->activeSelf());
     }
     if (Input::GetButtonDown(useButton_)) {
         if (top && top == gm->watchVideoForGrenadePopUp.Get()) {

@@ -120,7 +120,7 @@ void CameraControl::PlaceCamera() {
         lerpSpeedAmt = 0.0f;
     } else {
         const engine::Transform* parent = player->parent();
-        const bool removedRoot = fpsPlayer ? fpsPlayer->removeTemplateRoot : true;
+        const bool removedRoot = fpsPlayer ? fpsPlayer->readouts.removeTemplateRoot : true;
         const engine::GameObject* mainObj = walker->mainObj.Get();
         const bool standsFree =
             removedRoot ? parent == nullptr : (parent && mainObj && parent->gameObject() == mainObj);
@@ -185,7 +185,7 @@ void CameraControl::LandingDip() {
     else
         landValue = 0.0f;
 
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     gunDown = landValue / (zoomed ? 192.0f : 96.0f);
     if (AimFeel* aim = IronsightsComponent.Get())
         aim->SetJumpAmount(now - movingTime < kMovedPause ? 0.0f : gunDown);

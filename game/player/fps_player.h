@@ -6,6 +6,9 @@
 // GameManager.UpdateHealth. The aim state (`zoomed`, from the aim control in the aiming component's
 // hold, toggle or mixed mode) runs in the same frame step; the crosshair and use ray join it later.
 //
+// Designer fields sit in public sub-structures by concern (content keeps their flat keys); the
+// runtime state is private behind the operations below.
+//
 // One FPSPlayer per mission scene, published in `instance` when it is created. It sits on the player
 // body next to its input mapping and locomotion; the camera rig and the main camera are separate
 // objects, found by the main camera's tag.
@@ -40,127 +43,86 @@ class FPSPlayer : public engine::Behaviour, public PlayerBody {
 public:
     static inline engine::Ref<FPSPlayer> instance;
 
-    // Companions, found when the player is created (WeaponPivotComponent is set by the designer; the
-    // inventory re-points WeaponBehaviorComponent on every weapon change).
-    InterfaceRef<AimFeel> IronsightsComponent;
-    engine::Ref<InputControl> InputComponent;
-    engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
-    InterfaceRef<Arsenal> PlayerWeaponsComponent;
-    InterfaceRef<HeldWeapon> WeaponBehaviorComponent;
-    engine::Ref<SmoothMouseLook> MouseLookComponent;
-    engine::Ref<WeaponPivot> WeaponPivotComponent;
-    engine::Ref<CameraControl> CameraControlComponent;
-    // The scene object named "NPC Manager", when there is one.
-    engine::Ref<engine::GameObject> NPCMgrObj;
-    engine::Ref<engine::GameObject> weaponObj;
-    engine::Ref<engine::Transform> mainCamTransform;
-    // The player's audio sources: the first plays pain, death, block and bullet-time sounds, the
-    // second the hit marker; both flat (2D).
-    std::vector<engine::Ref<engine::AudioSource>> aSources;
-    engine::Ref<engine::AudioSource> otherfx;
-    engine::Ref<engine::AudioSource> hitmarkfx;
+    // ---- Designer fields, grouped by concern; content writes each under its own flat key.
 
-    // Vitals. The player is down below 1 hit point.
-    float hitPoints = 100.0f;
-    float maximumHitPoints = 200.0f;
-    // Off: a hit received while down forces the hit points to exactly 0.
-    bool showHpUnderZero = true;
-    // Hits run all their effects but take no hit points.
-    bool invulnerable = false;
-    bool regenerateHealth = false;
-    float maxRegenHealth = 100.0f;
-    float healthRegenDelay = 7.0f;  // seconds without damage before regeneration starts
-    float healthRegenRate = 25.0f;  // hit points per second
-    float timeLastDamaged = 0.0f;
+    // Vitals. The player is down below 1 hit point (the current hit points are runtime state below).
+    struct Vitals {
+        float maximumHitPoints = 200.0f;
+        // Off: a hit received while down forces the hit points to exactly 0.
+        bool showHpUnderZero = true;
+        // Hits run all their effects but take no hit points.
+        bool invulnerable = false;
+        bool regenerateHealth = false;
+        float maxRegenHealth = 100.0f;
+        float healthRegenDelay = 7.0f;  // seconds without damage before regeneration starts
+        float healthRegenRate = 25.0f;  // hit points per second
+    } vitals;
 
-    // Hunger and thirst: each meter rises by 1 every interval; a full meter hurts every damage interval.
-    bool usePlayerHunger = false;
-    bool usePlayerThirst = false;
-    float maxHungerPoints = 100.0f;
-    float maxThirstPoints = 100.0f;
-    float hungerPoints = 0.0f;
-    float thirstPoints = 0.0f;
-    float hungerInterval = 7.0f;
-    float thirstInterval = 7.0f;
-    float starveInterval = 3.0f;
-    float thirstDmgInterval = 3.0f;
-    float starveDmgAmt = -5.0f;  // signed amount given to HealPlayer per tick
-    float thirstDmgAmt = -5.0f;
-    float lastHungerTime = 0.0f;
-    float lastStarveTime = 0.0f;
-    float lastThirstTime = 0.0f;
-    float lastThirstDmgTime = 0.0f;
+    // One of the hunger and thirst meters: it rises by 1 every interval; a full meter hurts every
+    // damage interval by the signed amount given to HealPlayer.
+    struct Meter {
+        bool use = false;
+        float maxPoints = 100.0f;
+        float interval = 7.0f;
+        float damageInterval = 3.0f;
+        float damageAmount = -5.0f;
+        engine::AssetPath readoutTemplate;
 
-    // Pain and death. Templates name prefabs ("prefabs/ui/PainFade.json"); a copy is made per use.
-    engine::AssetPath painFadeObj;
-    engine::AssetPath painTexture;
-    engine::Color PainColor{0.221f, 0.0f, 0.0f, 0.44f};
-    engine::Color painFadeColor;
-    float painScreenKickAmt = 0.016f;
-    float gotHitTimer = -1.0f;  // earliest game time of the next pain sound
-    engine::AssetPath painLittle, painBig, painDrown, die, dieDrown;
-    // Played by locomotion.
-    engine::AssetPath gasp, catchBreath, jumpfx;
-    // Effect moved in front of the camera on a blocked hit, and its extra forward distance.
-    engine::Ref<engine::GameObject> blockParticles;
-    float blockParticlesPos = 0.0f;
-    bool blockState = false;  // the last hit was blocked
-    float blockAngle = 0.0f;  // attacker direction · player forward of the last block test
+    private:
+        friend class FPSPlayer;
+        friend struct FPSPlayerProbe;
+        float points = 0.0f;
+        float lastStepTime = 0.0f;
+        float lastDamageTime = 0.0f;
+        // The readout copied at creation, its first text and the texts under it (readout and shadow),
+        // and the first text's own colour, shown while the meter is low.
+        engine::Ref<engine::GameObject> readout;
+        engine::Ref<engine::Text> text;
+        std::vector<engine::Ref<engine::Text>> texts;
+        engine::Color normalColour;
+    } hunger, thirst;
+
+    // How a hit feels. Templates name prefabs ("prefabs/ui/PainFade.json"); a copy is made per use.
+    struct DamageFeel {
+        engine::AssetPath painFadeObj;
+        engine::AssetPath painTexture;
+        engine::Color PainColor{0.221f, 0.0f, 0.0f, 0.44f};
+        float painScreenKickAmt = 0.016f;
+        // Effect moved in front of the camera on a blocked hit, and its extra forward distance.
+        engine::Ref<engine::GameObject> blockParticles;
+        float blockParticlesPos = 0.0f;
+    } damageFeel;
+
+    // The player's voice and the bullet-time cues; gasp, catchBreath and jumpfx are played by
+    // locomotion.
+    struct Sounds {
+        engine::AssetPath painLittle, painBig, painDrown, die, dieDrown;
+        engine::AssetPath gasp, catchBreath, jumpfx;
+        engine::AssetPath enterBulletTimeFx, exitBulletTimeFx;
+    } sounds;
 
     // Bullet time: the time scale eases toward bulletTimeSpeed while it is active.
-    bool allowBulletTime = true;
-    float bulletTimeSpeed = 0.35f;
-    float sloMoMoveSpeed = 2.0f;  // walk speed multiplier while the bullet-time control holds it
-    bool bulletTimeActive = false;
-    bool bullettimefxstate = false;  // the enter sound has played and the exit sound is due
-    float initialFixedTime = 0.02f;
-    engine::AssetPath enterBulletTimeFx, exitBulletTimeFx;
-    float backstabBtTime = 0.0f;
-    bool backstabBtState = false;
+    struct BulletTime {
+        bool allowBulletTime = true;
+        float bulletTimeSpeed = 0.35f;
+        float sloMoMoveSpeed = 2.0f;  // walk speed multiplier while the bullet-time control holds it
+    } bulletTime;
 
-    // Readouts copied at creation (templates), and their texts.
-    engine::AssetPath healthGuiObj, hungerGuiObj, thirstGuiObj, helpGuiObj, ammoGuiObj;
-    bool showHealth = true;
-    bool showAmmo = true;
-    bool showHelpText = true;
-    engine::Ref<engine::GameObject> healthGuiObjInstance, helpGuiObjInstance, hungerGuiObjInstance,
-        thirstGuiObjInstance;
-    engine::Ref<engine::Text> HungerText, ThirstText, HungerGUIText, ThirstGUIText;
-    std::vector<engine::Ref<engine::Text>> HungerText2, ThirstText2;
-    engine::AssetPath levelLoadFadeObj;
-    bool restarting = false;  // a restart is running; input is ignored
-    bool menuDisplayed = false;
-    float menuTime = 0.0f;
-    float pauseTime = 0.0f;  // the time scale the pause key froze
-    bool paused = false;
-    // At creation the player's parent (the template root) lets its children go and is destroyed.
-    bool removeTemplateRoot = true;
-
-    // Aim state: the player aims down the sights, or holds a block with a block weapon. The times
-    // and edge flags of the last press and release of the aim control, the press length that tells a
-    // tap from a hold (from the aiming component's mode, every frame), and when the aim last ended.
-    bool zoomed = false;
-    float zoomStart = -2.0f, zoomEnd = 0.0f;
-    bool zoomStartState = false, zoomEndState = false;
-    float zoomDelay = 0.4f;
-    bool zoomBtnState = true;
-    float zoomStopTime = 0.0f;
-    float usePressTime = 0.0f;
-    float useReleaseTime = -8.0f;
-
-    // Set by Die: the player has died for good in this mission.
-    bool dead = false;
-
-    // Hit marker: game time of the last confirmed weapon hit on an NPC, and whether its marker has
-    // been shown.
-    float hitTime = -10.0f;
-    bool hitMarkerState = false;
-    // A backstab is possible: the next melee swing is a right swing.
-    bool canBackstab = false;
+    // Readouts and fades copied at creation (templates).
+    struct Readouts {
+        engine::AssetPath healthGuiObj, helpGuiObj, ammoGuiObj, levelLoadFadeObj;
+        bool showHealth = true;
+        bool showAmmo = true;
+        bool showHelpText = true;
+        // At creation the player's parent (the template root) lets its children go and is destroyed.
+        bool removeTemplateRoot = true;
+    } readouts;
 
     bool Validate(std::string& error) const override;
     void Awake() override;
     void Update() override;
+
+    // ---- What other components ask and tell.
 
     // One hit. `attacker` (may be null) is where it came from, for the block test.
     void ApplyDamage(float damage, engine::Transform* attacker, bool isMeleeAttack);
@@ -171,6 +133,8 @@ public:
     void HealPlayer(float healAmt) { HealPlayer(healAmt, false); }
     void UpdateHunger(float hungerAmt);
     void UpdateThirst(float thirstAmt);
+    // The continue: a downed player stands again with `hitPoints`.
+    void Revive(float hitPoints);
     // The final death: the death sound, and movement stops. It changes no hit points and loads
     // nothing: the mission manager fails the mission.
     void Die();
@@ -179,25 +143,127 @@ public:
     // Bullet time for `duration` seconds of game time, as a routine the caller starts. A bullet time
     // already running is not extended.
     engine::Routine ActivateBulletTime(float duration);
-
-    // The weapon in hand, or null.
-    HeldWeapon* CurrentWeapon() const;
-    engine::GameObject* Body() const override { return gameObject(); }
-    InterfaceRef<HeldWeapon> CurrentWeaponRef() const;
-
     // A weapon or arrow hit an NPC: restarts the hit-marker timing.
     void UpdateHitTime();
 
+    float HitPoints() const { return health.hitPoints; }
+    float MaximumHitPoints() const { return vitals.maximumHitPoints; }
+    float HungerPoints() const { return hunger.points; }
+    float ThirstPoints() const { return thirst.points; }
+    // Set by Die: the player has died for good in this mission.
+    bool Dead() const { return health.dead; }
+    // A restart is running; input is ignored.
+    bool Restarting() const { return pace.restarting; }
+    bool Paused() const { return pace.paused; }
+    // The pause panel opened or closed over play.
+    void SetPaused(bool paused) { pace.paused = paused; }
+
+    // The player aims down the sights, or holds a block with a block weapon.
+    bool Zoomed() const { return aim.zoomed; }
+    // Sprinting, reloading and a weapon change lower the sights.
+    void CancelZoom() { aim.zoomed = false; }
+    // A backstab is possible: the next melee swing is a right swing.
+    bool CanBackstab() const { return aim.canBackstab; }
+
+    // The weapon in hand, or null.
+    HeldWeapon* CurrentWeapon() const;
+    InterfaceRef<HeldWeapon> CurrentWeaponRef() const;
+    // The inventory points the player at the weapon now in hand.
+    void SetWeaponInHand(InterfaceRef<HeldWeapon> weapon) { links.WeaponBehaviorComponent = weapon; }
+    engine::GameObject* Body() const override { return gameObject(); }
+
+    // Companions found at creation (null when the scene lacks them).
+    InputControl* Input() const;
+    FPSRigidBodyWalker* Walker() const;
+    CameraControl* CameraRig() const;
+    SmoothMouseLook* MouseLook() const;
+    WeaponPivot* Pivot() const;
+    engine::Transform* MainCamera() const;
+    // The weapons' root under the camera.
+    engine::GameObject* WeaponRoot() const;
+
 private:
-    struct Meter;
-    static const Meter kHunger;
-    static const Meter kThirst;
+    // The tests' window on the runtime state.
+    friend struct FPSPlayerProbe;
+
+    // Companions, found when the player is created (WeaponPivotComponent is set by the designer; the
+    // inventory re-points WeaponBehaviorComponent on every weapon change).
+    struct Links {
+        InterfaceRef<AimFeel> IronsightsComponent;
+        engine::Ref<InputControl> InputComponent;
+        engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
+        InterfaceRef<Arsenal> PlayerWeaponsComponent;
+        InterfaceRef<HeldWeapon> WeaponBehaviorComponent;
+        engine::Ref<SmoothMouseLook> MouseLookComponent;
+        engine::Ref<WeaponPivot> WeaponPivotComponent;
+        engine::Ref<CameraControl> CameraControlComponent;
+        // The scene object named "NPC Manager", when there is one.
+        engine::Ref<engine::GameObject> NPCMgrObj;
+        engine::Ref<engine::GameObject> weaponObj;
+        engine::Ref<engine::Transform> mainCamTransform;
+    } links;
+
+    // The player's audio sources: the first plays pain, death, block and bullet-time sounds, the
+    // second the hit marker; both flat (2D).
+    struct Audio {
+        std::vector<engine::Ref<engine::AudioSource>> aSources;
+        engine::Ref<engine::AudioSource> otherfx;
+        engine::Ref<engine::AudioSource> hitmarkfx;
+    } audio;
+
+    // Hit points and the state of the last hits.
+    struct Health {
+        float hitPoints = 100.0f;
+        float timeLastDamaged = 0.0f;
+        float gotHitTimer = -1.0f;  // earliest game time of the next pain sound
+        engine::Color painFadeColor;
+        bool blockState = false;  // the last hit was blocked
+        float blockAngle = 0.0f;  // attacker direction · player forward of the last block test
+        bool dead = false;
+        engine::Ref<engine::GameObject> healthGuiObjInstance, helpGuiObjInstance;
+    } health;
+
+    // Game speed: bullet time, the pause key and the restart.
+    struct Pace {
+        bool bulletTimeActive = false;
+        bool bullettimefxstate = false;  // the enter sound has played and the exit sound is due
+        float initialFixedTime = 0.02f;
+        float backstabBtTime = 0.0f;
+        bool backstabBtState = false;
+        bool restarting = false;
+        bool menuDisplayed = false;
+        float menuTime = 0.0f;
+        float pauseTime = 0.0f;  // the time scale the pause key froze
+        bool paused = false;
+    } pace;
+
+    // Aim state. The times and edge flags of the last press and release of the aim control, the press
+    // length that tells a tap from a hold (from the aiming component's mode, every frame), and when
+    // the aim last ended; the hit marker's timing and the backstab chance ride with the aim.
+    struct Aim {
+        bool zoomed = false;
+        float zoomStart = -2.0f, zoomEnd = 0.0f;
+        bool zoomStartState = false, zoomEndState = false;
+        float zoomDelay = 0.4f;
+        bool zoomBtnState = true;
+        float zoomStopTime = 0.0f;
+        // Game time of the last confirmed weapon hit on an NPC, and whether its marker has been shown.
+        float hitTime = -10.0f;
+        bool hitMarkerState = false;
+        bool canBackstab = false;
+    } aim;
+
+    // The use control's last press and release.
+    struct UseRay {
+        float usePressTime = 0.0f;
+        float useReleaseTime = -8.0f;
+    } useRay;
 
     void LinkCompanions();
     void RemoveTemplateRoot();
-    void MakeMeterReadout(const Meter& m);
-    void UpdateMeter(const Meter& m, float amount);
-    void RunMeter(const Meter& m);
+    void MakeMeterReadout(Meter& m);
+    void UpdateMeter(Meter& m, float amount);
+    void RunMeter(Meter& m);
     void PauseStep();
     // The aim state from the aim control.
     void ZoomStep();
@@ -206,9 +272,14 @@ private:
     void PainFlash(engine::Color color);
     void PlayOnce(engine::AudioSource* source, const engine::AssetPath& clip) const;
     void KickView(float damage, const HeldWeapon* weapon);
-
-    // The meter readouts' own text colours (hunger, thirst), shown while a meter is low.
-    engine::Color meterColours_[2];
+    // Whether this hit from `attacker` meets a raised block; plays the block's sound and effect.
+    bool BlockHit(engine::Transform* attacker, bool isMeleeAttack, const HeldWeapon* weapon,
+                  const HeldWeapon::Guard& guard, float now);
+    void PainSound(float damage, float now);
+    // A copy of the level fade template, fading in from black (mission start) or out to it (restart).
+    void StartLevelFade(bool fadeIn);
+    // The body stops: no input carries on and a sprint ends.
+    void StopBody();
 };
 
 }  // namespace game

@@ -12,43 +12,50 @@ namespace game {
 namespace Time = engine::Time;
 
 void FPSPlayer::ZoomStep() {
-    const InputControl* input = InputComponent.Get();
-    const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
+    const InputControl* input = links.InputComponent.Get();
+    const FPSRigidBodyWalker* walker = links.FPSWalkerComponent.Get();
     if (!input) return;
-    if (const AimFeel* aim = IronsightsComponent.Get()) zoomDelay = aim->ZoomDelay();
+    const AimFeel* feel = links.IronsightsComponent.Get();
+    if (feel) aim.zoomDelay = feel->ZoomDelay();
     const float now = Time::time();
-    const float delay = zoomDelay * Time::timeScale();
+    const float delay = aim.zoomDelay * Time::timeScale();
     const HeldWeapon* weapon = CurrentWeapon();
-    const bool reloading = IronsightsComponent && IronsightsComponent->ReloadingWeapon();
+    const bool reloading = feel && feel->ReloadingWeapon();
     const bool proneMove = walker && walker->posture.proneMove;
     const bool hidden = walker && walker->surroundings.hideWeapon;
-    if (input->zoomHold && weapon && weapon->CanZoom() && !blockState && !reloading && !proneMove && !hidden) {
-        if (!zoomStartState) {
-            zoomStart = now;
-            zoomStartState = true;
-            zoomEndState = false;
-            if (zoomEnd - now < delay) zoomed = !zoomed;
+    if (input->zoomHold && weapon && weapon->CanZoom() && !health.blockState && !reloading && !proneMove &&
+        !hidden) {
+        if (!aim.zoomStartState) {
+            aim.zoomStart = now;
+            aim.zoomStartState = true;
+            aim.zoomEndState = false;
+            if (aim.zoomEnd - now < delay) aim.zoomed = !aim.zoomed;
         }
     } else {
-        if (!input->zoomHold) blockState = false;
-        if (!zoomEndState) {
-            zoomEnd = now;
-            zoomEndState = true;
-            zoomStartState = false;
-            if (now - zoomStart > delay) zoomed = false;
+        if (!input->zoomHold) health.blockState = false;
+        if (!aim.zoomEndState) {
+            aim.zoomEnd = now;
+            aim.zoomEndState = true;
+            aim.zoomStartState = false;
+            if (now - aim.zoomStart > delay) aim.zoomed = false;
         }
     }
     if (proneMove) {
-        zoomed = false;
-        zoomStartState = false;
-        zoomEndState = true;
+        aim.zoomed = false;
+        aim.zoomStartState = false;
+        aim.zoomEndState = true;
     }
-    if (!zoomed) {
-        if (!zoomBtnState) zoomStopTime = now;
-        zoomBtnState = true;
+    if (!aim.zoomed) {
+        if (!aim.zoomBtnState) aim.zoomStopTime = now;
+        aim.zoomBtnState = true;
     } else {
-        zoomBtnState = false;
+        aim.zoomBtnState = false;
     }
+}
+
+void FPSPlayer::UpdateHitTime() {
+    aim.hitTime = Time::time();
+    aim.hitMarkerState = false;
 }
 
 }  // namespace game

@@ -243,11 +243,11 @@ bool FPSRigidBodyWalker::PlayerDead() const {
 }
 
 float FPSRigidBodyWalker::HitPoints() const {
-    return FPSPlayerComponent ? FPSPlayerComponent->hitPoints : 0.0f;
+    return FPSPlayerComponent ? FPSPlayerComponent->HitPoints() : 0.0f;
 }
 
 bool FPSRigidBodyWalker::Zoomed() const {
-    return FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    return FPSPlayerComponent && FPSPlayerComponent->Zoomed();
 }
 
 FPSRigidBodyWalker::Checks FPSRigidBodyWalker::PostureChecks() const {

@@ -119,7 +119,7 @@ void FPSRigidBodyWalker::JumpStep() {
         Log::Info("jump in");
         airborne.jumpTimer = now;
         if (airborne.jumpfxstate && FPSPlayerComponent) {
-            PlayAtCamera(FPSPlayerComponent->jumpfx, 1.0f);
+            PlayAtCamera(FPSPlayerComponent->sounds.jumpfx, 1.0f);
             airborne.jumpfxstate = false;
         }
         PlayCameraAnimation("CameraJump");

@@ -45,7 +45,7 @@ void FPSRigidBodyWalker::InputStep() {
     } else {
         speeds.inputX = input.moveX;
     }
-    if (FPSPlayerComponent && FPSPlayerComponent->restarting) speeds.inputX = speeds.inputY = 0.0f;
+    if (FPSPlayerComponent && FPSPlayerComponent->Restarting()) speeds.inputX = speeds.inputY = 0.0f;
     const float dt = Time::deltaTime();
     speeds.inputXSmoothed =
         engine::Math::Lerp(speeds.inputXSmoothed, speeds.inputX, std::min(1.0f, dt * speeds.InputXLerpSpeed));
@@ -100,7 +100,7 @@ void FPSRigidBodyWalker::SprintStep() {
 
     if (sprint.limitedSprint && sprint.staminaForSprintAmt <= 0.0f) {
         if (sprint.catchBreathSound && !sprint.breathFxState && FPSPlayerComponent) {
-            PlayAtCamera(FPSPlayerComponent->catchBreath, 1.0f);
+            PlayAtCamera(FPSPlayerComponent->sounds.catchBreath, 1.0f);
             sprint.breathFxState = true;
         }
         sprint.staminaDepleted = true;
@@ -110,7 +110,7 @@ void FPSRigidBodyWalker::SprintStep() {
     const bool wantsRun = sprint.forwardSprintOnly ? speeds.inputY > 0.0f : airborne.moving;
     if (wantsRun && sprint.sprintActive && !posture.crouched && !posture.prone && !sprint.cancelSprint) {
         sprint.canRun = true;
-        if (FPSPlayerComponent) FPSPlayerComponent->zoomed = false;
+        if (FPSPlayerComponent) FPSPlayerComponent->CancelZoom();
         sprint.sprintStopState = true;
         if (sprint.limitedSprint && sprint.staminaForSprintAmt > 0.0f) sprint.staminaForSprintAmt -= dt;
         return;
@@ -290,7 +290,7 @@ void FPSRigidBodyWalker::ClimbSwimStep() {
 }
 
 void FPSRigidBodyWalker::DrownStep() {
-    if (!FPSPlayerComponent || FPSPlayerComponent->invulnerable) return;
+    if (!FPSPlayerComponent || FPSPlayerComponent->vitals.invulnerable) return;
     const float now = Now();
     if (surroundings.holdingBreath) {
         if (now - surroundings.diveStartTime > surroundings.holdBreathDuration / 1.5f)
@@ -301,7 +301,7 @@ void FPSRigidBodyWalker::DrownStep() {
             surroundings.drownStartTime = now;
         }
     } else if (surroundings.drowning) {
-        PlayAtCamera(FPSPlayerComponent->gasp, kGaspVolume);
+        PlayAtCamera(FPSPlayerComponent->sounds.gasp, kGaspVolume);
         surroundings.drowning = false;
     }
 }
@@ -365,7 +365,7 @@ void FPSRigidBodyWalker::MoveStep() {
                                  !surroundings.climbing && !surroundings.swimming;
     const bool tooSteep =
         ground.capsuleTooSteep && ground.rayTooSteep && !surroundings.climbing && !surroundings.swimming;
-    const bool restartingNow = FPSPlayerComponent && FPSPlayerComponent->restarting;
+    const bool restartingNow = FPSPlayerComponent && FPSPlayerComponent->Restarting();
     if (airborneTooLong || HitPoints() <= 1.0f || restartingNow || tooSteep || !RigidbodyComponent) return;
 
     ground.moveDirection =
@@ -528,7 +528,7 @@ void FPSRigidBodyWalker::OnCollisionStay(const engine::Collision& collision) {
 void FPSRigidBodyWalker::OnCollisionExit(const engine::Collision& collision) {
     if (surroundings.playerParented && MovingPlatform(collision.gameObject)) {
         engine::Transform* home = nullptr;
-        if (!(FPSPlayerComponent && FPSPlayerComponent->removeTemplateRoot) && mainObj)
+        if (!(FPSPlayerComponent && FPSPlayerComponent->readouts.removeTemplateRoot) && mainObj)
             home = mainObj->transform();
         transform()->SetParent(home, true);
         if (CameraObj) {

@@ -234,7 +234,7 @@ void InputControl::ReadDirectionPad(float axis, bool& negativeHold, bool& positi
 
 void InputControl::Update() {
     FPSPlayer* player = FPSPlayerComponent.Get();
-    if (!player || player->restarting) {
+    if (!player || player->Restarting()) {
         fireHold = false;
         return;
     }
@@ -361,7 +361,7 @@ void InputControl::Jump(bool status) {
 
 void InputControl::Crouch() {
     const bool crouch = !crouchHold;
-    FPSRigidBodyWalker* walker = FPSPlayerComponent ? FPSPlayerComponent->FPSWalkerComponent.Get() : nullptr;
+    FPSRigidBodyWalker* walker = FPSPlayerComponent ? FPSPlayerComponent->Walker() : nullptr;
     // The button writes the walker's posture directly, past the walker's own room check; standing up
     // under a low ceiling would push the capsule into it, so that tap is refused here.
     if (!crouch && walker && !walker->HasRoomToStand()) return;

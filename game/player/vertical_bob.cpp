@@ -68,8 +68,7 @@ void VerticalBob::Update() {
             if (!walker->surroundings.noClimbingSfx)
                 if (Footsteps* steps = footsteps_.Get()) steps->FootstepSfx();
             if (const FPSPlayer* player = player_.Get())
-                if (WeaponPivot* pivot = player->WeaponPivotComponent.Get();
-                    pivot && pivot->gameObject()->activeInHierarchy())
+                if (WeaponPivot* pivot = player->Pivot(); pivot && pivot->gameObject()->activeInHierarchy())
                     pivot->PlayAnim();
         }
     } else {

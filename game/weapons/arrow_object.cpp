@@ -173,7 +173,7 @@ void ArrowObject::Hurt(engine::GameObject* go, float amount) {
     };
     switch (go->layer()) {
         case Layers::kNpcPart: {
-            engine::Transform* camera = player ? player->mainCamTransform.Get() : nullptr;
+            engine::Transform* camera = player ? player->MainCamera() : nullptr;
             const engine::Vector3 from = camera ? camera->position() : transform()->position();
             DeliverShot(*go, PlayerShot{amount, transform()->forward(), from, transform()}, hitMarker);
             // The arrow sits deep in the body.

@@ -59,7 +59,7 @@ void GunSway::Start() {
         input_ = player->GetComponent<InputControl>();
     }
     if (cam) bob_ = cam->GetComponent<HorizontalBob>();
-    if (FPSPlayer* vitals = player_.Get()) look_ = vitals->MouseLookComponent;
+    if (FPSPlayer* vitals = player_.Get()) look_ = vitals->MouseLook();
     if (!camera_ || !aim_ || !walker_)
         Log::Warning("GunSway on \"", gameObject()->Path(),
                      "\" found no main camera with an aiming player; the weapon does not sway");
@@ -73,7 +73,7 @@ void GunSway::Update() {
     const FPSRigidBodyWalker* walker = walker_.Get();
     if (!cam || !aim || !walker) return;
     const WeaponBehavior* w = aim->WeaponBehaviorComponent.Get();
-    const bool zoomed = player_ && player_->zoomed;
+    const bool zoomed = player_ && player_->Zoomed();
     const float unzoomed = w ? w->feel.swayAmountUnzoomed : 1.0f;
     const float zoomedAmt = w ? w->feel.swayAmountZoomed : 1.0f;
 

@@ -166,7 +166,7 @@ void Ironsights::FindCompanions() {
         HorizontalBobComponent = cam->GetComponent<HorizontalBob>();
         mainCamera = cam->GetComponent<engine::Camera>();
     }
-    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) WeaponPivotComponent = vitals->WeaponPivotComponent;
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) WeaponPivotComponent = vitals->Pivot();
     if (engine::GameObject* weaponCam = WeapCameraObj.Get())
         weaponCamera = weaponCam->GetComponent<engine::Camera>();
 }
@@ -242,7 +242,7 @@ void Ironsights::FieldOfView(float dt) {
 
 void Ironsights::PushBack(float now) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     if (now - w.cadence.shootStartTime < kKickTime)
         zPosRecNext = zoomed ? w.recoil.kickBackAmtZoom : w.recoil.kickBackAmtUnzoom;
     else
@@ -252,7 +252,7 @@ void Ironsights::PushBack(float now) {
 void Ironsights::StandingStep(float now) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     nextFov = defaultFov;
     horizontalGunPosAmt = w.feel.weaponUnzoomXPosition;
     if (weaponSprintXPositionAmt > 0.0f)
@@ -282,7 +282,7 @@ void Ironsights::StandingStep(float now) {
 void Ironsights::MovingStep(float dt) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     idleX = idleY = 0.0f;
     const bool standing = CameraHeight() >= walker.posture.standingCamHeight;
     const bool sprintPose = ((walker.sprint.sprintActive && !walker.posture.crouched &&
@@ -373,7 +373,7 @@ void Ironsights::HolderPitch(float dt) {
     holder->SetLocalPosition(
         engine::Math::MoveTowards(holder->localPosition(), engine::Vector3(0.0f), 0.005f * dt));
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     const WeaponPivot* wp = WeaponPivotComponent.Get();
     pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.feel.pivotBob;
     const float offset = wp ? wp->mouseOffsetTarg.x : 0.0f;
@@ -384,7 +384,7 @@ void Ironsights::HolderPitch(float dt) {
 
 void Ironsights::JumpStep(float now) {
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     if (walker.airborne.jumping || walker.airborne.fallingDistance > 1.25f) {
         if (zoomed)
             jumpmove = -0.01f;
@@ -400,13 +400,13 @@ bool Ironsights::AimViewAllowed(float now) const {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!vitals) return false;
-    const bool wanted = vitals->zoomed || (vitals->canBackstab && !w.cadence.shooting);
-    if (!wanted || vitals->hitPoints <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
+    const bool wanted = vitals->Zoomed() || (vitals->CanBackstab() && !w.cadence.shooting);
+    if (!wanted || vitals->HitPoints() <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
         return false;
     if (inv && (now <= inv->switchTime + w.cadence.readyTime || inv->currentWeapon == 0)) return false;
     if (now <= w.magazine.reloadLastStartTime + w.magazine.reloadLastTime) return false;
     // A block right after a swing waits for the swing to end.
-    if (w.block.zoomIsBlock && !vitals->canBackstab && !w.feel.shootFromBlock &&
+    if (w.block.zoomIsBlock && !vitals->CanBackstab() && !w.feel.shootFromBlock &&
         now - w.cadence.shootStartTime <= w.cadence.fireRate)
         return false;
     return true;
@@ -456,7 +456,7 @@ void Ironsights::AimViewStep(float dt) {
         nextFov = w.feel.zoomFOVDz;
     } else {
         strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideZoom, step);
-        const bool backstab = vitals.canBackstab;
+        const bool backstab = vitals.CanBackstab();
         const float bX = backstab ? w.feel.weaponBackstabXPosition : w.feel.weaponZoomXPosition;
         const float bY = backstab ? w.feel.weaponBackstabYPosition : w.feel.weaponZoomYPosition;
         const float bZ = backstab ? w.feel.weaponBackstabZPosition : w.feel.weaponZoomZPosition;
@@ -474,7 +474,7 @@ void Ironsights::AimViewStep(float dt) {
     FovSmoothSpeed = 0.09f;
     yDampSpeed = 0.09f;
     zDampSpeed = 0.15f;
-    if (!vitals.canBackstab) {
+    if (!vitals.CanBackstab()) {
         if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->speeds.zoomSpeed = true;
         if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.block.zoomIsBlock)
             look->sensitivityAmt = look->sensitivity * w.feel.zoomSensitivity;
@@ -487,7 +487,7 @@ void Ironsights::AimViewStep(float dt) {
 void Ironsights::HipViewStep(float dt) {
     FPSRigidBodyWalker& walker = *FPSWalkerComponent;
     const WeaponBehavior& w = *WeaponBehaviorComponent;
-    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
+    const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     const HorizontalBob* hb = HorizontalBobComponent.Get();
     const VerticalBob* vb = VerticalBobComponent.Get();

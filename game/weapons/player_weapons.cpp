@@ -247,7 +247,7 @@ void PlayerWeapons::Awake() {
     }
 
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) {
-        if (engine::GameObject* readout = CopyTemplate(vitals->ammoGuiObj)) {
+        if (engine::GameObject* readout = CopyTemplate(vitals->readouts.ammoGuiObj)) {
             readout->transform()->SetPositionAndRotation(Vector3(0.0f), transform()->rotation());
             ammoGuiObjInstance = readout;
         }
@@ -288,7 +288,7 @@ void PlayerWeapons::Update() {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const MissionStatus* gm = Current<MissionStatus>::Get();
     const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
-    const bool down = vitals && vitals->hitPoints < 1.0f && gm && gm->PlayerDown();
+    const bool down = vitals && vitals->HitPoints() < 1.0f && gm && gm->PlayerDown();
     const bool open =
         InputComponent && TimeSinceLevelLoad() > kSettleTime && engine::Time::timeScale() > 0.0f &&
         !(walker && !walker->ground.grounded && walker->sprint.sprintActive) && !switching &&
@@ -357,7 +357,7 @@ void PlayerWeapons::DropStep() {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const MissionStatus* gm = Current<MissionStatus>::Get();
     inHand = CurrentWeaponBehaviorComponent.Get();
-    if (vitals && vitals->hitPoints < 1.0f && !deadDropped && gm && gm->PlayerDown()) {
+    if (vitals && vitals->HitPoints() < 1.0f && !deadDropped && gm && gm->PlayerDown()) {
         if (inHand) {
             inHand->identity.droppable = true;
             if (engine::Transform* flash = inHand->muzzle.muzzleFlash.Get())
@@ -498,7 +498,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.Get();
         Ironsights* aim = IronsightsComponent.Get();
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
+        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->CancelZoom();
         if (outgoing && outgoing->flashlight.useLight) outgoing->ShowAttachedLight(false);
         // A shell-by-shell reload cut short returns the weapon to its neutral pose.
         if (engine::Animation* meshAnim = WeaponMeshAnimationComponent.Get();
@@ -560,7 +560,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             aim->gunObj = go;
             aim->WeaponBehaviorComponent = weapon;
         }
-        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->WeaponBehaviorComponent = weapon;
+        if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->SetWeaponInHand(weapon);
         if (CameraControl* cameraControl = CameraControlComponent.Get()) {
             cameraControl->gun = go;
             cameraControl->CurrentWeaponBehaviorComponent = weapon;
@@ -643,7 +643,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
         const WeaponBehavior* backup = BehaviorOfSlot(backupWeapon);
         const FPSPlayer* vitals = FPSPlayerComponent.Get();
         const MissionStatus* gm = Current<MissionStatus>::Get();
-        const bool toBackup = backup && backup->identity.haveWeapon && vitals && vitals->hitPoints > 1.0f &&
+        const bool toBackup = backup && backup->identity.haveWeapon && vitals && vitals->HitPoints() > 1.0f &&
                               gm && gm->PlayerDown();
         StartSelection(toBackup ? backupWeapon : 0);
     }

@@ -370,8 +370,8 @@ void WeaponBehavior::CacheLinks() {
         IronsightsComponent = player->GetComponent<Ironsights>();
     }
     if (FPSPlayer* vitals = FPSPlayerComponent.Get()) {
-        MouseLookComponent = vitals->MouseLookComponent;
-        WeaponPivotComponent = vitals->WeaponPivotComponent;
+        MouseLookComponent = vitals->MouseLook();
+        WeaponPivotComponent = vitals->Pivot();
     }
     if (!MouseLookComponent && mainCamTransform && mainCamTransform->parent())
         MouseLookComponent = mainCamTransform->parent()->gameObject()->GetComponent<SmoothMouseLook>();
@@ -429,7 +429,7 @@ void WeaponBehavior::Awake() {
         meshLocalScale_ = mesh->transform()->localScale();
         feel.initialRollAngle = mesh->transform()->localEulerAngles().z;
     }
-    if (FPSPlayer* vitals = FPSPlayerComponent.Get(); vitals && !vitals->showAmmo) {
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get(); vitals && !vitals->readouts.showAmmo) {
         if (engine::Text* t1 = AmmoText1.Get()) t1->SetEnabled(false);
         if (engine::Text* t2 = AmmoText2.Get()) t2->SetEnabled(false);
     }
@@ -563,7 +563,7 @@ bool WeaponBehavior::ThirdPerson() const {
 
 bool WeaponBehavior::Zoomed() const {
     FPSPlayer* vitals = FPSPlayerComponent.Get();
-    return vitals && vitals->zoomed;
+    return vitals && vitals->Zoomed();
 }
 
 bool WeaponBehavior::Reloading() const {
@@ -586,7 +586,7 @@ float WeaponBehavior::SprintPoseTime() const {
 
 float WeaponBehavior::HitPoints() const {
     FPSPlayer* vitals = FPSPlayerComponent.Get();
-    return vitals ? vitals->hitPoints : 100.0f;
+    return vitals ? vitals->HitPoints() : 100.0f;
 }
 
 void WeaponBehavior::PlayOtherfx(const engine::AssetPath& clip) {

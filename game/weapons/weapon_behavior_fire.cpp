@@ -341,7 +341,7 @@ engine::Routine WeaponBehavior::FireOneShot() {
         if (cadence.burstFire) ++cadence.burstShotsFired;
     } else {
         FPSPlayer* vitals = FPSPlayerComponent.Get();
-        const bool right = !swing.swingSide || (vitals && vitals->canBackstab);
+        const bool right = !swing.swingSide || (vitals && vitals->CanBackstab());
         swing.swingSide = right;
         engine::Animation* cameraAnim = CameraAnimationComponent.Get();
         engine::Animation* weaponAnim = WeaponAnimationComponent.Get();

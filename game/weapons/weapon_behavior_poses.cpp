@@ -152,7 +152,7 @@ void WeaponBehavior::WeaponRoll() {
     const bool zoomed = Zoomed();
     const bool gun = !IsMelee() && !identity.unarmed;
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
-    const bool backstab = vitals && vitals->canBackstab;
+    const bool backstab = vitals && vitals->CanBackstab();
 
     if (walker->sprint.canRun)
         feel.rollBobAmt = feel.sprintRollBob;

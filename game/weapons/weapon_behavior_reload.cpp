@@ -77,7 +77,7 @@ engine::Routine WeaponBehavior::Reload() {
         (walker && walker->surroundings.hideWeapon) || magazine.ammo < 1)
         co_return;
 
-    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->zoomed = false;
+    if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->CancelZoom();
     engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
     engine::Animation* cameraAnim = CameraAnimationComponent.Get();
     if (!IsShellByShell()) {

@@ -15,7 +15,7 @@ namespace game {
 namespace {
 // Enough to kill at any health.
 float Lethal(const FPSPlayer& vitals) {
-    return vitals.maximumHitPoints + 1.0f;
+    return vitals.MaximumHitPoints() + 1.0f;
 }
 constexpr float kCrushRearm = 1.0f;
 }  // namespace

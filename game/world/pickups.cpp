@@ -37,8 +37,8 @@ bool UseMeter(FPSPlayer& vitals, bool used, float points, int toRemove, int heal
               void (FPSPlayer::*update)(float)) {
     if (!(points > 0.0f) || !used) return false;
     (vitals.*update)(points - static_cast<float>(toRemove) > 0.0f ? -static_cast<float>(toRemove) : -points);
-    const float missing = vitals.maximumHitPoints - vitals.hitPoints;
-    const float heal = vitals.hitPoints + static_cast<float>(healthToRestore) >= vitals.maximumHitPoints
+    const float missing = vitals.MaximumHitPoints() - vitals.HitPoints();
+    const float heal = vitals.HitPoints() + static_cast<float>(healthToRestore) >= vitals.MaximumHitPoints()
                            ? missing
                            : static_cast<float>(healthToRestore);
     vitals.HealPlayer(heal, false);
@@ -72,7 +72,7 @@ void HealthPickup::PickUpItem(engine::GameObject* user) {
     if (!vitals) vitals = FPSPlayerComponent.Get();
     if (!vitals) return;
     FPSPlayerComponent = vitals;
-    if (vitals->hitPoints < vitals->maximumHitPoints) {
+    if (vitals->HitPoints() < vitals->MaximumHitPoints()) {
         vitals->HealPlayer(healthToAdd, false);
         Taken(*this, removeOnUse, pickupSound);
     } else {
@@ -102,7 +102,7 @@ void FoodPickup::Start() {
 void FoodPickup::PickUpItem() {
     FPSPlayer* vitals = FPSPlayerComponent.Get();
     if (!vitals) return;
-    if (UseMeter(*vitals, vitals->usePlayerHunger, vitals->hungerPoints, hungerToRemove, healthToRestore,
+    if (UseMeter(*vitals, vitals->hunger.use, vitals->HungerPoints(), hungerToRemove, healthToRestore,
                  &FPSPlayer::UpdateHunger))
         Taken(*this, removeOnUse, pickupSound);
     else
@@ -131,7 +131,7 @@ void DrinkPickup::Start() {
 void DrinkPickup::PickUpItem() {
     FPSPlayer* vitals = FPSPlayerComponent.Get();
     if (!vitals) return;
-    if (UseMeter(*vitals, vitals->usePlayerThirst, vitals->thirstPoints, thirstToRemove, healthToRestore,
+    if (UseMeter(*vitals, vitals->thirst.use, vitals->ThirstPoints(), thirstToRemove, healthToRestore,
                  &FPSPlayer::UpdateThirst))
         Taken(*this, removeOnUse, pickupSound);
     else

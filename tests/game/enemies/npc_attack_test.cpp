@@ -28,15 +28,15 @@ TEST(NpcAttack, ABurstAtCloseRangeHitsThePlayerThreeTimesForDamageToTwiceDamageE
                                 .attack = {{"burstShots", 2}, {"damage", 10}, {"inaccuracy", 0.5}}})}}));
     game::FPSPlayer& player = run.vitals();
     std::vector<float> hits;
-    float last = player.hitPoints;
+    float last = game::FPSPlayerProbe::hitPoints(player);
     float firstHitTime = -1.0f;
     ASSERT_TRUE(run.h().StepUntil(
         [&] {
-            if (player.hitPoints < last) {
-                hits.push_back(last - player.hitPoints);
+            if (game::FPSPlayerProbe::hitPoints(player) < last) {
+                hits.push_back(last - game::FPSPlayerProbe::hitPoints(player));
                 if (firstHitTime < 0.0f) firstHitTime = engine::Time::time();
             }
-            last = player.hitPoints;
+            last = game::FPSPlayerProbe::hitPoints(player);
             return firstHitTime >= 0.0f && engine::Time::time() > firstHitTime + 0.5f;
         },
         60 * 6))
@@ -53,8 +53,9 @@ TEST(NpcAttack, APlayerShotBelowOneHitPointIsOfferedTheContinue) {
     NpcRun run;
     ASSERT_TRUE(
         run.Load({.npcs = {Npc({.name = "Gunner", .position = {0, 0, 2.2f}, .yaw = 180.0f, .faction = 2})}}));
-    run.vitals().hitPoints = 5.0f;
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.vitals().hitPoints < 1.0f; }, 60 * 6));
+    game::FPSPlayerProbe::hitPoints(run.vitals()) = 5.0f;
+    ASSERT_TRUE(
+        run.h().StepUntil([&] { return game::FPSPlayerProbe::hitPoints(run.vitals()) < 1.0f; }, 60 * 6));
     EXPECT_TRUE(run.gm().continueOffered());
     EXPECT_TRUE(run.gm().SavePopUp->activeSelf());
 }
@@ -69,10 +70,10 @@ TEST(NpcAttack, AShotIntoAWallHurtsNobodyButIsHeardUnlessTheSourceIsSilent) {
     gun.firesnd = test::PlayerRun::Clip("npc_shot", 0.3f);
     game::AI& ai = run.Ai("Gunner");
     ai.SetLastVisibleTargetPosition(run.vitals().transform()->position());
-    const float before = run.vitals().hitPoints;
+    const float before = game::FPSPlayerProbe::hitPoints(run.vitals());
 
     gun.Fire();
-    EXPECT_EQ(run.vitals().hitPoints, before);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.vitals()), before);
     ASSERT_TRUE(gun.hitObject);
     EXPECT_EQ(gun.hitObject->name(), "Wall");
     EXPECT_TRUE(gun.aSource->isPlaying());

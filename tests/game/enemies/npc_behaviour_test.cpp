@@ -49,13 +49,13 @@ TEST(NpcBehaviour, AnNpcOffTheMeshSaysSoOnceAndStaysInert) {
     // Five units above the floor: too far from the mesh for its agent.
     ASSERT_TRUE(run.Load({.npcs = {Npc({.name = "Floater", .position = {0, 5, 4}, .faction = 2})}}));
     const Vector3 at = run.Find("Floater")->transform()->position();
-    const float hp = run.vitals().hitPoints;
+    const float hp = game::FPSPlayerProbe::hitPoints(run.vitals());
     run.h().Simulate(4.0f);
     EXPECT_EQ(run.Count("<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or "
                         "reposition NPC closer to navmesh."),
               1);
     EXPECT_EQ(run.Find("Floater")->transform()->position(), at);
-    EXPECT_EQ(run.vitals().hitPoints, hp);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.vitals()), hp);
     EXPECT_FALSE(run.Ai("Floater").Target());
     EXPECT_FALSE(run.Ai("Floater").IsRoutineRunning("StandWatch"));
 }
@@ -135,8 +135,9 @@ TEST(NpcBehaviour, AHunterRunsAtThePlayerFromAnywhereAsAnEnemy) {
     EXPECT_EQ(ai.combat.factionNum, 2);
     EXPECT_FLOAT_EQ(ai.perception.attackRange, 2048.0f);
     EXPECT_TRUE(ai.TargetIsPlayer());
-    const float hp = run.vitals().hitPoints;
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.vitals().hitPoints < hp; }, 60 * 15))
+    const float hp = game::FPSPlayerProbe::hitPoints(run.vitals());
+    ASSERT_TRUE(
+        run.h().StepUntil([&] { return game::FPSPlayerProbe::hitPoints(run.vitals()) < hp; }, 60 * 15))
         << "it comes and shoots";
     EXPECT_LT(ai.transform()->position().z, 16.0f) << "from within its shooting range";
 }
@@ -254,7 +255,7 @@ TEST(NpcBehaviour, FactionsTwoAndThreeFightEachOtherAndAlliesLeaveThePlayerAlone
         run.Load({.npcs = {Npc({.name = "Red", .position = {18, 0, 18}, .yaw = 0.0f, .faction = 2}),
                            Npc({.name = "Blue", .position = {18, 0, 26}, .yaw = 180.0f, .faction = 3}),
                            Npc({.name = "Friend", .position = {-3, 0, 3}, .faction = 1})}}));
-    const float playerHp = run.vitals().hitPoints;
+    const float playerHp = game::FPSPlayerProbe::hitPoints(run.vitals());
     bool redOnBlue = false, blueOnRed = false;
     run.h().StepUntil(
         [&] {
@@ -268,7 +269,7 @@ TEST(NpcBehaviour, FactionsTwoAndThreeFightEachOtherAndAlliesLeaveThePlayerAlone
     EXPECT_TRUE(blueOnRed);
     EXPECT_LT(run.Damage("Red").hitPoints, 100.0f);
     EXPECT_LT(run.Damage("Blue").hitPoints, 100.0f);
-    EXPECT_EQ(run.vitals().hitPoints, playerHp);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.vitals()), playerHp);
 }
 
 TEST(NpcBehaviour, AnAllyWhoseTargetDiesLeavesTheBodyAndFollowsThePlayerAgain) {

@@ -100,7 +100,7 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     run.Damage("Guard").hitPoints = 1000.0f;
     Shoot(run, "Guard", "Body", 10.0f);
     EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 1000.0f - 320.0f);
-    EXPECT_TRUE(run.vitals().bulletTimeActive);
+    EXPECT_TRUE(game::FPSPlayerProbe::bulletTimeActive(run.vitals()));
 
     // Another NPC's shot is no back-stab, whatever the player holds.
     run.Damage("Guard").ApplyDamage(10.0f, Vector3(0.0f), Vector3(5, 0, 5), nullptr, false, false, nullptr,
@@ -125,10 +125,11 @@ TEST(NpcDamage, TheDeathChanceOfBulletTimeIsAllOrNothingAtItsBounds) {
                                               .faction = 1,
                                               .damage = {{"sloMoDeathChance", chance}}})}}));
         for (const char* npc : {"A", "B"}) {
-            fresh.vitals().bulletTimeActive = false;
+            game::FPSPlayerProbe::bulletTimeActive(fresh.vitals()) = false;
             fresh.Part(npc, "Body")
                 .ApplyDamage(500.0f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, true, false);
-            EXPECT_EQ(fresh.vitals().bulletTimeActive, chance == 1.0f) << npc << " chance " << chance;
+            EXPECT_EQ(game::FPSPlayerProbe::bulletTimeActive(fresh.vitals()), chance == 1.0f)
+                << npc << " chance " << chance;
         }
     }
 }

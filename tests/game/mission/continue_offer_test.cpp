@@ -39,7 +39,7 @@ protected:
         run.h().Simulate(0.5f);  // the rewarded video has loaded
     }
     void Fall() {
-        run.player().ApplyDamage(run.player().hitPoints + 10.0f);
+        run.player().ApplyDamage(game::FPSPlayerProbe::hitPoints(run.player()) + 10.0f);
         ASSERT_TRUE(run.Obj("MissionCanvas/SavePopUp").activeSelf());
     }
     // A finger on the offer's video button, down and up, as on the phone.
@@ -69,7 +69,8 @@ TEST_F(ContinueOffer, AVideoWatchedToItsEndContinuesAtHalfHitPointsOnceAMission)
     ASSERT_TRUE(ads->card().showing) << "the rewarded video covers the game";
     const float left = offer().remaining();
     run.h().StepUntil([&] { return !ads->card().showing; });
-    EXPECT_FLOAT_EQ(run.player().hitPoints, run.player().maximumHitPoints / 2.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(run.player()),
+                    run.player().vitals.maximumHitPoints / 2.0f);
     EXPECT_FALSE(run.Obj("MissionCanvas/SavePopUp").activeSelf());
     EXPECT_FALSE(run.gm().PlayerDead);
     EXPECT_FLOAT_EQ(offer().remaining(), left) << "the countdown stood still under the card";
@@ -77,7 +78,7 @@ TEST_F(ContinueOffer, AVideoWatchedToItsEndContinuesAtHalfHitPointsOnceAMission)
     EXPECT_FALSE(failedPageRequested());
 
     // The second fall of the mission is final: no offer, the failed page 1.5 s later.
-    run.player().ApplyDamage(run.player().hitPoints + 10.0f);
+    run.player().ApplyDamage(game::FPSPlayerProbe::hitPoints(run.player()) + 10.0f);
     EXPECT_FALSE(run.Obj("MissionCanvas/SavePopUp").activeSelf());
     EXPECT_TRUE(run.gm().PlayerDead);
     run.h().Simulate(1.4f);
@@ -97,7 +98,7 @@ TEST_F(ContinueOffer, ASkippedVideoChangesNothingAndTheCountdownRunsOutToTheFail
     EXPECT_FLOAT_EQ(offer().remaining(), left);
     EXPECT_TRUE(run.Obj("MissionCanvas/SavePopUp").activeSelf()) << "a skip forfeits the continue";
     EXPECT_FALSE(run.gm().PlayerDead);
-    EXPECT_LT(run.player().hitPoints, 1.0f);
+    EXPECT_LT(game::FPSPlayerProbe::hitPoints(run.player()), 1.0f);
     // 250 frames in all from the fall: 52 before the video, the rest after it.
     run.h().Step(250 - 53);
     EXPECT_FALSE(run.gm().PlayerDead);

@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "game/common/mission_table.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tests/game/player/player_probe.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(MissionWin, CompletionRaisesTheUnlockedCountOnlyFromTheFrontier) {
 TEST(MissionDeath, OneContinueRestoresHalfTheMaximumThenTheNextFallIsFinal) {
     MissionRun run;
     ASSERT_TRUE(run.Load(2));
-    run.player().hitPoints = 0.0f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
     run.gm().UpdateHealth();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Health").text, "0/200");
     EXPECT_FLOAT_EQ(run.ImageAt("Canvas/HUD/HealthBar").fillAmount, 0.0f);
@@ -251,18 +252,18 @@ TEST(MissionDeath, OneContinueRestoresHalfTheMaximumThenTheNextFallIsFinal) {
     EXPECT_TRUE(run.gm().continueOffered());
 
     run.gm().saveAndResume();
-    EXPECT_EQ(run.player().hitPoints, 100.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 100.0f);
     EXPECT_EQ(run.TextAt("Canvas/HUD/Health").text, "100/200");
     EXPECT_FLOAT_EQ(run.ImageAt("Canvas/HUD/HealthBar").fillAmount, 0.5f);
     EXPECT_FALSE(run.Shown("Canvas/SavePopUp"));
     EXPECT_FALSE(run.Shown("Canvas/Fade"));
     EXPECT_FALSE(run.gm().PlayerDead);
 
-    run.player().hitPoints = 0.0f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
     run.gm().ShowSavePopup();
     EXPECT_FALSE(run.Shown("Canvas/SavePopUp"));
     EXPECT_TRUE(run.gm().PlayerDead);
-    EXPECT_TRUE(run.player().dead);
+    EXPECT_TRUE(game::FPSPlayerProbe::dead(run.player()));
     EXPECT_EQ(run.log().Count("die "), 1);
     run.h().Simulate(1.6f);
     EXPECT_EQ(run.log().Count(kFailedLoaded), 1);
@@ -271,11 +272,11 @@ TEST(MissionDeath, OneContinueRestoresHalfTheMaximumThenTheNextFallIsFinal) {
 TEST(MissionDeath, ContinueGivesHalfOfWhateverTheMaximumIsAndTheHudShowsWholeNumbers) {
     MissionRun run;
     ASSERT_TRUE(run.Load(2));
-    run.player().maximumHitPoints = 151.0f;
-    run.player().hitPoints = 0.0f;
+    run.player().vitals.maximumHitPoints = 151.0f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
     run.gm().ShowSavePopup();
     run.gm().saveAndResume();
-    EXPECT_EQ(run.player().hitPoints, 75.5f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 75.5f);
     EXPECT_EQ(run.TextAt("Canvas/HUD/Health").text, "75/151");
     EXPECT_FLOAT_EQ(run.ImageAt("Canvas/HUD/HealthBar").fillAmount, 75.0f / 151.0f);
 }
@@ -283,7 +284,7 @@ TEST(MissionDeath, ContinueGivesHalfOfWhateverTheMaximumIsAndTheHudShowsWholeNum
 TEST(MissionDeath, ASecondFallWhileTheOfferIsOpenIsFinal) {
     MissionRun run;
     ASSERT_TRUE(run.Load(2));
-    run.player().hitPoints = 0.0f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
     run.gm().ShowSavePopup();
     run.h().Simulate(1.0f);  // the offer's countdown is running
     run.gm().ShowSavePopup();

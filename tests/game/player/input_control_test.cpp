@@ -324,7 +324,7 @@ TEST(InputControl, WhileRestartingFireIsLetGoAndTheRestStaysAsItWas) {
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.Stick(0.0f, 0.5f);
     run.h().Step(1);
-    run.player().restarting = true;
+    game::FPSPlayerProbe::restarting(run.player()) = true;
     run.input().Fire(true);
     run.Stick(0.0f, -0.5f);
     run.h().Step(1);

@@ -73,7 +73,7 @@ TEST(Locomotion, WalkingBackwardSlowsToSixtyPercentOverAboutPointFourSeconds) {
 TEST(Locomotion, SprintRunsOnFiveSecondsOfStaminaThenCatchesBreathOnceAndRefillsThreeSecondsLater) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    const engine::AssetPath breath = run.player().catchBreath;
+    const engine::AssetPath breath = run.player().sounds.catchBreath;
     ASSERT_FALSE(breath.empty());
     const float pushed = engine::Time::time();
     run.Stick(0.0f, 1.0f);  // full forward on the virtual joystick sprints
@@ -98,11 +98,11 @@ TEST(Locomotion, SprintRunsOnFiveSecondsOfStaminaThenCatchesBreathOnceAndRefills
 TEST(Locomotion, FiringWhileSprintingEndsTheSprintAndSprintingEndsAiming) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    run.player().zoomed = true;
+    game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.Stick(0.0f, 1.0f);
     run.h().Simulate(0.3f);
     ASSERT_TRUE(run.walker().sprint.canRun);
-    EXPECT_FALSE(run.player().zoomed) << "sprinting ends aiming";
+    EXPECT_FALSE(game::FPSPlayerProbe::zoomed(run.player())) << "sprinting ends aiming";
 
     run.input().Fire(true);
     run.h().Simulate(0.1f);
@@ -146,7 +146,7 @@ TEST(Locomotion, AimingRefusesTheJumpUnlessTheWeaponAllowsIt) {
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         ASSERT_TRUE(run.player().CurrentWeapon());
         run.weapon()->feel.canJumpZoom = canJumpZoom;
-        run.player().zoomed = true;
+        game::FPSPlayerProbe::zoomed(run.player()) = true;
         run.input().Jump(true);
         run.h().Simulate(0.5f);
         EXPECT_EQ(run.h().log().Count("jump in"), canJumpZoom ? 1 : 0);
@@ -183,8 +183,9 @@ TEST_P(Fall, HurtsOnlyBeyondFiveAndAHalfUnitsAndNeverIntoWater) {
         run.walker().surroundings.inWater = true;  // as a water zone keeps it while the body is in it
     ASSERT_TRUE(run.h().StepUntil([&] { return !run.walker().airborne.falling; }, 300)) << "landed";
     run.h().Step(2);
-    EXPECT_NEAR(100.0f - run.player().hitPoints, c.damage, 0.5f);
-    EXPECT_EQ(run.gm().Health, static_cast<int>(run.player().hitPoints)) << "the HUD shows it";
+    EXPECT_NEAR(100.0f - game::FPSPlayerProbe::hitPoints(run.player()), c.damage, 0.5f);
+    EXPECT_EQ(run.gm().Health, static_cast<int>(game::FPSPlayerProbe::hitPoints(run.player())))
+        << "the HUD shows it";
     EXPECT_EQ(run.PlayedAt(land), c.water ? 0 : 1) << "a fall deeper than 2 is heard, except in water";
 }
 
@@ -198,10 +199,10 @@ TEST(Locomotion, FallingDamageIsTheDepthTimesTheMultiplier) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.walker().CalculateFallingDamage(6.0f);
-    EXPECT_FLOAT_EQ(run.player().hitPoints, 88.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 88.0f);
     run.walker().airborne.fallDamageMultiplier = 0.0f;
     run.walker().CalculateFallingDamage(6.0f);
-    EXPECT_FLOAT_EQ(run.player().hitPoints, 88.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 88.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,13 +307,13 @@ TEST(Locomotion, AHeldBreathDrownsThenHurtsEveryOnePointSevenFiveSecondsAndSurfa
     run.h().Simulate(0.2f);
     EXPECT_TRUE(w.surroundings.drowning) << "two thirds of the breath";
     run.h().Simulate(1.0f);
-    EXPECT_EQ(run.player().hitPoints, 93.0f) << "out of breath: the first tick";
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 93.0f) << "out of breath: the first tick";
     run.h().Simulate(1.75f);
-    EXPECT_EQ(run.player().hitPoints, 86.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.player()), 86.0f);
     w.surroundings.holdingBreath = false;
     run.h().Step(2);
     EXPECT_FALSE(w.surroundings.drowning);
-    EXPECT_EQ(run.PlayedAt(run.player().gasp), 1);
+    EXPECT_EQ(run.PlayedAt(run.player().sounds.gasp), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,11 +322,11 @@ TEST(Locomotion, AHeldBreathDrownsThenHurtsEveryOnePointSevenFiveSecondsAndSurfa
 TEST(Locomotion, WithExactlyOneHitPointTheBodyIgnoresTheStick) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    run.player().hitPoints = 1.0f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 1.0f;
     run.Stick(0.0f, 0.8f);
     run.h().Simulate(1.0f);
     EXPECT_LT(std::fabs(run.Position().z), 0.01f);
-    run.player().hitPoints = 1.5f;
+    game::FPSPlayerProbe::hitPoints(run.player()) = 1.5f;
     run.h().Simulate(0.5f);
     EXPECT_GT(run.Position().z, 0.5f) << "more than 1 hit point moves again";
 }

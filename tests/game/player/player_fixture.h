@@ -24,6 +24,7 @@
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
+#include "tests/game/player/player_probe.h"
 #include "tests/support/harness.h"
 
 namespace test {
@@ -57,16 +58,16 @@ public:
     Harness& h() { return *harness_; }
     engine::InputSystem& inputSystem() { return *input_; }
     game::FPSPlayer& player() { return *game::FPSPlayer::instance; }
-    game::FPSRigidBodyWalker& walker() { return *player().FPSWalkerComponent; }
-    game::InputControl& input() { return *player().InputComponent; }
+    game::FPSRigidBodyWalker& walker() { return *player().Walker(); }
+    game::InputControl& input() { return *player().Input(); }
     // The player's companions from the weapons, by their concrete types (the player sees them only
     // through their interfaces).
     game::Ironsights& aim() { return *player().GetComponent<game::Ironsights>(); }
-    game::PlayerWeapons& inventory() { return *player().weaponObj->GetComponent<game::PlayerWeapons>(); }
+    game::PlayerWeapons& inventory() { return *player().WeaponRoot()->GetComponent<game::PlayerWeapons>(); }
     game::WeaponBehavior* weapon() { return dynamic_cast<game::WeaponBehavior*>(player().CurrentWeapon()); }
     game::GameManager& gm() { return *game::GameManager::instance; }
     engine::Rigidbody& body() { return *walker().RigidbodyComponent; }
-    engine::Transform& camera() { return *player().mainCamTransform; }
+    engine::Transform& camera() { return *player().MainCamera(); }
     engine::Joystick& stick();
     engine::GameObject& Obj(const std::string& path);
 

@@ -38,15 +38,15 @@ struct Hurt {
 
     explicit Hurt(const test::PlayerScene& scene = {.geometry = {Floor()}}) {
         EXPECT_TRUE(run.Load(scene));
-        run.player().painLittle = little;
-        run.player().painBig = big;
+        run.player().sounds.painLittle = little;
+        run.player().sounds.painBig = big;
     }
     game::FPSPlayer& p() { return run.player(); }
     int flashes() { return CountRoots(run.h().world(), "PainFade"); }
     // Steps past the short clip: true while the long one is still heard.
     bool HeardBig() {
         run.h().Simulate(0.3f);
-        return p().otherfx->isPlaying();
+        return game::FPSPlayerProbe::otherfx(p())->isPlaying();
     }
     // How far (degrees) the camera turned in one hit of `damage`, the kick drawn from seed 7.
     float Kick(float damage, engine::Transform* attacker = nullptr) {
@@ -65,13 +65,13 @@ TEST(Vitals, AHitOnADownedPlayerChangesNothing) {
     for (const bool showHpUnderZero : {true, false}) {
         SCOPED_TRACE(showHpUnderZero ? "showHpUnderZero" : "forced to 0");
         Hurt t;
-        t.p().showHpUnderZero = showHpUnderZero;
-        t.p().hitPoints = 0.5f;
-        const float timer = t.p().gotHitTimer;
+        t.p().vitals.showHpUnderZero = showHpUnderZero;
+        game::FPSPlayerProbe::hitPoints(t.p()) = 0.5f;
+        const float timer = game::FPSPlayerProbe::gotHitTimer(t.p());
         const engine::Quaternion view = t.run.camera().localRotation();
         t.p().ApplyDamage(20.0f);
-        EXPECT_EQ(t.p().hitPoints, showHpUnderZero ? 0.5f : 0.0f);
-        EXPECT_EQ(t.p().gotHitTimer, timer) << "no pain sound";
+        EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), showHpUnderZero ? 0.5f : 0.0f);
+        EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), timer) << "no pain sound";
         EXPECT_EQ(t.flashes(), 0);
         EXPECT_EQ(t.run.camera().localRotation(), view) << "no kick";
         EXPECT_FALSE(t.run.Obj("MissionCanvas/SavePopUp").activeSelf());
@@ -80,9 +80,9 @@ TEST(Vitals, AHitOnADownedPlayerChangesNothing) {
 
 TEST(Vitals, TheHitThatTakesThePlayerBelowOneStopsAtZeroAndOpensTheContinueOfferOnce) {
     Hurt t;
-    t.p().hitPoints = 10.0f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 10.0f;
     t.p().ApplyDamage(15.0f);
-    EXPECT_EQ(t.p().hitPoints, 0.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 0.0f);
     EXPECT_EQ(t.run.gm().Health, 0);
     EXPECT_TRUE(t.run.Obj("MissionCanvas/SavePopUp").activeSelf());
     EXPECT_TRUE(t.run.gm().continueOffered());
@@ -93,7 +93,7 @@ TEST(Vitals, TheHitThatTakesThePlayerBelowOneStopsAtZeroAndOpensTheContinueOffer
 
     // Watching the video puts the player back on its feet; the next fall below 1 is final.
     t.run.gm().saveAndResume();
-    EXPECT_EQ(t.p().hitPoints, 100.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 100.0f);
     t.p().ApplyDamage(150.0f);
     EXPECT_TRUE(t.run.gm().PlayerDead);
     EXPECT_EQ(t.run.h().log().Count("die "), 1);
@@ -101,14 +101,14 @@ TEST(Vitals, TheHitThatTakesThePlayerBelowOneStopsAtZeroAndOpensTheContinueOffer
 
 TEST(Vitals, AnInvulnerablePlayerFeelsEveryHitButKeepsItsHitPoints) {
     Hurt t;
-    t.p().invulnerable = true;
-    t.p().hitPoints = 100.0f;
+    t.p().vitals.invulnerable = true;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 100.0f;
     t.run.gm().Health = -1;
     EXPECT_GT(t.Kick(35.0f), 1.0f);
-    EXPECT_EQ(t.p().hitPoints, 100.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 100.0f);
     EXPECT_EQ(t.run.gm().Health, 100) << "the HUD is refreshed";
     EXPECT_EQ(t.flashes(), 1);
-    EXPECT_GT(t.p().gotHitTimer, engine::Time::time()) << "a pain sound started";
+    EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), engine::Time::time()) << "a pain sound started";
     EXPECT_TRUE(t.HeardBig());
 }
 
@@ -146,7 +146,7 @@ class PainSound : public ::testing::TestWithParam<PainCase> {};
 TEST_P(PainSound, IsBigForBigHitsAndForPlayersLeftWeak) {
     const PainCase& c = GetParam();
     Hurt t;
-    t.p().hitPoints = c.hitPoints;
+    game::FPSPlayerProbe::hitPoints(t.p()) = c.hitPoints;
     t.p().ApplyDamage(c.damage);
     EXPECT_EQ(t.HeardBig(), c.big);
 }
@@ -160,28 +160,29 @@ INSTANTIATE_TEST_SUITE_P(Vitals, PainSound,
 TEST(Vitals, PainSoundsAreHalfASecondOrMoreApart) {
     Hurt t;
     t.p().ApplyDamage(5.0f);
-    const float first = t.p().gotHitTimer;
+    const float first = game::FPSPlayerProbe::gotHitTimer(t.p());
     const float now = engine::Time::time();
     EXPECT_GE(first - now, 0.5f);
     EXPECT_LE(first - now, 0.75f);
     t.run.h().Simulate(0.2f);
     t.p().ApplyDamage(5.0f);
-    EXPECT_EQ(t.p().gotHitTimer, first) << "the second hit, 0.2 s later, plays no sound";
+    EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), first)
+        << "the second hit, 0.2 s later, plays no sound";
     t.run.h().Simulate(0.6f);
     t.p().ApplyDamage(5.0f);
-    EXPECT_GT(t.p().gotHitTimer, first);
+    EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), first);
 }
 
 TEST(Vitals, AHitUnderWaterPlaysTheDrowningPainOnlyWhenThereIsOne) {
     Hurt t;
     t.run.walker().surroundings.holdingBreath = true;
-    const engine::AssetPath drown = t.p().painDrown;
-    t.p().painDrown = {};
+    const engine::AssetPath drown = t.p().sounds.painDrown;
+    t.p().sounds.painDrown = {};
     t.p().ApplyDamage(35.0f);
-    EXPECT_EQ(t.p().gotHitTimer, -1.0f) << "no drowning clip: no sound at all";
-    t.p().painDrown = drown;
+    EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), -1.0f) << "no drowning clip: no sound at all";
+    t.p().sounds.painDrown = drown;
     t.p().ApplyDamage(35.0f);
-    EXPECT_GT(t.p().gotHitTimer, engine::Time::time());
+    EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), engine::Time::time());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,20 +194,20 @@ TEST(Vitals, TheKickMovesTheViewAtMostFifteenPercentOfTheWayAndLessWhenAimingAGu
     EXPECT_GT(full, 0.0f);
     // Each kicked angle is at most 100 degrees: 15 % of the largest turn there is.
     EXPECT_LE(full, 0.15f * std::sqrt(2.0f) * 100.0f + 1e-3f);
-    t.p().hitPoints = 100.0f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 100.0f;
     EXPECT_NEAR(t.Kick(90.0f), full, 1e-3f) << "bigger hits are held to the same bound";
 
     // A hit of 0.02 asks for 0.02 / 0.16 = 0.125 of the way; aiming down a gun's sights a third of it.
-    t.p().hitPoints = 100.0f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 100.0f;
     const float small = t.Kick(0.02f);
-    t.p().zoomed = true;
+    game::FPSPlayerProbe::zoomed(t.p()) = true;
     EXPECT_NEAR(t.Kick(0.02f) / small, 1.0f / 3.0f, 0.02f);
     EXPECT_NEAR(small / full, 0.125f / 0.15f, 0.02f);
 }
 
 TEST(Vitals, NoKickInTheThirdPersonView) {
     Hurt t;
-    t.p().CameraControlComponent->thirdPersonActive = true;
+    t.p().CameraRig()->thirdPersonActive = true;
     EXPECT_EQ(t.Kick(40.0f), 0.0f);
 }
 
@@ -223,7 +224,7 @@ struct Block : Hurt {
         run.h().Step(1);
         knife = run.weapon();
         EXPECT_TRUE(knife && knife->block.zoomIsBlock);
-        p().zoomed = true;  // holding the block
+        game::FPSPlayerProbe::zoomed(p()) = true;  // holding the block
         enemy = engine::GameObject::Create("Enemy");
         enemy->transform()->SetPosition(run.Position() + p().transform()->forward() * 3.0f);
         run.h().Simulate(1.0f);  // the last swing is long over
@@ -234,43 +235,43 @@ TEST(Vitals, AHeldBlockTurnsAFortyPointHitIntoTenWithTheBlockSoundAndNoPainEffec
     Block t;
     const float unblocked = t.Kick(40.0f);  // without an attacker there is nothing to block
     t.run.h().Simulate(1.2f);               // its flash and pain sound are over
-    t.p().hitPoints = 100.0f;
-    t.p().gotHitTimer = -1.0f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 100.0f;
+    game::FPSPlayerProbe::gotHitTimer(t.p()) = -1.0f;
     const int flashesBefore = t.flashes();
 
     const float blocked = t.Kick(40.0f, t.enemy->transform());
-    EXPECT_FLOAT_EQ(t.p().hitPoints, 90.0f);
-    EXPECT_NEAR(t.p().blockAngle, 1.0f, 1e-3f);
-    EXPECT_TRUE(t.p().otherfx->isPlaying()) << "the block sound";
-    EXPECT_EQ(t.p().gotHitTimer, -1.0f) << "no pain sound";
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 90.0f);
+    EXPECT_NEAR(game::FPSPlayerProbe::blockAngle(t.p()), 1.0f, 1e-3f);
+    EXPECT_TRUE(game::FPSPlayerProbe::otherfx(t.p())->isPlaying()) << "the block sound";
+    EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), -1.0f) << "no pain sound";
     EXPECT_EQ(t.flashes(), flashesBefore) << "no pain flash";
     EXPECT_NEAR(blocked / unblocked, 0.025f / 0.15f, 1e-3f) << "the kick of a blocked hit is 0.025";
-    EXPECT_FALSE(t.p().blockState) << "the flag marked only that hit";
-    EXPECT_TRUE(t.p().zoomed) << "the block stays up";
+    EXPECT_FALSE(game::FPSPlayerProbe::blockState(t.p())) << "the flag marked only that hit";
+    EXPECT_TRUE(game::FPSPlayerProbe::zoomed(t.p())) << "the block stays up";
 }
 
 TEST(Vitals, OnlyTheCoveredConeIsBlocked) {
     Block t;
     t.enemy->transform()->SetPosition(t.run.Position() - t.p().transform()->forward() * 3.0f);
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
-    EXPECT_FLOAT_EQ(t.p().hitPoints, 60.0f) << "from behind";
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 60.0f) << "from behind";
 }
 
 TEST(Vitals, AWeaponThatBlocksOnlyMeleeNeverBlocksARangedHit) {
     Block t;
     t.knife->block.onlyBlockMelee = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), false);
-    EXPECT_FLOAT_EQ(t.p().hitPoints, 60.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 60.0f);
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
-    EXPECT_FLOAT_EQ(t.p().hitPoints, 50.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 50.0f);
 }
 
 TEST(Vitals, AHitThatCancelsTheBlockEndsTheAim) {
     Block t;
     t.knife->block.hitCancelsBlock = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
-    EXPECT_FLOAT_EQ(t.p().hitPoints, 90.0f);
-    EXPECT_FALSE(t.p().zoomed);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 90.0f);
+    EXPECT_FALSE(game::FPSPlayerProbe::zoomed(t.p()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,43 +279,44 @@ TEST(Vitals, AHitThatCancelsTheBlockEndsTheAim) {
 
 TEST(Vitals, HealingStopsAtTheMaximumAndDoesNothingForADownedPlayer) {
     Hurt t;
-    t.p().hitPoints = 180.0f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 180.0f;
     t.p().HealPlayer(50.0f);
-    EXPECT_EQ(t.p().hitPoints, 200.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 200.0f);
     EXPECT_EQ(t.run.gm().Health, 200);
-    t.p().hitPoints = 0.5f;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 0.5f;
     t.p().HealPlayer(50.0f);
-    EXPECT_EQ(t.p().hitPoints, 0.5f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 0.5f);
 }
 
 TEST(Vitals, ANegativeHealIsAnOrdinaryHit) {
     Hurt t;
     t.p().HealPlayer(-20.0f);
-    EXPECT_EQ(t.p().hitPoints, 80.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 80.0f);
     EXPECT_EQ(t.flashes(), 1);
-    EXPECT_GT(t.p().gotHitTimer, 0.0f);
+    EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), 0.0f);
 }
 
 TEST(Vitals, HealthRegeneratesSevenSecondsAfterTheLastHitUpToItsCap) {
     Hurt t;
-    t.p().regenerateHealth = true;
+    t.p().vitals.regenerateHealth = true;
     t.p().ApplyDamage(50.0f);
     t.run.h().Simulate(6.5f);
-    EXPECT_EQ(t.p().hitPoints, 50.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 50.0f);
     t.run.h().Simulate(1.5f);
-    EXPECT_GT(t.p().hitPoints, 60.0f);
+    EXPECT_GT(game::FPSPlayerProbe::hitPoints(t.p()), 60.0f);
     t.run.h().Simulate(2.0f);
-    EXPECT_NEAR(t.p().hitPoints, 100.0f, 25.0f / 60.0f + 1e-3f) << "stops at maxRegenHealth";
+    EXPECT_NEAR(game::FPSPlayerProbe::hitPoints(t.p()), 100.0f, 25.0f / 60.0f + 1e-3f)
+        << "stops at maxRegenHealth";
 }
 
 TEST(Vitals, StarvationBypassesTheContinueOfferAndEndsTheMission) {
     Hurt t;
-    t.p().usePlayerHunger = true;
-    t.p().hungerPoints = t.p().maxHungerPoints;
-    t.p().lastStarveTime = -10.0f;  // a tick is due
-    t.p().hitPoints = 3.0f;
+    t.p().hunger.use = true;
+    game::FPSPlayerProbe::hungerPoints(t.p()) = t.p().hunger.maxPoints;
+    game::FPSPlayerProbe::lastStarveTime(t.p()) = -10.0f;  // a tick is due
+    game::FPSPlayerProbe::hitPoints(t.p()) = 3.0f;
     t.run.h().Step(2);
-    EXPECT_EQ(t.p().hitPoints, -2.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), -2.0f);
     EXPECT_EQ(t.run.h().log().Count("die "), 1);
     EXPECT_FALSE(t.run.Obj("MissionCanvas/SavePopUp").activeSelf());
     EXPECT_TRUE(t.run.gm().PlayerDead);
@@ -325,14 +327,14 @@ TEST(Vitals, StarvationBypassesTheContinueOfferAndEndsTheMission) {
 
 TEST(Vitals, TheMetersRiseEveryIntervalAndStayWithinTheirBounds) {
     Hurt t;
-    t.p().usePlayerThirst = true;
+    t.p().thirst.use = true;
     t.run.h().Simulate(7.5f);
-    EXPECT_EQ(t.p().thirstPoints, 1.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::thirstPoints(t.p()), 1.0f);
     t.p().UpdateThirst(250.0f);
-    EXPECT_EQ(t.p().thirstPoints, 100.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::thirstPoints(t.p()), 100.0f);
     t.p().UpdateThirst(-250.0f);
-    EXPECT_EQ(t.p().thirstPoints, 0.0f);
-    EXPECT_EQ(t.p().hungerPoints, 0.0f) << "hunger is off";
+    EXPECT_EQ(game::FPSPlayerProbe::thirstPoints(t.p()), 0.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hungerPoints(t.p()), 0.0f) << "hunger is off";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,51 +344,51 @@ TEST(Vitals, BulletTimeIsNotExtendedByASecondCall) {
     Hurt t;
     const float start = engine::Time::time();
     t.p().StartRoutine(t.p().ActivateBulletTime(1.0f));
-    EXPECT_TRUE(t.p().bulletTimeActive);
+    EXPECT_TRUE(game::FPSPlayerProbe::bulletTimeActive(t.p()));
     t.run.h().Simulate(1.0f);
     EXPECT_LT(engine::Time::timeScale(), 0.5f) << "easing toward 0.35";
     EXPECT_GT(engine::Time::timeScale(), 0.34f);
     // The physics step shrinks with the time scale, so the body still moves smoothly.
     EXPECT_NEAR(engine::Time::fixedDeltaTime(), 0.02f * engine::Time::timeScale(), 0.003f);
     t.p().StartRoutine(t.p().ActivateBulletTime(5.0f));
-    ASSERT_TRUE(t.run.h().StepUntil([&] { return !t.p().bulletTimeActive; }, 600));
+    ASSERT_TRUE(t.run.h().StepUntil([&] { return !game::FPSPlayerProbe::bulletTimeActive(t.p()); }, 600));
     EXPECT_NEAR(engine::Time::time() - start, 1.0f, 0.15f) << "game seconds";
     ASSERT_TRUE(t.run.h().StepUntil([&] { return engine::Time::timeScale() == 1.0f; }, 300)) << "eased back";
 }
 
 TEST(Vitals, BulletTimeLeavesAPausedTimeScaleAlone) {
     Hurt t;
-    t.p().bulletTimeActive = true;
+    game::FPSPlayerProbe::bulletTimeActive(t.p()) = true;
     engine::Time::SetTimeScale(0.0f);
     t.run.h().Simulate(1.0f);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-    EXPECT_FALSE(t.p().bullettimefxstate);
+    EXPECT_FALSE(game::FPSPlayerProbe::bullettimefxstate(t.p()));
     engine::Time::SetTimeScale(1.0f);
 }
 
 TEST(Vitals, TheBulletTimeKeyTogglesSlowMotionAndTheWalkersSpeed) {
     Hurt t;
     t.run.Press("Bullet Time");
-    EXPECT_TRUE(t.p().bulletTimeActive);
+    EXPECT_TRUE(game::FPSPlayerProbe::bulletTimeActive(t.p()));
     EXPECT_EQ(t.run.walker().speeds.moveSpeedMult, 2.0f);
     t.run.h().Simulate(1.0f);
-    EXPECT_TRUE(t.p().bullettimefxstate);
+    EXPECT_TRUE(game::FPSPlayerProbe::bullettimefxstate(t.p()));
     t.run.Press("Bullet Time");
-    EXPECT_FALSE(t.p().bulletTimeActive);
+    EXPECT_FALSE(game::FPSPlayerProbe::bulletTimeActive(t.p()));
     EXPECT_EQ(t.run.walker().speeds.moveSpeedMult, 1.0f);
     t.run.h().Simulate(2.0f);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-    EXPECT_FALSE(t.p().bullettimefxstate);
+    EXPECT_FALSE(game::FPSPlayerProbe::bullettimefxstate(t.p()));
 }
 
 TEST(Vitals, ThePauseKeyFreezesTimeAndGivesItBack) {
     Hurt t;
     t.run.Press("Pause");
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-    EXPECT_TRUE(t.p().paused);
+    EXPECT_TRUE(game::FPSPlayerProbe::paused(t.p()));
     t.run.Press("Pause");
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-    EXPECT_FALSE(t.p().paused);
+    EXPECT_FALSE(game::FPSPlayerProbe::paused(t.p()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,15 +398,15 @@ TEST(Vitals, DieStopsTheBodyAndChangesNoHitPoints) {
     Hurt t;
     t.run.Stick(0.0f, 1.0f);
     t.run.h().Simulate(0.5f);
-    t.p().hitPoints = 0.0f;
-    t.p().bulletTimeActive = true;
+    game::FPSPlayerProbe::hitPoints(t.p()) = 0.0f;
+    game::FPSPlayerProbe::bulletTimeActive(t.p()) = true;
     t.p().Die();
     EXPECT_TRUE(t.run.h().log().Contains("die "));
-    EXPECT_FALSE(t.p().bulletTimeActive);
-    EXPECT_EQ(t.p().hitPoints, 0.0f);
+    EXPECT_FALSE(game::FPSPlayerProbe::bulletTimeActive(t.p()));
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 0.0f);
     EXPECT_EQ(t.run.walker().speeds.inputY, 0.0f);
     EXPECT_TRUE(t.run.walker().sprint.cancelSprint);
-    EXPECT_TRUE(t.p().otherfx->isPlaying()) << "the death sound";
+    EXPECT_TRUE(game::FPSPlayerProbe::otherfx(t.p())->isPlaying()) << "the death sound";
 }
 
 TEST(Vitals, RestartFadesOutFreezesTheInputAndReloadsTheScene) {
@@ -412,7 +414,7 @@ TEST(Vitals, RestartFadesOutFreezesTheInputAndReloadsTheScene) {
     t.run.input().Fire(true);
     t.p().RestartMap();
     EXPECT_TRUE(t.run.h().log().Contains("Restart Map"));
-    EXPECT_TRUE(t.p().restarting);
+    EXPECT_TRUE(game::FPSPlayerProbe::restarting(t.p()));
     t.run.h().Step(1);
     EXPECT_FALSE(t.run.input().fireHold) << "fire is let go while restarting";
     t.run.input().Fire(true);
@@ -437,9 +439,9 @@ TEST(Vitals, CreationReleasesTheTemplateRootFadesInAndShowsTheHitPoints) {
     EXPECT_EQ(run.player().transform()->parent(), nullptr);
     EXPECT_TRUE(world.FindByPath("CameraRig/MainCamera"));
     EXPECT_EQ(run.Obj("MissionCanvas/HUD/HealthText").GetComponent<engine::Text>()->text, "100/200");
-    ASSERT_EQ(run.player().aSources.size(), 2u);
-    EXPECT_EQ(run.player().otherfx->spatialBlend, 0.0f);
-    EXPECT_EQ(run.player().hitmarkfx->spatialBlend, 0.0f);
+    ASSERT_EQ(game::FPSPlayerProbe::aSources(run.player()).size(), 2u);
+    EXPECT_EQ(game::FPSPlayerProbe::otherfx(run.player())->spatialBlend, 0.0f);
+    EXPECT_EQ(game::FPSPlayerProbe::hitmarkfx(run.player())->spatialBlend, 0.0f);
     EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(8, 11));
     EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(11, 12));
     EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(11, 0));

@@ -32,10 +32,10 @@ using engine::Vector3;
 using game::Footsteps;
 
 game::SmoothMouseLook& Look(PlayerRun& run) {
-    return *run.player().MouseLookComponent;
+    return *run.player().MouseLook();
 }
 game::CameraControl& CameraOf(PlayerRun& run) {
-    return *run.player().CameraControlComponent;
+    return *run.player().CameraRig();
 }
 game::VerticalBob& BobOf(PlayerRun& run) {
     return *run.camera().gameObject()->GetComponent<game::VerticalBob>();

@@ -40,10 +40,10 @@ TEST(AimState, EachModeTurnsPressesOfTheAimControlIntoAiming) {
             SCOPED_TRACE("press " + std::to_string(++n));
             run.input().zoomHold = true;
             run.h().Simulate(p.seconds);
-            EXPECT_EQ(player.zoomed, p.whileHeld);
+            EXPECT_EQ(game::FPSPlayerProbe::zoomed(player), p.whileHeld);
             run.input().zoomHold = false;
             run.h().Simulate(0.3f);
-            EXPECT_EQ(player.zoomed, p.afterRelease);
+            EXPECT_EQ(game::FPSPlayerProbe::zoomed(player), p.afterRelease);
         }
     }
 }
@@ -53,16 +53,16 @@ TEST(AimState, AWeaponThatCannotAimAndGoingProneKeepTheAimDown) {
     ASSERT_TRUE(run.Load({}, [](game::WeaponBehavior& g) { g.feel.canZoom = false; }));
     run.input().zoomHold = true;
     run.h().Simulate(0.5f);
-    EXPECT_FALSE(run.run().player().zoomed);
+    EXPECT_FALSE(game::FPSPlayerProbe::zoomed(run.run().player()));
     run.input().zoomHold = false;
     run.gun().feel.canZoom = true;
     run.h().Simulate(0.2f);
     run.input().zoomHold = true;
     run.h().Simulate(0.2f);
-    ASSERT_TRUE(run.run().player().zoomed);
+    ASSERT_TRUE(game::FPSPlayerProbe::zoomed(run.run().player()));
     run.run().walker().posture.proneMove = true;
     run.h().Step(1);
-    EXPECT_FALSE(run.run().player().zoomed) << "going prone ends the aim at once";
+    EXPECT_FALSE(game::FPSPlayerProbe::zoomed(run.run().player())) << "going prone ends the aim at once";
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
     EXPECT_EQ(inv.CurrentWeaponBehaviorComponent.Get(), &Slot(3));
     EXPECT_EQ(aim.WeaponBehaviorComponent.Get(), &Slot(3));
     EXPECT_EQ(aim.gunObj.Get(), Slot(3).gameObject());
-    EXPECT_EQ(run.player().WeaponBehaviorComponent.Get(), &Slot(3));
-    EXPECT_EQ(run.player().CameraControlComponent->CurrentWeaponBehaviorComponent.Get(), &Slot(3));
+    EXPECT_EQ(game::FPSPlayerProbe::WeaponBehaviorComponent(run.player()).Get(), &Slot(3));
+    EXPECT_EQ(run.player().CameraRig()->CurrentWeaponBehaviorComponent.Get(), &Slot(3));
 }
 
 TEST(PlayerWeapons, ASelectionOfAWeaponNotOwnedIsRefused) {
@@ -256,7 +256,7 @@ TEST(PlayerWeapons, OnTheFinalDeathTheWeaponIsThrownAndTheHandsAreEmpty) {
         ASSERT_EQ(run.walker().speeds.inputY > 0.0f, forward > 0.0f);
         engine::GameObject& rifle = *Slot(1).gameObject();
 
-        run.player().hitPoints = 0.0f;
+        game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
         run.gm().PlayerDead = true;
         run.h().Step(1);
         EXPECT_TRUE(Inventory().deadDropped);

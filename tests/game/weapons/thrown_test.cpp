@@ -110,7 +110,7 @@ TEST(GrenadeThrow, DyingDuringTheWindUpDropsItAndKeepsTheGrenade) {
     run.HoldFire(true);
     run.h().Simulate(0.8f);
     ASSERT_TRUE(run.gun().throwing.fireOnReleaseState);
-    run.run().player().hitPoints = 0.0f;
+    game::FPSPlayerProbe::hitPoints(run.run().player()) = 0.0f;
     run.HoldFire(false);
     run.h().Simulate(1.5f);
     EXPECT_EQ(run.gun().magazine.ammo, 1);

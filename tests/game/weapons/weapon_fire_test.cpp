@@ -152,7 +152,7 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
             g.cadence.fireModeSelectable = c.selectableSemi;
             g.cadence.semiAuto = c.selectableSemi;
         }));
-        run.run().player().zoomed = c.zoomed;
+        game::FPSPlayerProbe::zoomed(run.run().player()) = c.zoomed;
         run.run().walker().posture.crouched = c.crouched;
         WeaponBehavior& gun = run.gun();
         const float limit = 0.06f * c.factor;
@@ -233,9 +233,9 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
         const Vector3 at = run.Obj(name).transform()->position();
         engine::RaycastHit hit;
         EXPECT_TRUE(engine::Physics::Raycast(at - Vector3(0, 0, 3), Vector3(0, 0, 1), hit, 5.0f)) << name;
-        run.run().player().hitTime = -10.0f;
+        game::FPSPlayerProbe::hitTime(run.run().player()) = -10.0f;
         gun.HitObject(hit, Vector3(0, 0, 1), false);
-        return run.run().player().hitTime > 0.0f;
+        return game::FPSPlayerProbe::hitTime(run.run().player()) > 0.0f;
     };
     EXPECT_TRUE(shoot("Crate"));
     EXPECT_FLOAT_EQ(run.Obj("Crate").GetComponent<game::BreakableObject>()->hitPoints, 125.0f);

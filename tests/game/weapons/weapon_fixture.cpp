@@ -202,7 +202,7 @@ void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& config
     gun->InitializeWeapon();
 
     inv.CurrentWeaponBehaviorComponent = gun;
-    run_.player().WeaponBehaviorComponent = gun;
+    run_.player().SetWeaponInHand(gun);
     run_.walker().WeaponBehaviorComponent = gun;
     if (game::Ironsights* aim = run_.player().GetComponent<game::Ironsights>())
         aim->WeaponBehaviorComponent = gun;

@@ -169,9 +169,9 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     aim.sightsUpSnd = PlayerRun::Clip("sights_up", 0.2f);
     aim.sightsDownSnd = PlayerRun::Clip("sights_down", 0.2f);
     WeaponBehavior& rifle = Slot(1);
-    game::SmoothMouseLook& look = *run.player().MouseLookComponent;
+    game::SmoothMouseLook& look = *run.player().MouseLook();
 
-    run.player().zoomed = true;
+    game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.h().Step();
     EXPECT_TRUE(aim.aimView());
     EXPECT_FALSE(aim.zoomSfxState);
@@ -184,7 +184,7 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_NEAR(LocalPos(rifle).x, rifle.feel.weaponZoomXPosition, 0.002f);
     EXPECT_NEAR(LocalPos(rifle).y, rifle.feel.weaponZoomYPosition, 0.002f);
 
-    run.player().zoomed = false;
+    game::FPSPlayerProbe::zoomed(run.player()) = false;
     run.h().Step();
     EXPECT_FALSE(aim.aimView());
     EXPECT_TRUE(aim.zoomSfxState);
@@ -203,7 +203,7 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
     };
     const Case cases[] = {
         {"reloading", [](PlayerRun& run) { Aim(run).reloading = true; }},
-        {"at 1 hit point", [](PlayerRun& run) { run.player().hitPoints = 1.0f; }},
+        {"at 1 hit point", [](PlayerRun& run) { game::FPSPlayerProbe::hitPoints(run.player()) = 1.0f; }},
         {"in the closing shell step",
          [](PlayerRun&) {
              Slot(1).magazine.reloadLastStartTime = Now();
@@ -222,7 +222,7 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
         PlayerRun run;
         ASSERT_TRUE(Start(run));
         c.apply(run);
-        run.player().zoomed = true;
+        game::FPSPlayerProbe::zoomed(run.player()) = true;
         run.h().Step();
         EXPECT_FALSE(Aim(run).aimView()) << c.what;
         EXPECT_TRUE(Aim(run).zoomSfxState) << c.what << ": no sights-up sound";
@@ -234,7 +234,7 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
     ASSERT_TRUE(Start(run));
     run.Press("Select Weapon 3");
     ASSERT_TRUE(run.h().StepUntil([] { return Inventory().currentWeapon == 3; }, 30));
-    run.player().zoomed = true;
+    game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.h().Step();
     EXPECT_FALSE(Aim(run).aimView()) << "during the draw";
     ASSERT_TRUE(run.h().StepUntil([&] { return Aim(run).aimView(); }, 90));
@@ -326,7 +326,7 @@ TEST(WeaponMotion, TheModelRollsWithStrafingAtTheHipAndOnlyReturnsToNeutralWhile
     EXPECT_LT(MeshRoll(rifle) * strafing, 0.0f) << "the other way for the other side";
 
     // Aiming while strafing: only the return to neutral is left.
-    run.player().zoomed = true;
+    game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.h().Simulate(1.5f);
     EXPECT_NEAR(MeshRoll(rifle), 0.0f, 0.3f);
     rifle.identity.weaponMesh->transform()->SetLocalEulerAngles(
@@ -339,7 +339,7 @@ TEST(WeaponMotion, TurningTheViewSwingsTheWeaponTheOtherWayWithinItsWindow) {
     PlayerRun run;
     ASSERT_TRUE(Start(run));
     Ironsights& aim = Aim(run);
-    game::SmoothMouseLook& look = *run.player().MouseLookComponent;
+    game::SmoothMouseLook& look = *run.player().MouseLook();
     const float yaw = run.camera().eulerAngles().y;
     float sideWhileTurning = 0.0f;
     for (int frame = 0; frame < 20; ++frame) {
@@ -383,7 +383,7 @@ TEST(WeaponMotion, TheHeadBobIsDrivenByTheStanceRow) {
         PlayerRun run;
         ASSERT_TRUE(Start(run));
         const Ironsights& aim = Aim(run);
-        run.player().zoomed = c.zoomed;
+        game::FPSPlayerProbe::zoomed(run.player()) = c.zoomed;
         run.Stick(0.0f, c.forward);
         run.h().Simulate(1.5f);
         const game::VerticalBob& vb = *run.camera().gameObject()->GetComponent<game::VerticalBob>();

@@ -73,10 +73,10 @@ TEST(DamageZone, HurtsThePlayerOncePerDelayWhileInside) {
     ASSERT_TRUE(run.Load(
         {Volume("Acid", {0, 1, 0}, {3, 2, 3}, {{"type", "DamageZone"}, {"damage", 5}, {"delay", 1}})}));
     game::FPSPlayer& player = run.run().player();
-    player.maximumHitPoints = player.hitPoints = 1000.0f;
-    const float before = player.hitPoints;
+    player.vitals.maximumHitPoints = game::FPSPlayerProbe::hitPoints(player) = 1000.0f;
+    const float before = game::FPSPlayerProbe::hitPoints(player);
     run.h().Simulate(2.5f);
-    const float taken = before - player.hitPoints;
+    const float taken = before - game::FPSPlayerProbe::hitPoints(player);
     EXPECT_GE(taken, 10.0f);
     EXPECT_LE(taken, 15.0f) << "once per delay, not once per physics step";
 }
@@ -87,11 +87,11 @@ TEST(DeathVolumes, KillAtAnyHealthAndTheCrushWaitsUntilThePlayerHasLeft) {
         WeaponRun run;
         ASSERT_TRUE(run.Load({Volume("Pit", {0, 1, 6}, {3, 3, 3}, {{"type", type}})}));
         game::FPSPlayer& player = run.run().player();
-        player.maximumHitPoints = player.hitPoints = 5000.0f;
+        player.vitals.maximumHitPoints = game::FPSPlayerProbe::hitPoints(player) = 5000.0f;
         run.run().walker().transform()->SetPosition({0, 1, 6});
         run.run().body().SetPosition({0, 1, 6});
         run.h().Step(3);
-        EXPECT_LE(player.hitPoints, 0.0f);
+        EXPECT_LE(game::FPSPlayerProbe::hitPoints(player), 0.0f);
     }
     WeaponRun run;
     ASSERT_TRUE(run.Load({Volume("Crush", {0, 1, 6}, {3, 3, 3}, {{"type", "ElevatorCrushCollider"}})}));
@@ -99,10 +99,11 @@ TEST(DeathVolumes, KillAtAnyHealthAndTheCrushWaitsUntilThePlayerHasLeft) {
     crush.fxPlayed = true;  // a crush happened a moment ago
     crush.crushTime = engine::Time::time();
     game::FPSPlayer& player = run.run().player();
-    const float before = player.hitPoints;
+    const float before = game::FPSPlayerProbe::hitPoints(player);
     run.run().body().SetPosition({0, 1, 6});
     run.h().Step(3);
-    EXPECT_EQ(player.hitPoints, before) << "no second crush before the player has left";
+    EXPECT_EQ(game::FPSPlayerProbe::hitPoints(player), before)
+        << "no second crush before the player has left";
 }
 
 TEST(BreakableObject, BreaksOnTheShotThatTakesItToZeroAndStaysBroken) {
@@ -171,7 +172,7 @@ TEST(MineExplosion, SteppedOnItBeepsThenBlastsTheWalkerAndStaysHidden) {
     EXPECT_NEAR(run.Obj("Mine").transform()->position().y, 0.0f, 0.01f) << "settled on the floor";
     EXPECT_FLOAT_EQ(mine.radius, 1.0f);
     game::FPSPlayer& player = run.run().player();
-    player.maximumHitPoints = player.hitPoints = 5000.0f;
+    player.vitals.maximumHitPoints = game::FPSPlayerProbe::hitPoints(player) = 5000.0f;
     run.run().Stick(0, 1);
     ASSERT_TRUE(run.h().StepUntil([&] { return mine.detonated; }, 300));
     run.run().Stick(0, 0);
@@ -180,9 +181,9 @@ TEST(MineExplosion, SteppedOnItBeepsThenBlastsTheWalkerAndStaysHidden) {
     EXPECT_EQ(sound.clip.path, "audio/test/beep.wav");
     EXPECT_TRUE(run.Obj("Mine").GetComponent<engine::MeshRenderer>()->enabled())
         << "no flash before the delay";
-    EXPECT_FLOAT_EQ(player.hitPoints, 5000.0f);
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(player), 5000.0f);
     run.h().Simulate(0.25f);
-    EXPECT_FLOAT_EQ(player.hitPoints, 4800.0f) << "the full blast, no fall-off";
+    EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(player), 4800.0f) << "the full blast, no fall-off";
     EXPECT_EQ(sound.clip.path, "audio/test/bang.wav");
     run.h().Simulate(2.0f);
     ASSERT_NE(run.h().world().FindByPath("Mine"), nullptr) << "a mine set off by a step stays, hidden";

@@ -53,62 +53,62 @@ TEST(VitalsPickups, GiveWhatIsMissingOrAreRefusedWithTheirSounds) {
         {"health at 90 of 100 heals by 25, capped at the maximum",
          {{"type", "HealthPickup"}},
          [](FPSPlayer& p) {
-             p.maximumHitPoints = 100;
-             p.hitPoints = 90;
+             p.vitals.maximumHitPoints = 100;
+             game::FPSPlayerProbe::hitPoints(p) = 90;
          },
          true,
-         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(p.hitPoints, 100.0f); }},
+         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(p), 100.0f); }},
         {"health at full health is refused",
          {{"type", "HealthPickup"}},
          [](FPSPlayer& p) {
-             p.maximumHitPoints = 100;
-             p.hitPoints = 100;
+             p.vitals.maximumHitPoints = 100;
+             game::FPSPlayerProbe::hitPoints(p) = 100;
          },
          false,
-         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(p.hitPoints, 100.0f); }},
+         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(p), 100.0f); }},
         {"food at 10 hunger lowers it by 10, not 15, and heals what is missing",
          {{"type", "FoodPickup"}},
          [](FPSPlayer& p) {
-             p.usePlayerHunger = true;
-             p.hungerPoints = 10;
-             p.maximumHitPoints = 100;
-             p.hitPoints = 98;
+             p.hunger.use = true;
+             game::FPSPlayerProbe::hungerPoints(p) = 10;
+             p.vitals.maximumHitPoints = 100;
+             game::FPSPlayerProbe::hitPoints(p) = 98;
          },
          true,
          [](const FPSPlayer& p) {
-             EXPECT_FLOAT_EQ(p.hungerPoints, 0.0f);
-             EXPECT_FLOAT_EQ(p.hitPoints, 100.0f);
+             EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hungerPoints(p), 0.0f);
+             EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(p), 100.0f);
          }},
         {"food at 0 hunger is refused",
          {{"type", "FoodPickup"}},
          [](FPSPlayer& p) {
-             p.usePlayerHunger = true;
-             p.hungerPoints = 0;
-             p.maximumHitPoints = 100;
-             p.hitPoints = 50;
+             p.hunger.use = true;
+             game::FPSPlayerProbe::hungerPoints(p) = 0;
+             p.vitals.maximumHitPoints = 100;
+             game::FPSPlayerProbe::hitPoints(p) = 50;
          },
          false,
-         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(p.hitPoints, 50.0f); }},
+         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(p), 50.0f); }},
         {"food with hunger switched off is refused",
          {{"type", "FoodPickup"}},
          [](FPSPlayer& p) {
-             p.usePlayerHunger = false;
-             p.hungerPoints = 40;
+             p.hunger.use = false;
+             game::FPSPlayerProbe::hungerPoints(p) = 40;
          },
          false,
-         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(p.hungerPoints, 40.0f); }},
+         [](const FPSPlayer& p) { EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hungerPoints(p), 40.0f); }},
         {"drink at 40 thirst lowers it by 15 and gives 5 hit points",
          {{"type", "DrinkPickup"}},
          [](FPSPlayer& p) {
-             p.usePlayerThirst = true;
-             p.thirstPoints = 40;
-             p.maximumHitPoints = 100;
-             p.hitPoints = 50;
+             p.thirst.use = true;
+             game::FPSPlayerProbe::thirstPoints(p) = 40;
+             p.vitals.maximumHitPoints = 100;
+             game::FPSPlayerProbe::hitPoints(p) = 50;
          },
          true,
          [](const FPSPlayer& p) {
-             EXPECT_FLOAT_EQ(p.thirstPoints, 25.0f);
-             EXPECT_FLOAT_EQ(p.hitPoints, 55.0f);
+             EXPECT_FLOAT_EQ(game::FPSPlayerProbe::thirstPoints(p), 25.0f);
+             EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(p), 55.0f);
          }},
     };
     for (const VitalsCase& c : cases) {
