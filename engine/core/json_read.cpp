@@ -60,6 +60,24 @@ size_t FindTooDeep(std::string_view text) {
     return std::string_view::npos;
 }
 
+// Where the key-th key of the document (0-based, in document order) starts: a key is a string that
+// the next non-blank character shows to be followed by ':'. npos when there are fewer keys.
+size_t FindKey(std::string_view text, size_t key) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        const size_t start = i;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\') ++i;
+        }
+        size_t next = i + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == ':' && seen++ == key) return start;
+    }
+    return std::string_view::npos;
+}
+
 // nlohmann's texts start "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; the
 // caller gives its own place, so only the last part stays.
 std::string ShortWhat(const char* what) {
@@ -83,6 +101,7 @@ bool ParseJson(std::string_view text, json& out, std::string& error) {
     // since only one of its values would take effect and nothing would tell which.
     std::vector<std::vector<std::string>> openObjects;
     std::string duplicate;
+    size_t keysSeen = 0, duplicateKey = 0;
     const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::object_start) {
             openObjects.emplace_back();
@@ -91,15 +110,21 @@ bool ParseJson(std::string_view text, json& out, std::string& error) {
         } else if (event == json::parse_event_t::key && !openObjects.empty() && duplicate.empty()) {
             std::vector<std::string>& keys = openObjects.back();
             const std::string& key = parsed.get_ref<const std::string&>();
-            if (std::find(keys.begin(), keys.end(), key) != keys.end()) duplicate = key;
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                duplicate = key;
+                duplicateKey = keysSeen;
+            }
             keys.push_back(key);
+            ++keysSeen;
         }
         return true;
     };
     try {
         out = json::parse(text, noteKeys);
         if (duplicate.empty()) return true;
-        error = "malformed JSON: the key \"" + duplicate + "\" is given twice in one object";
+        const size_t at = FindKey(text, duplicateKey);
+        error = "malformed JSON" + (at == std::string_view::npos ? std::string() : " " + At(text, at)) +
+                ": the key \"" + duplicate + "\" is given twice in one object";
     } catch (const json::parse_error& e) {
         error = "malformed JSON " + At(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + ShortWhat(e.what());
     } catch (const json::exception& e) {

@@ -198,6 +198,7 @@ Mutation Mutate(const std::string& original, std::mt19937_64& rng) {
             Locate(doc, pointer + "/" + key, located);
             located.objects.clear();  // refused by the reader, before there are objects to name
             located.text = std::move(text);
+            located.wholeText = true;  // refused by the reader, which names the line and column
             located.what = "key " + key + " given twice at " + pointer;
             return located;
         }

@@ -229,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"number too large for a double", R"({"objects": [{"name": "A", "transform": {"position": [1e999, 0, 0]}}]})",
                    "Broken.json: malformed JSON at line 1, column 55: number overflow parsing '1e999'"},
         BadContent{"key given twice", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "count": 1, "count": 2}]}]})",
-                   "Broken.json: malformed JSON: the key \"count\" is given twice in one object"},
+                   "Broken.json: malformed JSON at line 1, column 76: the key \"count\" is given twice in one object"},
+        BadContent{"key given twice on a later line after the same key in another object",
+                   "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Recorder\", \"count\": 1}]},\n"
+                   " {\"name\": \"B\\\"\", \"components\": [{\"type\": \"Recorder\",\n"
+                   "  \"count\": 1, \"count\": 2}]}]}",
+                   "Broken.json: malformed JSON at line 3, column 15: the key \"count\" is given twice in one object"},
         BadContent{"huge position", R"({"objects": [{"name": "A", "transform": {"position": [0, 1e30, 0]}}]})",
                    "Broken.json: object \"A\", field \"transform.position\": expected a list of 3 numbers from -100000.0 "
                    "to 100000.0, got [0,1e+30,0]"},
