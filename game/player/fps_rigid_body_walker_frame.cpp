@@ -87,15 +87,20 @@ void FPSRigidBodyWalker::ProneStep(const Checks& c) {
 
 void FPSRigidBodyWalker::FrictionStep() {
     airborne.moving = std::fabs(speeds.inputY) > kMovingInput || std::fabs(speeds.inputX) > kMovingInput;
-    if (!ground.lowerMoveFriction || !capsule || airborne.moving == ground.frictionState) return;
-    // A still player grips (and does not slide down slopes); a moving one glides.
+    if (!ground.lowerMoveFriction || !capsule) return;
+    // A still player grips (and does not slide down slopes); a moving one glides; a climbing one
+    // slides freely up the face it presses against, which would otherwise hold it on a ladder or ledge.
+    using Combine = engine::PhysicMaterialCombine;
+    const bool climbing = surroundings.climbing;
     engine::PhysicMaterial m = capsule->material();
-    m.frictionCombine =
-        airborne.moving ? engine::PhysicMaterialCombine::Average : engine::PhysicMaterialCombine::Maximum;
-    m.dynamicFriction = m.staticFriction = airborne.moving ? kMovingFriction : kStillFriction;
+    m.frictionCombine = climbing ? Combine::Minimum : airborne.moving ? Combine::Average : Combine::Maximum;
+    m.dynamicFriction = m.staticFriction = climbing          ? 0.0f
+                                           : airborne.moving ? kMovingFriction
+                                                             : kStillFriction;
+    ground.frictionState = airborne.moving;
+    if (m == capsule->material()) return;
     capsule->SetMaterial(m);
     playerPhysicMaterial = m;
-    ground.frictionState = airborne.moving;
 }
 
 void FPSRigidBodyWalker::JumpStep() {

@@ -3,8 +3,10 @@
 #include "game/register_types.h"
 #include "game/world/apple_fall.h"
 #include "game/world/breakable_object.h"
+#include "game/world/climbing.h"
 #include "game/world/hazard_volumes.h"
 #include "game/world/mine_explosion.h"
+#include "game/world/moving_ground.h"
 #include "game/world/pickups.h"
 #include "game/world/weapon_pickup.h"
 
@@ -22,6 +24,11 @@ void RegisterWorldTypes() {
     engine::RegisterType<DamageZone>();
     engine::RegisterType<InstantDeathCollider>();
     engine::RegisterType<ElevatorCrushCollider>();
+    engine::RegisterType<Ladder>();
+    engine::RegisterType<EdgeClimbTrigger>();
+    engine::RegisterType<EdgeClimbTriggerActivate>();
+    engine::RegisterType<MovingElevator>();
+    engine::RegisterType<MovingPlatform>();
 }
 
 }  // namespace game
