@@ -8,6 +8,8 @@
 #include "game/world/mine_explosion.h"
 #include "game/world/moving_ground.h"
 #include "game/world/pickups.h"
+#include "game/world/rustle.h"
+#include "game/world/water_zone.h"
 #include "game/world/weapon_pickup.h"
 
 namespace game {
@@ -29,6 +31,9 @@ void RegisterWorldTypes() {
     engine::RegisterType<EdgeClimbTriggerActivate>();
     engine::RegisterType<MovingElevator>();
     engine::RegisterType<MovingPlatform>();
+    engine::RegisterType<WaterZone>();
+    engine::RegisterType<FenceRustle>();
+    engine::RegisterType<FoliageRustle>();
 }
 
 }  // namespace game
