@@ -78,13 +78,13 @@ TEST(WaterZone, SwimmingThenBreathRunsOutThenDrowningAndSurfacingBringsBreathBac
     // Left alone, the swimmer sinks slowly until the eyes go under.
     ASSERT_TRUE(run.h().StepUntil([&] { return w.holdingBreath; }, 60 * 10));
     const float dive = w.diveStartTime;
-    const float full = run.player().hitPoints;
+    const float full = run.player().HitPoints();
     run.h().Simulate(9.0f);
     EXPECT_FALSE(w.drowning);
-    EXPECT_EQ(run.player().hitPoints, full) << "breath lasts 15 s";
+    EXPECT_EQ(run.player().HitPoints(), full) << "breath lasts 15 s";
     run.h().Simulate(7.0f);
     EXPECT_TRUE(w.drowning);
-    EXPECT_LT(run.player().hitPoints, full) << "past 15 s under, the water hurts";
+    EXPECT_LT(run.player().HitPoints(), full) << "past 15 s under, the water hurts";
     EXPECT_FLOAT_EQ(w.diveStartTime, dive) << "one breath for the whole dive";
 
     // Swim up (the jump key held) and surface: breath back, no more harm.
@@ -93,9 +93,9 @@ TEST(WaterZone, SwimmingThenBreathRunsOutThenDrowningAndSurfacingBringsBreathBac
     run.inputSystem().KeyEvent("Space", false);
     run.h().Step(2);
     EXPECT_FALSE(w.drowning);
-    const float surfaced = run.player().hitPoints;
+    const float surfaced = run.player().HitPoints();
     run.h().Simulate(0.5f);
-    EXPECT_EQ(run.player().hitPoints, surfaced);
+    EXPECT_EQ(run.player().HitPoints(), surfaced);
 
     // Back out on the shore: every water flag is cleared.
     run.walker().transform()->SetPosition({0, 1, -20});
@@ -108,7 +108,7 @@ TEST(WaterZone, StayingUnderDrownsThePlayer) {
     PlayerRun run;
     ASSERT_TRUE(run.Load(Pool()));
     run.walker().transform()->SetPosition({0, -3, 10});
-    ASSERT_TRUE(run.h().StepUntil([&] { return run.player().hitPoints <= 0.0f; }, 60 * 120));
+    ASSERT_TRUE(run.h().StepUntil([&] { return run.player().HitPoints() <= 0.0f; }, 60 * 120));
     EXPECT_TRUE(run.walker().surroundings.drowning) << "the death is a drowning";
 }
 
@@ -128,7 +128,7 @@ TEST(WaterZone, TheUnderwaterLookFollowsTheCameraAndTheSceneComesBack) {
     EXPECT_TRUE(look.fog);
     EXPECT_FLOAT_EQ(look.fogColor.b, kFog.z);
     EXPECT_FLOAT_EQ(look.fogEndDistance, 15.0f);
-    EXPECT_TRUE(run.Obj("Player").GetComponent<game::FPSPlayer>()->CameraControlComponent->viewUnderwater);
+    EXPECT_TRUE(run.Obj("Player").GetComponent<game::FPSPlayer>()->CameraRig()->viewUnderwater);
     EXPECT_TRUE(run.Obj("Water/Below").activeSelf());
     EXPECT_FALSE(run.Obj("Water/Top").activeSelf());
     EXPECT_TRUE(loop->isPlaying());
