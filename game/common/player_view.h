@@ -99,10 +99,13 @@ protected:
 };
 
 // The player's object, published by the player component when it wakes (the object pool keeps its
-// copies from colliding with the body on it).
+// copies from colliding with the body on it), and the one way to hurt the player from afar (the
+// simple stationary enemy hits on a timer, with no ray to find the body).
 class PlayerBody {
 public:
     virtual engine::GameObject* Body() const = 0;
+    // One hit. `attacker` (may be null) is where it came from, for the block test.
+    virtual void ApplyDamage(float damage, engine::Transform* attacker, bool isMeleeAttack) = 0;
 
 protected:
     ~PlayerBody() = default;

@@ -34,6 +34,7 @@ class NavMeshAgent;
 
 namespace game {
 
+class BodyRotateSegmentEnemy;
 class CharacterDamage;
 class NPCAttack;
 class NPCRegistry;
@@ -302,7 +303,7 @@ private:
     float Now() const;
     float LevelTime() const;
     engine::Routine DeferredSpawn();
-    engine::Behaviour* TopSegment() const;
+    BodyRotateSegmentEnemy* TopSegment() const;
 
     std::vector<engine::RaycastHit> sightHits_;
     bool attackedThisTick_ = false;

@@ -127,7 +127,7 @@ engine::Routine AI::Shoot() {
             pivot->SetLocalEulerAngles(Vector3(e.x, 30.0f, e.z));
         }
         if (isTopCharacter)
-            if (engine::Behaviour* seg = TopSegment()) seg->SetEnabled(true);
+            if (BodyRotateSegmentEnemy* seg = TopSegment()) seg->SetEnabled(true);
     } else if (HasClip(AnimationComponent.Get(), "shoot")) {
         AnimationComponent->CrossFade("shoot", 0.1f);
     }

@@ -77,14 +77,12 @@ void AI::ResetRotation() {
     if (pivot && pivot != myTransform.Get())
         pivot->SetLocalRotation(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     if (isTopCharacter)
-        if (engine::Behaviour* seg = TopSegment()) seg->SetEnabled(false);
+        if (BodyRotateSegmentEnemy* seg = TopSegment()) seg->SetEnabled(false);
 }
 
-engine::Behaviour* AI::TopSegment() const {
-    const engine::TypeInfo* type = byname::Type("BodyRotateSegmentEnemy");
+BodyRotateSegmentEnemy* AI::TopSegment() const {
     const engine::Transform* model = animated.objectWithAnims.Get();
-    if (!type || !model) return nullptr;
-    return dynamic_cast<engine::Behaviour*>(model->gameObject()->GetComponentInChildren(*type, true));
+    return model ? model->gameObject()->GetComponentInChildren<BodyRotateSegmentEnemy>(true) : nullptr;
 }
 
 engine::Routine AI::PlayFootSteps() {

@@ -1,6 +1,6 @@
-// Reaching components that come with later work by their registered type name: the dropped gun's
-// pickup and the models' upper-body aim. Until their types are registered the calls find nothing
-// and the enemies go on without them.
+// Reaching components of other subsystems by their registered type name: the dropped gun's pickup
+// (game/world, which the enemies may not include). Until a type is registered the calls find nothing
+// and the enemies go on without it.
 #pragma once
 
 #include <string_view>

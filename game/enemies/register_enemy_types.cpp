@@ -1,8 +1,9 @@
 // The enemies subsystem's component types, with the minimap marker the NPCs switch off at death and
-// the mission's simple enemy that their headshot path calls.
+// the mission's simple enemy that their headshot path calls, and the models' upper-body aim.
 #include "engine/core/registry.h"
 #include "engine/minimap/minimap.h"
 #include "game/enemies/ai.h"
+#include "game/enemies/body_rotate_segment_enemy.h"
 #include "game/enemies/character_damage.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/enemies/location_damage.h"
@@ -36,6 +37,7 @@ void RegisterEnemyTypes() {
     engine::RegisterType<WaveText>();
     engine::RegisterType<WarmupText>();
     engine::RegisterType<EnemyAi>();
+    engine::RegisterType<BodyRotateSegmentEnemy>();
 }
 
 }  // namespace game

@@ -125,7 +125,7 @@ public:
     // ---- What other components ask and tell.
 
     // One hit. `attacker` (may be null) is where it came from, for the block test.
-    void ApplyDamage(float damage, engine::Transform* attacker, bool isMeleeAttack);
+    void ApplyDamage(float damage, engine::Transform* attacker, bool isMeleeAttack) override;
     // A hit with no attacker, as scripts and delayed calls give it.
     void ApplyDamage(float damage) { ApplyDamage(damage, nullptr, false); }
     // Heals (or, with a negative amount, hurts) by `healAmt`; the meters' ticks pass isHungryThirsty.
