@@ -34,15 +34,15 @@ TEST(SimpleEnemy, HurtsOneHitPointEveryThreeSecondsFromOneSecondAfterEnablingUnt
     run.Find("Turret")->SetActive(true);
     const float start = engine::Time::time();
     std::vector<float> hitTimes;
-    float last = player.hitPoints;
+    float last = player.HitPoints();
     const auto watch = [&](float until) {
         run.h().StepUntil(
             [&] {
-                if (player.hitPoints < last) {
-                    EXPECT_FLOAT_EQ(last - player.hitPoints, 1.0f);
+                if (player.HitPoints() < last) {
+                    EXPECT_FLOAT_EQ(last - player.HitPoints(), 1.0f);
                     hitTimes.push_back(engine::Time::time() - start);
                 }
-                last = player.hitPoints;
+                last = player.HitPoints();
                 return engine::Time::time() - start >= until;
             },
             60 * 20);
@@ -66,18 +66,18 @@ TEST(SimpleEnemy, SwitchingItOffStopsTheTimerAndOnStartsOneTimerAfresh) {
     NpcRun run;
     ASSERT_TRUE(run.Load({.extra = {Turret()}}));
     game::FPSPlayer& player = run.vitals();
-    const float hp = player.hitPoints;
+    const float hp = player.HitPoints();
     run.Find("Turret")->SetActive(true);
     run.h().Simulate(0.8f);
     auto* enemy = run.Find("Turret")->GetComponent<game::EnemyAi>();
     enemy->SetEnabled(false);
     run.h().Simulate(2.0f);
-    EXPECT_FLOAT_EQ(player.hitPoints, hp);
+    EXPECT_FLOAT_EQ(player.HitPoints(), hp);
     enemy->SetEnabled(true);
     enemy->SetEnabled(false);
     enemy->SetEnabled(true);
     run.h().Simulate(1.1f);
-    EXPECT_FLOAT_EQ(player.hitPoints, hp - 1.0f) << "one timer, a second after enabling";
+    EXPECT_FLOAT_EQ(player.HitPoints(), hp - 1.0f) << "one timer, a second after enabling";
 }
 
 TEST(SimpleEnemy, TurnsTowardsItsTargetOnTheLevelAtItsTurnRate) {
@@ -140,7 +140,7 @@ TEST(UpperBodyAim, TheAiSwitchesItOffWhileRunningAndOnToShootTiltingTheBodyByThe
     auto* aim = run.Find("Hunter/Pivot/Model")->GetComponent<game::BodyRotateSegmentEnemy>();
     ASSERT_NE(aim, nullptr);
     ASSERT_TRUE(run.h().StepUntil([&] { return !aim->enabled(); }, 60 * 5)) << "off as the hunter runs in";
-    const float hp = run.vitals().hitPoints;
+    const float hp = run.vitals().HitPoints();
     ASSERT_TRUE(run.h().StepUntil([&] { return aim->enabled(); }, 60 * 15)) << "on as it shoots";
     run.h().Step(1);
     const Vector3 pivot = run.Find("Hunter/Pivot")->transform()->localEulerAngles();
@@ -149,7 +149,7 @@ TEST(UpperBodyAim, TheAiSwitchesItOffWhileRunningAndOnToShootTiltingTheBodyByThe
     EXPECT_NEAR(body.x, 15.0f, 0.05f);
     EXPECT_NEAR(body.y, pivot.x, 0.05f);
     EXPECT_NEAR(body.z, pivot.z, 0.05f);
-    EXPECT_TRUE(run.h().StepUntil([&] { return run.vitals().hitPoints < hp; }, 60 * 5)) << "and hits";
+    EXPECT_TRUE(run.h().StepUntil([&] { return run.vitals().HitPoints() < hp; }, 60 * 5)) << "and hits";
 }
 
 TEST(UpperBodyAim, ASegmentIsRequired) {
