@@ -29,7 +29,7 @@
 #include "game/player/horizontal_bob.h"
 #include "game/player/level_load_fade.h"
 #include "game/player/pain_fade.h"
-#include "game/player/reconfigure_prefab.h"
+#include "game/weapons/reconfigure_prefab.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/vertical_bob.h"
 #include "game/shell/audio_manager.h"

@@ -561,11 +561,28 @@ void Ironsights::ApplyBob(float dt, float speed) {
     }
 }
 
+void Ironsights::HandWeaponToPivot(const WeaponBehavior* w) {
+    WeaponPivot* wp = WeaponPivotComponent.Get();
+    if (!wp) return;
+    FreeAimWeapon weapon;
+    if (w) {
+        weapon.inHand = true;
+        weapon.window = {w->feel.horizontalDZ, w->feel.verticalDZUpper, w->feel.verticalDZLower};
+        weapon.zoomFOV = w->feel.zoomFOV;
+        weapon.zoomIsBlock = w->block.zoomIsBlock;
+        weapon.recoveryTime = w->cadence.recoveryTime;
+        weapon.recoveryTimeAmt = w->cadence.recoveryTimeAmt;
+    }
+    wp->SetWeapon(weapon);
+    dzAiming = wp->dzAiming;
+}
+
 void Ironsights::Update() {
     const float dt = Time::deltaTime();
     if (Time::timeScale() <= 0.0f || dt <= 0.0f) return;
     WeaponBehavior* w = WeaponBehaviorComponent.Get();
     engine::Transform* model = gun.Get();
+    HandWeaponToPivot(model ? w : nullptr);
     if (!w || !model || !FPSWalkerComponent || !FPSPlayerComponent) return;
     const float now = Time::time();
     const FPSRigidBodyWalker& walker = *FPSWalkerComponent;
@@ -608,9 +625,12 @@ float Ironsights::ZoomDelay() const {
     // Longer than any press: every press toggles.
     constexpr float kNeverEnds = 999.0f;
     switch (zoomMode) {
-        case zoomType::hold: return 0.0f;
-        case zoomType::toggle: return kNeverEnds;
-        case zoomType::both: break;
+        case zoomType::hold:
+            return 0.0f;
+        case zoomType::toggle:
+            return kNeverEnds;
+        case zoomType::both:
+            break;
     }
     return kTapTime;
 }

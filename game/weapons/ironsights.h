@@ -186,6 +186,8 @@ private:
     void FindCompanions();
     void EaseModel(float dt, float now);
     void FieldOfView(float dt);
+    // Tells free aim which weapon is in hand (none: null) and reads back whether it is active.
+    void HandWeaponToPivot(const WeaponBehavior* w);
     void PushBack(float now);
     void StandingStep(float now);
     void MovingStep(float dt);

@@ -183,6 +183,9 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("shootFromBlock", &W::feel, &W::Feel::shootFromBlock)
         .Field("zoomFOV", &W::feel, &W::Feel::zoomFOV)
         .Field("zoomFOVDz", &W::feel, &W::Feel::zoomFOVDz)
+        .Field("horizontalDZ", &W::feel, &W::Feel::horizontalDZ)
+        .Field("verticalDZUpper", &W::feel, &W::Feel::verticalDZUpper)
+        .Field("verticalDZLower", &W::feel, &W::Feel::verticalDZLower)
         .Field("weaponUnzoomXPosition", &W::feel, &W::Feel::weaponUnzoomXPosition)
         .Field("weaponUnzoomYPosition", &W::feel, &W::Feel::weaponUnzoomYPosition)
         .Field("weaponUnzoomZPosition", &W::feel, &W::Feel::weaponUnzoomZPosition)
@@ -297,7 +300,8 @@ bool WeaponBehavior::Validate(std::string& error) const {
         error = Log::Concat("\"maxHoldTime\" must be more than 0, got ", throwing.maxHoldTime);
         return false;
     }
-    if (projectiles.projectilePoolIndex != 0 && !(projectiles.fuseTime > 0.0f && std::isfinite(projectiles.fuseTime))) {
+    if (projectiles.projectilePoolIndex != 0 &&
+        !(projectiles.fuseTime > 0.0f && std::isfinite(projectiles.fuseTime))) {
         error = Log::Concat("\"fuseTime\" must be more than 0, got ", projectiles.fuseTime);
         return false;
     }
@@ -332,6 +336,15 @@ bool WeaponBehavior::Validate(std::string& error) const {
     for (const NonNegative& c :
          {NonNegative{"zoomFOV", feel.zoomFOV}, NonNegative{"zoomFOVDz", feel.zoomFOVDz}}) {
         if (!(c.value > 0.0f && c.value < 180.0f)) {
+            error = Log::Concat("\"", c.name, "\" must be between 0 and 180 degrees, got ", c.value);
+            return false;
+        }
+    }
+    // A window of 0 is valid: the weapon then stays on the view's axis and every look turns the view.
+    for (const NonNegative& c : {NonNegative{"horizontalDZ", feel.horizontalDZ},
+                                 NonNegative{"verticalDZUpper", feel.verticalDZUpper},
+                                 NonNegative{"verticalDZLower", feel.verticalDZLower}}) {
+        if (!(c.value >= 0.0f && c.value <= 180.0f)) {
             error = Log::Concat("\"", c.name, "\" must be between 0 and 180 degrees, got ", c.value);
             return false;
         }

@@ -297,6 +297,8 @@ public:
         bool shootFromBlock = false;
         float zoomFOV = 55.0f;
         float zoomFOVDz = 53.0f;
+        // Free aim's window: how far the weapon may turn from the view sideways, up and down, degrees.
+        float horizontalDZ = 48.0f, verticalDZUpper = 31.0f, verticalDZLower = 12.0f;
         bool PistolSprintAnim = false;
         bool verticalWeapon = false;
         // Local positions of the weapon object: at the hip, aiming, ready to backstab, and the sprint

@@ -90,7 +90,7 @@ TEST(PagesJourney, FromTheFirstSceneThroughShopSelectionAndLoadingIntoAMissionAn
     const std::string slots = run.output.substr(run.output.find("PlayerWeapons.weaponOrder = "));
     const std::string primarySlot = slots.substr(0, slots.find('\n'));
     EXPECT_NE(
-        primarySlot.find(R"("CameraRig/MainCamera/Weapons/Unarmed","CameraRig/MainCamera/Weapons/Shotgun")"),
+        primarySlot.find(R"("CameraRig/MainCamera/WeaponPivot/Weapons/Unarmed","CameraRig/MainCamera/WeaponPivot/Weapons/Shotgun")"),
         std::string::npos)
         << primarySlot;
 

@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"negative_walk_speed", "Player/FPSRigidBodyWalker", {{"walkSpeed", -4}}, "walkSpeed"},
         BadValue{"slope_beyond_upright", "Player/FPSRigidBodyWalker", {{"slopeLimit", 120}}, "slopeLimit"},
         BadValue{"block_above_full",
-                 "CameraRig/MainCamera/Weapons/Knife/WeaponBehavior",
+                 "CameraRig/MainCamera/WeaponPivot/Weapons/Knife/WeaponBehavior",
                  {{"blockDefenseAmt", 1.5}},
                  "blockDefenseAmt"},
         BadValue{"capsule_of_no_size", "Player/CapsuleCollider", {{"radius", 0}}, "radius"}));

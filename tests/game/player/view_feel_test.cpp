@@ -17,11 +17,12 @@
 #include "game/player/horizontal_bob.h"
 #include "game/player/level_load_fade.h"
 #include "game/player/pain_fade.h"
-#include "game/player/reconfigure_prefab.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/vertical_bob.h"
+#include "game/player/weapon_pivot.h"
 #include "game/register_types.h"
 #include "game/weapons/ironsights.h"
+#include "game/weapons/reconfigure_prefab.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace test {
@@ -92,6 +93,10 @@ TEST(ViewFeel, FreeAimingStopsTheLookTurningTheView) {
     game::SmoothMouseLook& look = Look(run);
     run.inputSystem().PadAxisEvent("rightx", 0.8f);
     run.h().Step(2);
+    // Free aim is switched on at its pivot, which keeps the look's flag; the flag is set here too so
+    // that this frame's look sees it whichever of the two updates first.
+    game::WeaponPivot& pivot = *run.player().WeaponPivotComponent;
+    pivot.deadzoneLooking = true;
     look.dzAiming = true;
     const float yaw = look.rotationX;
     const engine::Quaternion rig = run.camera().parent()->rotation();
@@ -99,6 +104,7 @@ TEST(ViewFeel, FreeAimingStopsTheLookTurningTheView) {
     EXPECT_EQ(look.rotationX, yaw);
     EXPECT_LT(engine::Math::Angle(run.camera().parent()->rotation(), rig), 1e-3f);
 
+    pivot.deadzoneLooking = false;
     look.dzAiming = false;
     run.h().Step(1);
     EXPECT_NEAR(look.rotationX - yaw, run.input().lookX * look.sensitivityAmt, 1e-3f);

@@ -402,15 +402,15 @@ TEST_P(InventoryContent, IsRefusedWithTheFieldNamed) {
         {"objects",
          {{{"prefab", "player/Player"},
            {"name", "Player"},
-           {"overrides", {{"CameraRig/MainCamera/Weapons/PlayerWeapons", c.fields}}}}}}};
+           {"overrides", {{"CameraRig/MainCamera/WeaponPivot/Weapons/PlayerWeapons", c.fields}}}}}}};
     EXPECT_FALSE(run.h().LoadSceneText(scene.dump()));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();
 }
 
 // The overrides are the scene's: they name objects by their scene paths.
-const char* kRifle = "Player/CameraRig/MainCamera/Weapons/AssaultRifle";
-const char* kShotgun = "Player/CameraRig/MainCamera/Weapons/Shotgun";
-const char* kPose = "Player/CameraRig/MainCamera/Weapons/AssaultRifle/Pose";
+const char* kRifle = "Player/CameraRig/MainCamera/WeaponPivot/Weapons/AssaultRifle";
+const char* kShotgun = "Player/CameraRig/MainCamera/WeaponPivot/Weapons/Shotgun";
+const char* kPose = "Player/CameraRig/MainCamera/WeaponPivot/Weapons/AssaultRifle/Pose";
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerWeapons, InventoryContent,

@@ -291,7 +291,7 @@ TEST_P(MotionContent, IsRefusedWithTheFieldNamed) {
 }
 
 // The overrides name objects by their scene paths.
-const char* kRifleBehavior = "CameraRig/MainCamera/Weapons/AssaultRifle/WeaponBehavior";
+const char* kRifleBehavior = "CameraRig/MainCamera/WeaponPivot/Weapons/AssaultRifle/WeaponBehavior";
 const char* kAim = "Player/Ironsights";
 
 INSTANTIATE_TEST_SUITE_P(

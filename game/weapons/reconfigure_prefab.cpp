@@ -1,5 +1,5 @@
 // ReconfigurePrefab: one- or two-camera weapon rendering (see reconfigure_prefab.h).
-#include "game/player/reconfigure_prefab.h"
+#include "game/weapons/reconfigure_prefab.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -8,6 +8,7 @@
 #include "engine/render/render.h"
 #include "game/player/camera_control.h"
 #include "game/player/fps_rigid_body_walker.h"
+#include "game/weapons/weapon_behavior.h"
 
 namespace game {
 
@@ -35,6 +36,11 @@ void ReconfigurePrefab::Start() {
         if (const auto* control = camera->GetComponent<CameraControl>())
             if (const engine::GameObject* player = control->playerObj.Get())
                 walker_ = player->GetComponent<FPSRigidBodyWalker>();
+    if (const engine::GameObject* weaponRoot = WeaponObj.Get()) {
+        std::vector<WeaponBehavior*> found;
+        weaponRoot->GetComponentsInChildren(found, true);
+        weapons_.assign(found.begin(), found.end());
+    }
     if (!MainCamera || !WeaponObj)
         engine::Log::Warning("ReconfigurePrefab on \"", gameObject()->Path(),
                              "\" needs MainCamera and WeaponObj; the set-up it cannot reach is skipped");
@@ -59,8 +65,11 @@ void ReconfigurePrefab::Apply(bool twoCameras) {
     // the head far enough from them.
     if (const FPSRigidBodyWalker* walker = walker_.Get())
         if (engine::SphereCollider* sphere = walker->sphereCol.Get()) sphere->SetEnabled(!twoCameras);
-    // The main camera's sun-shaft, colour-curve and bloom effects and the weapons' shadeWeapon join
-    // here once the renderer and the weapons have them.
+    // The renderer draws no image effects (sun shafts, colour curves, bloom), so there are none to
+    // switch. A weapon drawn by its own camera is lit where the large copy stands, not where the
+    // player is: its shading comes from the ray toward the sun instead.
+    for (const engine::Ref<WeaponBehavior>& weapon : weapons_)
+        if (WeaponBehavior* w = weapon.Get()) w->shading.shadeWeapon = twoCameras && shadeWeaponByRaycast;
     if (engine::GameObject* weaponCamera = WeaponCamera.Get()) {
         if (twoCameras)
             if (auto* view = weaponCamera->GetComponent<engine::Camera>())

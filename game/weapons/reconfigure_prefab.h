@@ -4,12 +4,15 @@
 // set-up that `TwoCameraSetup` asks for, only when that differs from the one applied last.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 
 namespace game {
 
 class FPSRigidBodyWalker;
+class WeaponBehavior;
 
 class ReconfigurePrefab : public engine::Behaviour {
     CS_TYPE(ReconfigurePrefab)
@@ -38,6 +41,8 @@ public:
 private:
     void Apply(bool twoCameras);
     engine::Ref<FPSRigidBodyWalker> walker_;
+    // Every weapon under the weapon root, the inactive ones included.
+    std::vector<engine::Ref<WeaponBehavior>> weapons_;
 };
 
 }  // namespace game
