@@ -110,7 +110,7 @@ void WeaponPivot::Update() {
     if (!input_ || !look_) FindCompanions();
     const float now = Time::time();
     const FPSPlayer* player = player_.Get();
-    const bool zoomed = player && player->zoomed;
+    const bool zoomed = player && player->Zoomed();
     HandleToggle(zoomed);
 
     const bool looking = deadzoneLooking && LookingAllowed(now);

@@ -6,6 +6,7 @@
 #include "game/player/smooth_mouse_look.h"
 #include "game/player/weapon_pivot.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/player/player_probe.h"
 
 namespace test {
 namespace {
@@ -49,7 +50,7 @@ struct FreeAimRun {
 
     bool Load() {
         if (!run.Load({.geometry = {Floor()}})) return false;
-        pivot = run.player().WeaponPivotComponent.Get();
+        pivot = run.player().Pivot();
         look = pivot ? run.camera().parent()->gameObject()->GetComponent<game::SmoothMouseLook>() : nullptr;
         run.h().Simulate(1.0f);  // the first weapon is drawn and up
         return look != nullptr;
@@ -128,7 +129,7 @@ TEST(FreeAim, WhileAimingOnlyWithDeadzoneZoomingAndAWeaponThatDoesNotZoomFar) {
     for (const Case& c : cases) {
         f.pivot->deadzoneZooming = c.deadzoneZooming;
         rifle.feel.zoomFOV = c.zoomFOV;
-        f.run.player().zoomed = true;
+        game::FPSPlayerProbe::zoomed(f.run.player()) = true;
         f.run.h().Step(2);
         EXPECT_EQ(f.pivot->dzAiming, c.expected) << c.deadzoneZooming << " " << c.zoomFOV;
     }

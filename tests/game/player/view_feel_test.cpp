@@ -95,7 +95,7 @@ TEST(ViewFeel, FreeAimingStopsTheLookTurningTheView) {
     run.h().Step(2);
     // Free aim is switched on at its pivot, which keeps the look's flag; the flag is set here too so
     // that this frame's look sees it whichever of the two updates first.
-    game::WeaponPivot& pivot = *run.player().WeaponPivotComponent;
+    game::WeaponPivot& pivot = *run.player().Pivot();
     pivot.deadzoneLooking = true;
     look.dzAiming = true;
     const float yaw = look.rotationX;
