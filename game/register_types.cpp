@@ -15,10 +15,13 @@
 #include "game/mission/end_pages.h"
 #include "game/mission/fps_hud.h"
 #include "game/mission/damage_indicator.h"
+#include "game/mission/direction_manager.h"
 #include "game/mission/game_manager.h"
+#include "game/mission/gaze_focus.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/mission_complete_page.h"
 #include "game/mission/panel_stack.h"
+#include "game/mission/refill_ammo.h"
 #include "game/mission/save_game.h"
 #include "game/mission/timer.h"
 #include "game/player/camera_control.h"
@@ -62,6 +65,11 @@ void RegisterGameTypes() {
     engine::RegisterType<LevelComplete>();
     engine::RegisterType<LevelFailed>();
     engine::RegisterType<Cell>();
+    engine::RegisterType<DirectionManager>();
+    engine::RegisterType<ArrowCam>();
+    engine::RegisterType<RefillAmmo>();
+    engine::RegisterType<AmmoBase>();
+    engine::RegisterType<GazeFocus>();
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();
     engine::RegisterType<DamageIndicator>();

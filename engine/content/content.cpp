@@ -257,7 +257,8 @@ private:
         if (prefabKey != def.end()) {
             const std::string guessPath = parentPath.empty() ? NameOf(def) : parentPath + "/" + NameOf(def);
             if (!prefabKey->is_string()) {
-                Fail(file, guessPath, "\"prefab\" must be a prefab name (a string)");
+                Fail(ContentError{file, guessPath, {}, "prefab",
+                                  std::string("must be a prefab name (a string), got ") + JsonKindName(*prefabKey)});
                 return;
             }
             if (depth >= kMaxPrefabDepth) {

@@ -65,12 +65,16 @@ struct AmmoChanged {
     int ammo = 0;
 };
 
+// The mission's objective was taken (the energy cell collected): every NPC stops hunting the player.
+struct HuntCalledOff {};
+
 struct GameEvents {
     EventChannel<ShotFired> shotFired;
     EventChannel<NoiseMade> noiseMade;
     EventChannel<DamageDealt> damageDealt;
     EventChannel<KillReported> killReported;
     EventChannel<AmmoChanged> ammoChanged;
+    EventChannel<HuntCalledOff> huntCalledOff;
 };
 
 // The channels of the running game. Main thread only.

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "game/common/events.h"
 #include "game/enemies/ai.h"
 #include "game/mission/game_manager.h"
 #include "game/player/camera_control.h"
@@ -23,6 +24,14 @@ void NPCRegistry::Reflect(engine::TypeBuilder<NPCRegistry>& t) {
 void NPCRegistry::Awake() {
     instance = this;
     levelLoadTime = engine::Time::time();
+    Events().huntCalledOff.Subscribe(this, [](NPCRegistry& registry, const HuntCalledOff&) {
+        for (const auto& npc : registry.Npcs)
+            if (AI* ai = npc.Get()) ai->pursuit.huntPlayer = false;
+    });
+}
+
+void NPCRegistry::OnDestroy() {
+    Events().huntCalledOff.Unsubscribe(this);
 }
 
 void NPCRegistry::Start() {

@@ -42,6 +42,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
 
     void RegisterIndicator();

@@ -39,8 +39,9 @@ bool HudSwitch::Validate(std::string& error) const {
         }
     }
     if (desktopPlaced.size() != desktopPositions.size()) {
-        error = engine::Log::Concat("HudSwitch needs one desktopPositions entry per desktopPlaced entry, got ",
-                                    desktopPositions.size(), " for ", desktopPlaced.size());
+        error =
+            engine::Log::Concat("HudSwitch needs one desktopPositions entry per desktopPlaced entry, got ",
+                                desktopPositions.size(), " for ", desktopPlaced.size());
         return false;
     }
     for (size_t i = 0; i < desktopPlaced.size(); ++i) {
@@ -79,7 +80,8 @@ void HudSwitch::Show(InputDevice device) {
     for (const auto& piece : desktopControls)
         if (engine::GameObject* p = piece.Get()) p->SetActive(!touch);
     for (size_t i = 0; i < switchedTexts.size(); ++i)
-        if (engine::Text* text = switchedTexts[i].Get()) text->text = touch ? touchWording_[i] : desktopWording[i];
+        if (engine::Text* text = switchedTexts[i].Get())
+            text->text = touch ? touchWording_[i] : desktopWording[i];
     for (size_t i = 0; i < desktopPlaced.size(); ++i)
         if (engine::RectTransform* placed = desktopPlaced[i].Get())
             placed->SetAnchoredPosition(touch ? touchPositions_[i] : desktopPositions[i]);
@@ -112,15 +114,15 @@ void HudSwitch::DesktopKeys() {
         if (player) player->SetPaused(gm->PausePanel && gm->PausePanel->activeSelf());
     }
     if (Input::GetButtonDown(useButton_)) {
-        if (top && top == gm->watchVideoForGrenadePopUp.Get()) {
+        // The cell's prompts pause play with their button up as the panel on top; under another panel
+        // (the pause menu over a prompt) the key waits for that one to close.
+        const auto isUp = [top](const engine::Image* button) {
+            return button && top == button->gameObject();
+        };
+        if (top && top == gm->watchVideoForGrenadePopUp.Get())
             gm->AddGrenades();
-        } else if (!top) {
-            // The cell's prompt pauses play and hides the HUD around its button; the button's own
-            // state says whether it is offered.
-            const bool cellButton = (gm->CellActivator && gm->CellActivator->gameObject()->activeSelf()) ||
-                                    (gm->CellCollector && gm->CellCollector->gameObject()->activeSelf());
-            if (cellButton) gm->cellActions();
-        }
+        else if (isUp(gm->CellActivator.Get()) || isUp(gm->CellCollector.Get()))
+            gm->cellActions();
     }
 }
 

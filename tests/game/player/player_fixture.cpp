@@ -26,8 +26,8 @@ json Manager() {
     auto at = [&](const char* path) { return std::string(hud) + path; };
     return {{"type", "GameManager"},
             {"RefillCircle", at("RefillCircle")},
-            {"CellActivator", at("CellActivator")},
-            {"CellCollector", at("CellCollector")},
+            {"CellActivator", "MissionCanvas/CellActivator"},
+            {"CellCollector", "MissionCanvas/CellCollector"},
             {"chargingHUD", at("ChargingHUD")},
             {"ChargeStatus", at("ChargingHUD/ChargeStatus")},
             {"CollectText", at("CollectText")},
