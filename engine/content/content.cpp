@@ -84,9 +84,12 @@ public:
                         cursor_ = 0;
                     }
                     continue;
-                case Stage::Validate: StageValidate(); break;
+                case Stage::Validate:
+                    StageValidate();
+                    break;
                 case Stage::Done:
-                case Stage::Failed: break;
+                case Stage::Failed:
+                    break;
             }
             --workUnits;
         }
@@ -130,14 +133,20 @@ private:
 
     float Progress() const {
         switch (stage_) {
-            case Stage::Read: return 0.0f;
-            case Stage::Expand: return 0.05f;
-            case Stage::Create: return 0.1f + 0.5f * (specs_.empty() ? 1.0f : float(cursor_) / float(specs_.size()));
+            case Stage::Read:
+                return 0.0f;
+            case Stage::Expand:
+                return 0.05f;
+            case Stage::Create:
+                return 0.1f + 0.5f * (specs_.empty() ? 1.0f : float(cursor_) / float(specs_.size()));
             case Stage::Fields:
                 return 0.6f + 0.35f * (records_.empty() ? 1.0f : float(cursor_) / float(records_.size()));
-            case Stage::Validate: return 0.95f;
-            case Stage::Done: return 1.0f;
-            case Stage::Failed: return 0.0f;
+            case Stage::Validate:
+                return 0.95f;
+            case Stage::Done:
+                return 1.0f;
+            case Stage::Failed:
+                return 0.0f;
         }
         return 0.0f;
     }
@@ -182,7 +191,8 @@ private:
             Expand(instanceDoc_, -1, file_, {}, -1, 0);
         } else {
             if (!doc_.is_object()) {
-                Fail(file_, {}, std::string("expected an object with \"objects\", got ") + JsonKindName(doc_));
+                Fail(file_, {},
+                     std::string("expected an object with \"objects\", got ") + JsonKindName(doc_));
                 return;
             }
             for (auto it = doc_.begin(); it != doc_.end(); ++it) {
@@ -209,12 +219,14 @@ private:
         if (it != prefabs_.end()) return &it->second;
         const std::string file = "prefabs/" + name + ".json";
         if (!IsSafeAssetPath(file)) {
-            Fail(ContentError{fromFile, path, {}, "prefab", "prefab name \"" + name + "\" is not a plain name"});
+            Fail(ContentError{
+                fromFile, path, {}, "prefab", "prefab name \"" + name + "\" is not a plain name"});
             return nullptr;
         }
         auto text = assets_->ReadText(file);
         if (!text) {
-            Fail(ContentError{fromFile, path, {}, "prefab", "no prefab \"" + name + "\" (" + file + " is missing)"});
+            Fail(ContentError{
+                fromFile, path, {}, "prefab", "no prefab \"" + name + "\" (" + file + " is missing)"});
             return nullptr;
         }
         json parsed;
@@ -239,13 +251,19 @@ private:
                 int prefabRoot, int depth) {
         if (!def.is_object()) {
             // An entry of the parent's "children", or of the scene's own "objects" list.
-            Fail(ContentError{file, parentPath, {}, parent < 0 ? "objects" : "children",
+            Fail(ContentError{file,
+                              parentPath,
+                              {},
+                              parent < 0 ? "objects" : "children",
                               std::string("each entry must be an object, got ") + JsonKindName(def)});
             return;
         }
         const int objectDepth = parent < 0 ? 1 : specs_[static_cast<size_t>(parent)].depth + 1;
         if (objectDepth > kMaxObjectDepth) {
-            Fail(ContentError{file, parentPath, {}, "children",
+            Fail(ContentError{file,
+                              parentPath,
+                              {},
+                              "children",
                               "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels"});
             return;
         }
@@ -262,8 +280,9 @@ private:
                 return;
             }
             if (depth >= kMaxPrefabDepth) {
-                Fail(file, guessPath, "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) +
-                                          " levels (does a prefab contain itself?)");
+                Fail(file, guessPath,
+                     "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) +
+                         " levels (does a prefab contain itself?)");
                 return;
             }
             const json* prefab = LoadPrefab(prefabKey->get<std::string>(), file, guessPath);
@@ -274,10 +293,10 @@ private:
                 return;
             }
             for (auto it = def.begin(); it != def.end(); ++it) {
-                static const char* allowed[] = {"prefab", "name", "tag", "layer", "active", "transform", "overrides",
-                                                "children"};
-                if (std::find_if(std::begin(allowed), std::end(allowed), [&](const char* k) { return it.key() == k; }) ==
-                    std::end(allowed)) {
+                static const char* allowed[] = {"prefab", "name",      "tag",       "layer",
+                                                "active", "transform", "overrides", "children"};
+                if (std::find_if(std::begin(allowed), std::end(allowed),
+                                 [&](const char* k) { return it.key() == k; }) == std::end(allowed)) {
                     Fail(file, guessPath, "unknown key \"" + it.key() + "\" on a prefab instance");
                     return;
                 }
@@ -338,8 +357,8 @@ private:
         parts_.push_back(record);
     }
 
-    void ExpandChildren(const json& def, int parent, const std::string& file, const std::string& path, int prefabRoot,
-                        int depth) {
+    void ExpandChildren(const json& def, int parent, const std::string& file, const std::string& path,
+                        int prefabRoot, int depth) {
         const auto children = def.find("children");
         if (children == def.end()) return;
         if (!children->is_array()) {
@@ -370,7 +389,8 @@ private:
             const std::string& k = it.key();
             const json& v = it.value();
             auto bad = [&](const char* expected) {
-                Fail(ContentError{file, path, {}, k, std::string("expected ") + expected + ", got " + detail::Describe(v)});
+                Fail(ContentError{
+                    file, path, {}, k, std::string("expected ") + expected + ", got " + detail::Describe(v)});
                 return false;
             };
             if (k == "name") {
@@ -396,23 +416,35 @@ private:
                     Vector3 vec;
                     const std::string field = "transform." + t.key();
                     if (t.key() != "position" && t.key() != "rotation" && t.key() != "scale") {
-                        Fail(ContentError{file, path, {}, field, "unknown key (a transform has position, rotation, scale)"});
+                        Fail(ContentError{file,
+                                          path,
+                                          {},
+                                          field,
+                                          "unknown key (a transform has position, rotation, scale)"});
                         return false;
                     }
                     const double bound = t.key() == "scale" ? kMaxTransformScale : kMaxContentMagnitude;
                     if (!ReadVec3(t.value(), bound, vec)) {
-                        Fail(ContentError{file, path, {}, field,
-                                          "expected a list of 3 numbers from " + DescribeJson(-bound) + " to " +
-                                              DescribeJson(bound) + ", got " + detail::Describe(t.value())});
+                        Fail(ContentError{file,
+                                          path,
+                                          {},
+                                          field,
+                                          "expected a list of 3 numbers from " + DescribeJson(-bound) +
+                                              " to " + DescribeJson(bound) + ", got " +
+                                              detail::Describe(t.value())});
                         return false;
                     }
-                    if (t.key() == "position") go->transform()->SetLocalPosition(vec);
-                    else if (t.key() == "rotation") go->transform()->SetLocalEulerAngles(vec);
-                    else go->transform()->SetLocalScale(vec);
+                    if (t.key() == "position")
+                        go->transform()->SetLocalPosition(vec);
+                    else if (t.key() == "rotation")
+                        go->transform()->SetLocalEulerAngles(vec);
+                    else
+                        go->transform()->SetLocalScale(vec);
                 }
             } else if (k == "components" || k == "children") {
                 if (isInstance && k == "components") {
-                    Fail(ContentError{file, path, {}, k, "a prefab instance changes components through \"overrides\""});
+                    Fail(ContentError{
+                        file, path, {}, k, "a prefab instance changes components through \"overrides\""});
                     return false;
                 }
             } else if (isInstance && (k == "prefab" || k == "overrides")) {
@@ -429,8 +461,10 @@ private:
         World& world = World::Current();
         GameObject* go = world.CreateDetached(NameOf(*spec.def));
         spec.object = go;
-        if (spec.parent < 0) roots_.push_back(go);
-        else go->transform()->SetParent(specs_[static_cast<size_t>(spec.parent)].object->transform(), false);
+        if (spec.parent < 0)
+            roots_.push_back(go);
+        else
+            go->transform()->SetParent(specs_[static_cast<size_t>(spec.parent)].object->transform(), false);
         if (!ApplyObjectKeys(*spec.def, go, spec.file, spec.path, false)) return;
         if (spec.instance) {
             if (!ApplyObjectKeys(*spec.instance, go, InstanceFile(index), spec.path, true)) return;
@@ -443,22 +477,29 @@ private:
         }
         for (const json& c : *comps) {
             if (!c.is_object()) {
-                Fail(ContentError{spec.file, spec.path, {}, {}, std::string("a component must be an object, got ") + JsonKindName(c)});
+                Fail(ContentError{spec.file,
+                                  spec.path,
+                                  {},
+                                  {},
+                                  std::string("a component must be an object, got ") + JsonKindName(c)});
                 return;
             }
             const auto type = c.find("type");
             if (type == c.end() || !type->is_string()) {
-                Fail(ContentError{spec.file, spec.path, {}, "type", "every component needs \"type\": a type name"});
+                Fail(ContentError{
+                    spec.file, spec.path, {}, "type", "every component needs \"type\": a type name"});
                 return;
             }
             const std::string typeName = type->get<std::string>();
             const TypeInfo* info = TypeRegistry::Get().Find(typeName);
             if (!info) {
-                Fail(ContentError{spec.file, spec.path, typeName, {}, "unknown component type \"" + typeName + "\""});
+                Fail(ContentError{
+                    spec.file, spec.path, typeName, {}, "unknown component type \"" + typeName + "\""});
                 return;
             }
             if (!info->factory || info->IsA(&Transform::StaticType())) {
-                Fail(ContentError{spec.file, spec.path, typeName, {}, "this type cannot be added as a component"});
+                Fail(ContentError{
+                    spec.file, spec.path, typeName, {}, "this type cannot be added as a component"});
                 return;
             }
             Component* comp = go->AddComponent(*info);
@@ -510,7 +551,8 @@ private:
             if (ov == spec.instance->end()) continue;
             const std::string file = InstanceFile(i);
             if (!ov->is_object()) {
-                Fail(ContentError{file, spec.path, {}, "overrides", "expected an object of \"Path/Type\": {fields}"});
+                Fail(ContentError{
+                    file, spec.path, {}, "overrides", "expected an object of \"Path/Type\": {fields}"});
                 return;
             }
             for (auto it = ov->begin(); it != ov->end(); ++it) {
@@ -519,7 +561,8 @@ private:
                 const std::string objPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
                 const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
                 const std::string fullPath = objPath.empty() ? spec.path : spec.path + "/" + objPath;
-                Transform* t = objPath.empty() ? spec.object->transform() : spec.object->transform()->Find(objPath);
+                Transform* t =
+                    objPath.empty() ? spec.object->transform() : spec.object->transform()->Find(objPath);
                 // Overrides speak the language of the file they are in.
                 if (!ApplyOverride(t, typeName, it.value(), file, fullPath, spec.prefabRoot)) return;
             }
@@ -536,7 +579,8 @@ private:
                 const std::string& key = it.key();
                 const size_t slash = key.rfind('/');
                 if (slash == std::string::npos)
-                    return refuse(key, "an override of a scene part names its object: \"RootName/Path/Type\"");
+                    return refuse(key,
+                                  "an override of a scene part names its object: \"RootName/Path/Type\"");
                 const std::string objPath = key.substr(0, slash), typeName = key.substr(slash + 1);
                 Transform* t = PartObject(part, objPath);
                 if (!ApplyOverride(t, typeName, it.value(), part.file, objPath, -1)) return;
@@ -598,7 +642,8 @@ private:
         while (!p.empty() && p.front() == '/') p.remove_prefix(1);
         const size_t slash = p.find('/');
         const std::string_view first = p.substr(0, slash);
-        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        const std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
         for (GameObject* r : roots_) {
             if (r->name() != first) continue;
             if (rest.empty()) return r;
@@ -655,8 +700,8 @@ Content::Content(std::shared_ptr<AssetSource> assets) : assets_(std::move(assets
     for (const json& s : *scenes) {
         if (!s.is_string() || !IsSafeAssetPath(s.get<std::string>()) ||
             s.get<std::string>().find('/') != std::string::npos) {
-            buildError_ = "build.json: scene entry " + std::to_string(scenes_.size()) + " must be a plain scene name, got " +
-                          detail::Describe(s);
+            buildError_ = "build.json: scene entry " + std::to_string(scenes_.size()) +
+                          " must be a plain scene name, got " + detail::Describe(s);
             scenes_.clear();
             return;
         }
@@ -690,7 +735,7 @@ std::unique_ptr<PendingScene> Content::BeginFromText(std::string text, std::stri
     return std::make_unique<SceneBuilder>(assets_, &names_, std::move(file), std::move(text));
 }
 
-GameObject* Content::InstantiatePrefab(std::string_view prefabName, GameObject* parent) {
+GameObject* Content::InstantiatePrefab(std::string_view prefabName, GameObject* parent, bool active) {
     auto builder = SceneBuilder::ForPrefab(assets_, &names_, prefabName);
     while (!builder->Ready() && !builder->Failed()) builder->Advance(1 << 30);
     if (builder->Failed()) {
@@ -698,6 +743,9 @@ GameObject* Content::InstantiatePrefab(std::string_view prefabName, GameObject* 
         return nullptr;
     }
     std::vector<GameObject*> roots = builder->TakeRoots();
+    // Switched off before it joins the world, so an inactive copy never wakes until it is used.
+    if (!active)
+        for (GameObject* root : roots) root->SetActive(false);
     World& w = World::Current();
     w.AttachRoots(roots, w.ActiveScene().handle);
     if (parent && !roots.empty()) roots.front()->transform()->SetParent(parent->transform(), false);

@@ -73,9 +73,10 @@ public:
     // Builds a scene from JSON text (tests; `file` names it in errors) without touching the world.
     std::unique_ptr<PendingScene> BeginFromText(std::string text, std::string file);
 
-    // A prefab instance, live at once in the active scene. Null (and one log line) when the prefab
-    // is missing or malformed.
-    GameObject* InstantiatePrefab(std::string_view prefabName, GameObject* parent = nullptr);
+    // A prefab instance, live at once in the active scene (or, with `active` false, switched off and
+    // not yet woken: a pooled copy). Null (and one log line) when the prefab is missing or malformed.
+    GameObject* InstantiatePrefab(std::string_view prefabName, GameObject* parent = nullptr,
+                                  bool active = true);
 
 private:
     std::shared_ptr<AssetSource> assets_;

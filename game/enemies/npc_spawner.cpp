@@ -2,6 +2,7 @@
 #include "game/enemies/npc_spawner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content.h"
@@ -80,15 +81,72 @@ int NPCSpawner::LiveCount() {
     return static_cast<int>(Npcs.size());
 }
 
+void NPCSpawner::Start() {
+    // The level's load pays for the first copies, so the first spawns cost no more than the rest.
+    while (FillPool()) {
+    }
+}
+
+int NPCSpawner::PoolTarget() const {
+    int target = std::min(maxActiveNpcs, kMaxPooledCopies);
+    if (!unlimitedSpawning) target = std::min(target, NpcsToSpawn - spawnedNpcAmt);
+    return std::max(target, 0);
+}
+
+bool NPCSpawner::FillPool() {
+    std::erase_if(pool_, [](const engine::Ref<engine::GameObject>& r) { return !r.Get(); });
+    if (!(poolTemplate_ == NPCTemplate)) {
+        // A wave manager changed the template: the copies of the old one are of no use.
+        for (const auto& ref : pool_) engine::Destroy(ref.Get());
+        pool_.clear();
+        poolTemplate_ = NPCTemplate;
+    }
+    if (static_cast<int>(pool_.size()) >= PoolTarget() || poolBroken_) return false;
+    engine::GameObject* copy = CopyInactive(NPCTemplate);
+    if (!copy) {
+        poolBroken_ = true;  // logged once; spawns copy the template directly
+        return false;
+    }
+    pool_.emplace_back(copy);
+    return true;
+}
+
+engine::GameObject* NPCSpawner::CopyInactive(const engine::AssetPath& templ) const {
+    engine::Content* content = engine::ContentLibrary::Bound();
+    const std::string name = engine::PrefabNameOf(templ.path);
+    if (!content || name.empty()) return nullptr;
+    return content->InstantiatePrefab(name, nullptr, false);
+}
+
 void NPCSpawner::Update() {
-    if (pauseSpawning || LiveCount() >= maxActiveNpcs) return;
-    if (!unlimitedSpawning && spawnedNpcAmt >= NpcsToSpawn) return;
-    if (engine::Time::time() - spawnTime < spawnDelay) return;
-    Spawn(NPCTemplate);
+    const bool spawned = TrySpawn();
+    // One pooled copy a frame across every spawner, and none in a frame that spawns: refilling is
+    // spread thin, so a wave's spawners refilling together do not hitch a frame.
+    const int64_t frame = engine::Time::frameCount();
+    if (!spawned && lastRefillFrame_ != frame && FillPool()) lastRefillFrame_ = frame;
+}
+
+bool NPCSpawner::TrySpawn() {
+    if (pauseSpawning || LiveCount() >= maxActiveNpcs) return false;
+    if (!unlimitedSpawning && spawnedNpcAmt >= NpcsToSpawn) return false;
+    if (engine::Time::time() - spawnTime < spawnDelay) return false;
+    return Spawn(NPCTemplate) != nullptr;
+}
+
+engine::GameObject* NPCSpawner::TakePooled(const engine::AssetPath& templ) {
+    if (!(templ == poolTemplate_)) return nullptr;
+    while (!pool_.empty()) {
+        engine::GameObject* copy = pool_.back().Get();
+        pool_.pop_back();
+        if (copy) return copy;
+    }
+    return nullptr;
 }
 
 AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
-    engine::GameObject* npc = CopyTemplate(templ);
+    engine::GameObject* npc = TakePooled(templ);
+    if (!npc) npc = CopyInactive(templ);
+    if (!npc) npc = CopyTemplate(templ);  // says why it cannot
     if (!npc) return nullptr;
     AI* ai = npc->GetComponent<AI>();
     if (!ai) {
@@ -97,13 +155,15 @@ AI* NPCSpawner::Spawn(const engine::AssetPath& templ) {
         engine::Destroy(npc);
         return nullptr;
     }
+    // Placed and told it is spawned before it wakes: its agent joins the mesh here, and it waits for
+    // SpawnNPC below whether or not its template marks it spawned.
     npc->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
-    // The copy's agent woke where the prefab stands; it must join the mesh here.
+    ai->AssignSpawner(this);
+    npc->SetActive(true);
     if (auto* agent = npc->GetComponent<engine::NavMeshAgent>()) agent->Warp(transform()->position());
     NPCInstance = npc;
     Npcs.emplace_back(ai);
     if (huntPlayer) ai->pursuit.huntPlayer = true;
-    ai->AssignSpawner(this);
     ai->pursuit.waypointGroup = waypointGroup;
     ai->pursuit.firstWaypoint = firstWaypoint;
     ai->pursuit.walkOnPatrol = false;

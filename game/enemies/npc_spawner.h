@@ -4,8 +4,13 @@
 // spawned NPC runs between the spawner's waypoints (or hunts the player) and reports its death back
 // through UnregisterSpawnedNPC; an NPC that disappears without reporting no longer counts either, so
 // the spawner never holds more than its limit whatever the order of deaths and spawns.
+//
+// Copies are pooled: the spawner keeps inactive copies of its template ready (made while the level
+// loads, then refilled one a frame across all spawners), so a spawn only places and wakes one. The
+// copies wait for SpawnNPC, so templates for spawners need not be marked `spawned`.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -41,7 +46,11 @@ public:
     std::vector<engine::Ref<AI>> Npcs;
     engine::Ref<engine::GameObject> NPCInstance;
 
+    // The most ready copies a spawner keeps.
+    static constexpr int kMaxPooledCopies = 8;
+
     bool Validate(std::string& error) const override;
+    void Start() override;
     void Update() override;
 
     // Creates one NPC from `templ` here; null (with one log line) when it cannot.
@@ -50,6 +59,22 @@ public:
     void UnregisterSpawnedNPC(AI* npc);
     // This spawner's NPCs alive now.
     int LiveCount();
+    // Ready copies of the template waiting to be spawned.
+    int PooledCount() const { return static_cast<int>(pool_.size()); }
+
+private:
+    // Inactive copies of `poolTemplate_`, as many as the next spawns can use (PoolTarget).
+    std::vector<engine::Ref<engine::GameObject>> pool_;
+    engine::AssetPath poolTemplate_;
+    bool poolBroken_ = false;
+    static inline int64_t lastRefillFrame_ = -1;
+
+    int PoolTarget() const;
+    // Adds one copy when the pool is short; false when it is full (or cannot be filled).
+    bool FillPool();
+    bool TrySpawn();
+    engine::GameObject* TakePooled(const engine::AssetPath& templ);
+    engine::GameObject* CopyInactive(const engine::AssetPath& templ) const;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav.h"
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/scripted_triggers.h"
 #include "game/register_types.h"
@@ -85,6 +86,55 @@ TEST(NPCSpawner, WithDefaultsSpawnsAtOnceThenWaitsItsDelayAndALimitedOneStops) {
     EXPECT_EQ(limited.spawnedNpcAmt, 2) << "a limited spawner stops at NpcsToSpawn";
     run.h().Simulate(21.0f);
     EXPECT_EQ(def.spawnedNpcAmt, 2);
+}
+
+TEST(NPCSpawner, SpawnsWakeReadyCopiesMadeAtLoadAndThePoolRefillsOneAFrame) {
+    NpcRun run;
+    ASSERT_TRUE(run.Load(
+        {.extra = {Spawner("Spawner", {{"spawnDelay", 0}, {"maxActiveNpcs", 3}, {"pauseSpawning", true}}),
+                   Spawner("Other", {{"maxActiveNpcs", 2}, {"pauseSpawning", true}})}}));
+    auto& spawner = *run.Find("Spawner")->GetComponent<game::NPCSpawner>();
+    auto& other = *run.Find("Other")->GetComponent<game::NPCSpawner>();
+    run.h().Step(1);
+    EXPECT_EQ(spawner.PooledCount(), 3) << "one ready copy for each NPC it may hold";
+    EXPECT_EQ(other.PooledCount(), 2);
+    std::vector<engine::Component*> ais;
+    engine::World::Current().FindObjectsOfType(game::AI::StaticType(), ais);
+    EXPECT_TRUE(ais.empty()) << "ready copies are asleep";
+
+    spawner.pauseSpawning = false;
+    run.h().Step(1);
+    EXPECT_EQ(spawner.LiveCount(), 1) << "one spawn a frame";
+    run.h().Step(2);
+    ASSERT_EQ(spawner.LiveCount(), 3);
+    EXPECT_EQ(spawner.PooledCount(), 0) << "every spawn woke a ready copy";
+    for (const auto& ref : spawner.Npcs) {
+        EXPECT_TRUE(ref->gameObject()->activeSelf());
+        EXPECT_LT(engine::Math::Distance(ref->transform()->position(), {0, 0, 12}), 0.5f)
+            << "woken at the spawner";
+        EXPECT_TRUE(ref->GetComponent<engine::NavMeshAgent>()->isOnNavMesh());
+    }
+    // Behind the spawns, the pool fills again one copy a frame, up to a copy for each NPC it may hold.
+    run.h().Step(1);
+    EXPECT_EQ(spawner.PooledCount(), 1);
+    run.h().Step(6);
+    EXPECT_EQ(spawner.PooledCount(), 3);
+    // A death frees a place: the next spawn wakes a ready copy.
+    spawner.Npcs.front()->GetComponent<game::CharacterDamage>()->ApplyDamage(
+        1000.0f, {0, 0, 1}, {0, 1, 0}, nullptr, false, false, nullptr, 0.0f);
+    run.h().Step(1);
+    EXPECT_EQ(spawner.LiveCount(), 3);
+    EXPECT_EQ(spawner.PooledCount(), 2);
+    spawner.pauseSpawning = true;
+    // A new template (a wave's) replaces the old copies.
+    spawner.NPCTemplate = {"prefabs/npc/NPCAlienBrute.json"};
+    run.h().Step(1);
+    ASSERT_EQ(spawner.PooledCount(), 1) << "the old copies are gone, the first new one is made";
+    spawner.Npcs.front()->GetComponent<game::CharacterDamage>()->ApplyDamage(
+        1000.0f, {0, 0, 1}, {0, 1, 0}, nullptr, false, false, nullptr, 0.0f);
+    spawner.pauseSpawning = false;
+    run.h().Step(1);
+    EXPECT_NE(spawner.NPCInstance->name().find("Brute"), std::string::npos) << spawner.NPCInstance->name();
 }
 
 TEST(NPCSpawner, ATemplateThatIsMissingOrNotAnNpcIsRefusedAtLoad) {
