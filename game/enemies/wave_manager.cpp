@@ -148,10 +148,12 @@ void WaveManager::Start() {
     source->playOnAwake = false;
     source->spatialBlend = 0.0f;
     audio_ = source;
-    const engine::Quaternion rotation = transform()->rotation();
+    // The displays are screen elements at the origin, unturned: the depth of each text orders it in
+    // front of its shadow, and a turned manager (a level placed the other way round) would swap them.
     for (auto [templ, display] : {std::pair{&waveGuiObj, &waveGui_}, std::pair{&warmupGuiObj, &warmupGui_}}) {
         engine::GameObject* copy = CopyTemplate(*templ);
-        if (copy) copy->transform()->SetPositionAndRotation(engine::Vector3(0.0f), rotation);
+        if (copy)
+            copy->transform()->SetPositionAndRotation(engine::Vector3(0.0f), engine::Quaternion(1, 0, 0, 0));
         *display = copy;
     }
     TakeTexts(waveGui_.Get(), WaveText_, WaveText2_);

@@ -36,7 +36,9 @@ json Wave(std::vector<int> counts) {
 }
 
 json Manager(json waves, json spawners = {"SpawnerA", "SpawnerB"}) {
+    // Turned about, as in a level placed the other way round: the displays must not turn with it.
     json manager = {{"name", "Waves"},
+                    {"transform", {{"rotation", {0, 180, 0}}}},
                     {"components",
                      {{{"type", "WaveManager"},
                        {"NpcSpawners", spawners},
@@ -56,6 +58,8 @@ std::string Shown(game::WaveManager& m, bool warmup) {
     EXPECT_EQ(labels.size(), 2u) << "main text and shadow";
     if (labels.size() == 2) {
         EXPECT_EQ(labels[0]->text, labels[1]->text) << "the shadow repeats the text";
+        EXPECT_GT(labels[0]->transform()->position().z, labels[1]->transform()->position().z)
+            << "the text in front of its shadow";
     }
     return labels.empty() ? std::string() : labels[0]->text;
 }
