@@ -130,12 +130,12 @@ void MissionFrame(benchmark::State& state, bool firing) {
     // The player's weapons never run dry, so every measured frame can fire.
     std::vector<engine::Component*> weapons;
     e.world().FindObjectsOfType(game::WeaponBehavior::StaticType(), weapons, true);
-    for (engine::Component* c : weapons) static_cast<game::WeaponBehavior*>(c)->magazine.ammo = kAmmunition;
+    for (engine::Component* c : weapons) static_cast<game::WeaponBehavior*>(c)->SetAmmo(kAmmunition);
     const auto roundsLeft = [&] {
         int64_t left = 0;
         for (engine::Component* c : weapons) {
             const auto* w = static_cast<game::WeaponBehavior*>(c);
-            left += w->magazine.ammo + w->magazine.bulletsLeft;
+            left += w->MagazineFields().ammo + w->MagazineFields().bulletsLeft;
         }
         return left;
     };

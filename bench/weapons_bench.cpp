@@ -28,6 +28,7 @@
 #include "game/register_types.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_effects.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -93,15 +94,15 @@ public:
         flash->transform()->SetLocalPosition(Vector3(0, 0, 0.6f));
         flash->AddComponent<engine::MeshRenderer>()->shape = engine::PrimitiveShape::Quad;
         gun_ = gunObj->AddComponent<game::WeaponBehavior>();
-        gun_->identity.haveWeapon = true;
-        gun_->cadence.fireRate = 0.097f;
-        gun_->magazine.bulletsPerClip = kRounds;
-        gun_->magazine.bulletsToReload = kRounds;
-        gun_->magazine.bulletsLeft = kRounds;
-        gun_->magazine.ammo = 999;
-        gun_->recoil.shotSpread = 0.02f;
-        gun_->sounds.fireSnd = {"audio/impact_metal_1.wav"};
-        gun_->muzzle.muzzleFlash = flash->transform();
+        game::WeaponProbe::identity(gun_).haveWeapon = true;
+        game::WeaponProbe::cadence(gun_).fireRate = 0.097f;
+        game::WeaponProbe::magazine(gun_).bulletsPerClip = kRounds;
+        game::WeaponProbe::magazine(gun_).bulletsToReload = kRounds;
+        game::WeaponProbe::magazine(gun_).bulletsLeft = kRounds;
+        game::WeaponProbe::magazine(gun_).ammo = 999;
+        game::WeaponProbe::recoil(gun_).shotSpread = 0.02f;
+        game::WeaponProbe::sounds(gun_).fireSnd = {"audio/impact_metal_1.wav"};
+        game::WeaponProbe::muzzle(gun_).muzzleFlash = flash->transform();
         gunObj->SetActive(true);
         gun_->InitializeWeapon();
         engine_.Frame();
@@ -123,14 +124,14 @@ public:
         engine::Random::InitState(1000u + static_cast<uint64_t>(direction % 8));
         camera_->transform()->SetRotation(engine::Math::Euler(4.0f, yaw, 0.0f));
         game::WeaponBehavior& gun = *gun_;
-        gun.magazine.bulletsLeft = kRounds;
-        gun.cadence.startTime = gun.cadence.recoveryTime = -100.0f;
+        game::WeaponProbe::magazine(gun).bulletsLeft = kRounds;
+        game::WeaponProbe::cadence(gun).startTime = game::WeaponProbe::cadence(gun).recoveryTime = -100.0f;
         for (int i = 0; i < kRounds; ++i) {
-            gun.cadence.lastFireTime = -1.0;  // the slot of this round has come
+            game::WeaponProbe::cadence(gun).lastFireTime = -1.0;  // the slot of this round has come
             gun.Fire();
         }
     }
-    int Fired() const { return kRounds - gun_->magazine.bulletsLeft; }
+    int Fired() const { return kRounds - game::WeaponProbe::magazine(gun_).bulletsLeft; }
     void Frame() { engine_.Frame(); }
 
 private:

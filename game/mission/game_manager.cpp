@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "engine/content/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/content/content.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/touchkit/touchkit.h"
@@ -479,7 +479,7 @@ WeaponBehavior* GameManager::GrenadeBehavior(const char* forWhat) const {
 
 void GameManager::UpdateGrenadeText() {
     if (WeaponBehavior* grenade = GrenadeBehavior("the grenade count"))
-        grenadeCountText->text = std::to_string(grenade->magazine.ammo);
+        grenadeCountText->text = std::to_string(grenade->MagazineFields().ammo);
 }
 
 void GameManager::ShowWatchVideoForGrenade() {
@@ -495,7 +495,7 @@ void GameManager::CloseWatchVideoForGrenade() {
 void GameManager::AddGrenades() {
     CloseWatchVideoForGrenade();
     if (WeaponBehavior* grenade = GrenadeBehavior("adding grenades")) {
-        grenade->magazine.ammo = 3;
+        grenade->SetAmmo(3);
         UpdateGrenadeText();
     }
 }
@@ -526,7 +526,8 @@ namespace game {
 void GameManager::Update() {
     if (chargingHUD && chargingHUD->activeInHierarchy()) {
         const Cell* cell = Cell::instance.Get();
-        if (cell && ChargeStatus && cell->ChargeTime > 0.0f) ChargeStatus->fillAmount = 1.0f - cell->timeleft / cell->ChargeTime;
+        if (cell && ChargeStatus && cell->ChargeTime > 0.0f)
+            ChargeStatus->fillAmount = 1.0f - cell->timeleft / cell->ChargeTime;
     }
     ShowWeaponInHand();
     if (SelectedLevel == 1) TutorialInput();
@@ -543,8 +544,10 @@ void GameManager::ShowWeaponInHand() {
     const int slot = inventory->currentWeapon;
     constexpr int kMeleeSlot = 3, kGrenadeHudSlot = 4;
     int hudSlot = slot;
-    if (slot != 0 && slot == inventory->grenadeWeapon) hudSlot = kGrenadeHudSlot;
-    else if (slot < 0 || slot > kMeleeSlot) hudSlot = 0;
+    if (slot != 0 && slot == inventory->grenadeWeapon)
+        hudSlot = kGrenadeHudSlot;
+    else if (slot < 0 || slot > kMeleeSlot)
+        hudSlot = 0;
 
     const size_t entry = static_cast<size_t>(hudSlot - 1);
     const bool icon = hudSlot > 0 && entry < wepSprites.size();
@@ -554,8 +557,9 @@ void GameManager::ShowWeaponInHand() {
         // icon when it has one, the slot's otherwise.
         const WeaponBehavior* inHand = inventory->CurrentWeaponBehaviorComponent.Get();
         if (icon) {
-            curwepIcon->sprite = inHand && !inHand->identity.hudIcon.empty() ? inHand->identity.hudIcon
-                                                                                 : wepSprites[entry];
+            curwepIcon->sprite = inHand && !inHand->IdentityFields().hudIcon.empty()
+                                     ? inHand->IdentityFields().hudIcon
+                                     : wepSprites[entry];
         }
     }
     if (!AmmoText) return;
@@ -564,7 +568,7 @@ void GameManager::ShowWeaponInHand() {
     SetShown(AmmoText.Get(), figure);
     if (hudSlot == kGrenadeHudSlot) {
         const WeaponBehavior* grenade = inventory->CurrentWeaponBehaviorComponent.Get();
-        AmmoText->text = std::to_string(grenade ? grenade->magazine.ammo : 0);
+        AmmoText->text = std::to_string(grenade ? grenade->MagazineFields().ammo : 0);
     } else if (figure) {
         AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);
     }
@@ -620,7 +624,9 @@ void GameManager::DesktopTutorialInput() {
     }
 }
 
-void GameManager::HelpMove() { SetShown(Help2.Get(), true); }
+void GameManager::HelpMove() {
+    SetShown(Help2.Get(), true);
+}
 
 void GameManager::showShootHelp() {
     SetShown(Help3.Get(), true);
@@ -646,8 +652,10 @@ void GameManager::hideSwitchHelp() {
 
 void GameManager::cellActions() {
     if (Cell* cell = Cell::instance.Get()) {
-        if (cell->State == CellState::Charged) cell->Collect();
-        else if (cell->State == CellState::Static) cell->StartCharging();
+        if (cell->State == CellState::Charged)
+            cell->Collect();
+        else if (cell->State == CellState::Static)
+            cell->StartCharging();
     }
     SetShown(CellActivator.Get(), false);
     SetShown(CellCollector.Get(), false);

@@ -55,7 +55,7 @@ void AmmoPickup::FindWeapon() {
     for (const auto& slot : inv->weaponOrder) {
         engine::GameObject* weapon = slot.Get();
         WeaponBehavior* behaviour = weapon ? weapon->GetComponent<WeaponBehavior>() : nullptr;
-        if (behaviour && behaviour->identity.weaponNumber == weaponNumber) {
+        if (behaviour && behaviour->IdentityFields().weaponNumber == weaponNumber) {
             weaponObj = weapon;
             WeaponBehaviorComponent = behaviour;
             return;
@@ -88,16 +88,17 @@ void AmmoPickup::PickUpItem() {
     if (!WeaponBehaviorComponent) FindWeapon();
     WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
     if (!weapon) return;
-    if (weapon->magazine.ammo >= weapon->magazine.maxAmmo) {
+    if (weapon->MagazineFields().ammo >= weapon->MagazineFields().maxAmmo) {
         PlayAtPickup(fullSound);
         return;
     }
-    weapon->magazine.ammo = std::min(weapon->magazine.ammo + ammoToAdd, weapon->magazine.maxAmmo);
+    weapon->AddAmmo(ammoToAdd);
     PlayAtPickup(pickupSound);
-    if (!weapon->magazine.doReload && !weapon->identity.haveWeapon && !weapon->magazine.nonReloadWeapon) {
-        weapon->identity.haveWeapon = true;
+    if (!weapon->MagazineFields().doReload && !weapon->IdentityFields().haveWeapon &&
+        !weapon->MagazineFields().nonReloadWeapon) {
+        weapon->SetOwned(true);
         if (PlayerWeapons* inv = PlayerWeaponsComponent.Get())
-            inv->StartRoutine(inv->SelectWeapon(weapon->identity.weaponNumber, false, false));
+            inv->StartRoutine(inv->SelectWeapon(weapon->IdentityFields().weaponNumber, false, false));
     }
     if (!removeOnUse) return;
     FreePooledObjects();

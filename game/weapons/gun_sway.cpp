@@ -74,8 +74,8 @@ void GunSway::Update() {
     if (!cam || !aim || !walker) return;
     const WeaponBehavior* w = aim->WeaponBehaviorComponent.Get();
     const bool zoomed = player_ && player_->Zoomed();
-    const float unzoomed = w ? w->feel.swayAmountUnzoomed : 1.0f;
-    const float zoomedAmt = w ? w->feel.swayAmountZoomed : 1.0f;
+    const float unzoomed = w ? w->FeelFields().swayAmountUnzoomed : 1.0f;
+    const float zoomedAmt = w ? w->FeelFields().swayAmountZoomed : 1.0f;
 
     // 1. Strength by state.
     swayVal = zoomed ? swayAmount * 0.5f : swayAmount;
@@ -126,7 +126,8 @@ void GunSway::Update() {
     aim->side = Clamp(side, -swingLimit, swingLimit);
 
     // 3. A shot's roll kick.
-    rollKick = engine::Math::SmoothDamp(rollKick, w && w->cadence.shooting ? w->recoil.randZkick : 0.0f,
+    rollKick = engine::Math::SmoothDamp(rollKick,
+                                        w && w->CadenceFields().shooting ? w->RecoilFields().randZkick : 0.0f,
                                         rollKickVel_, kRollKickSmooth, dt);
 
     // 4. The step's yaw and roll, the kick and the lean, relative to the camera.

@@ -199,7 +199,7 @@ float Ironsights::CameraHeight() const {
 }
 
 bool Ironsights::IsGun(const WeaponBehavior& w) const {
-    return !w.IsMelee() && !w.identity.unarmed;
+    return !w.IsMelee() && !w.IdentityFields().unarmed;
 }
 
 void Ironsights::PlaySight(const engine::AssetPath& clip) {
@@ -243,10 +243,10 @@ void Ironsights::FieldOfView(float dt) {
 void Ironsights::PushBack(float now) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
-    if (now - w.cadence.shootStartTime < kKickTime)
-        zPosRecNext = zoomed ? w.recoil.kickBackAmtZoom : w.recoil.kickBackAmtUnzoom;
+    if (now - w.CadenceFields().shootStartTime < kKickTime)
+        zPosRecNext = zoomed ? w.RecoilFields().kickBackAmtZoom : w.RecoilFields().kickBackAmtUnzoom;
     else
-        zPosRecNext = w.feel.pullBackAmt * w.throwing.fireHoldMult;
+        zPosRecNext = w.FeelFields().pullBackAmt * w.ThrowFields().fireHoldMult;
 }
 
 void Ironsights::StandingStep(float now) {
@@ -254,7 +254,7 @@ void Ironsights::StandingStep(float now) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     nextFov = defaultFov;
-    horizontalGunPosAmt = w.feel.weaponUnzoomXPosition;
+    horizontalGunPosAmt = w.FeelFields().weaponUnzoomXPosition;
     if (weaponSprintXPositionAmt > 0.0f)
         weaponSprintXPositionAmt = std::max(0.0f, weaponSprintXPositionAmt - 0.25f * Time::deltaTime());
     sprintBob = 96.0f;
@@ -267,13 +267,13 @@ void Ironsights::StandingStep(float now) {
     } else {
         bobMove = sideMove = 0.0f;
     }
-    float k = 0.0012f, a = w.feel.idleSwayAmt;
+    float k = 0.0012f, a = w.FeelFields().idleSwayAmt;
     if (zoomed && IsGun(w)) {
         k = 0.0005f;
-        a = w.feel.zoomIdleSwayAmt;
+        a = w.FeelFields().zoomIdleSwayAmt;
     } else if (walker.surroundings.swimming) {
         k = 0.003f;
-        a = w.feel.swimIdleSwayAmt;
+        a = w.FeelFields().swimIdleSwayAmt;
     }
     idleX = std::sin(1.25f * now) * k * a;
     idleY = std::sin(1.5f * now) * k * a;
@@ -311,19 +311,19 @@ void Ironsights::MovingStep(float dt) {
                 weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
             } else {
                 weaponSprintXPositionAmt =
-                    MoveTowards(weaponSprintXPositionAmt, w.feel.weaponSprintXPosition, step);
+                    MoveTowards(weaponSprintXPositionAmt, w.FeelFields().weaponSprintXPosition, step);
                 gunRunSide = 2.0f;
                 if (gunRunUp < 1.4f) gunRunUp += 0.25f * dt;
-                bobMove = gunup + w.feel.weaponSprintYPosition;
+                bobMove = gunup + w.FeelFields().weaponSprintYPosition;
                 sideMove = 0.0f;
             }
-            horizontalGunPosAmt = weaponSprintXPositionAmt + w.feel.weaponUnzoomXPosition;
+            horizontalGunPosAmt = weaponSprintXPositionAmt + w.FeelFields().weaponUnzoomXPosition;
         }
         return;
     }
     weaponSprintXPositionAmt = MoveTowards(weaponSprintXPositionAmt, 0.0f, step);
     gunRunSide = gunRunUp = 1.0f;
-    horizontalGunPosAmt = weaponSprintXPositionAmt + w.feel.weaponUnzoomXPosition;
+    horizontalGunPosAmt = weaponSprintXPositionAmt + w.FeelFields().weaponUnzoomXPosition;
     nextFov = defaultFov;
     if (reloading) {
         bobMove = sideMove = 0.0f;
@@ -348,14 +348,14 @@ void Ironsights::BobShares() {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const HorizontalBob* hb = HorizontalBobComponent.Get();
     bobDir = hb && hb->waveslice != 0.0f ? 1.0f : -1.0f;
-    const float divX = walker.sprint.canRun ? w.feel.sprintBobAmountX : w.feel.walkBobAmountX;
-    const float divY = walker.sprint.canRun ? w.feel.sprintBobAmountY : w.feel.walkBobAmountY;
+    const float divX = walker.sprint.canRun ? w.FeelFields().sprintBobAmountX : w.FeelFields().walkBobAmountX;
+    const float divY = walker.sprint.canRun ? w.FeelFields().sprintBobAmountY : w.FeelFields().walkBobAmountY;
     sprintBobAmtX = sprintBob / divX;
     sprintBobAmtY = sprintBob / divY;
     if (walker.posture.allowProne && CameraHeight() <= walker.posture.crouchingCamHeight &&
         walker.posture.prone && walker.airborne.moving) {
-        proneSwayX = w.feel.PistolSprintAnim ? 1.5f : 3.5f;
-        proneSwayY = w.feel.PistolSprintAnim ? 2.5f : 4.5f;
+        proneSwayX = w.FeelFields().PistolSprintAnim ? 1.5f : 3.5f;
+        proneSwayY = w.FeelFields().PistolSprintAnim ? 2.5f : 4.5f;
     } else {
         proneSwayX = proneSwayY = 1.0f;
     }
@@ -375,7 +375,7 @@ void Ironsights::HolderPitch(float dt) {
     const WeaponBehavior& w = *WeaponBehaviorComponent;
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->Zoomed();
     const WeaponPivot* wp = WeaponPivotComponent.Get();
-    pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.feel.pivotBob;
+    pivotBobAmt = zoomed && !(wp && wp->deadzoneZooming) ? 0.0f : w.FeelFields().pivotBob;
     const float offset = wp ? wp->mouseOffsetTarg.x : 0.0f;
     pivotAmt = engine::Math::SmoothDampAngle(pivotAmt, 0.2f * rotateAmtNeutral - offset * pivotBobAmt,
                                              velPivot_, dt, dt);
@@ -400,14 +400,15 @@ bool Ironsights::AimViewAllowed(float now) const {
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!vitals) return false;
-    const bool wanted = vitals->Zoomed() || (vitals->CanBackstab() && !w.cadence.shooting);
+    const bool wanted = vitals->Zoomed() || (vitals->CanBackstab() && !w.CadenceFields().shooting);
     if (!wanted || vitals->HitPoints() <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
         return false;
-    if (inv && (now <= inv->switchTime + w.cadence.readyTime || inv->currentWeapon == 0)) return false;
-    if (now <= w.magazine.reloadLastStartTime + w.magazine.reloadLastTime) return false;
+    if (inv && (now <= inv->switchTime + w.CadenceFields().readyTime || inv->currentWeapon == 0))
+        return false;
+    if (now <= w.MagazineFields().reloadLastStartTime + w.MagazineFields().reloadLastTime) return false;
     // A block right after a swing waits for the swing to end.
-    if (w.block.zoomIsBlock && !vitals->CanBackstab() && !w.feel.shootFromBlock &&
-        now - w.cadence.shootStartTime <= w.cadence.fireRate)
+    if (w.BlockFields().zoomIsBlock && !vitals->CanBackstab() && !w.FeelFields().shootFromBlock &&
+        now - w.CadenceFields().shootStartTime <= w.CadenceFields().fireRate)
         return false;
     return true;
 }
@@ -436,9 +437,9 @@ void Ironsights::HipTarget(float dt, float hbChange, float vbChange) {
                horizontalGunPosAmt + walker.lean.leanAmt / 60.0f +
                bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX) * proneSwayX;
     nextPosY = raise + idleY + bobMove + climbMove + switchMove + jumpAmt + jumpmove + gunPosUp +
-               w.feel.weaponUnzoomYPosition +
+               w.FeelFields().weaponUnzoomYPosition +
                bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY) * proneSwayY;
-    nextPosZ = w.feel.weaponUnzoomZPosition + gunPosBack;
+    nextPosZ = w.FeelFields().weaponUnzoomZPosition + gunPosBack;
 }
 
 void Ironsights::AimViewStep(float dt) {
@@ -451,21 +452,24 @@ void Ironsights::AimViewStep(float dt) {
     const float vbChange = vb ? vb->translateChange : 0.0f;
     const float step = kOffsetRate * dt;
     if (dzAiming) {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideUnzoom, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.FeelFields().strafeSideUnzoom, step);
         HipTarget(dt, hbChange, vbChange);
-        nextFov = w.feel.zoomFOVDz;
+        nextFov = w.FeelFields().zoomFOVDz;
     } else {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideZoom, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.FeelFields().strafeSideZoom, step);
         const bool backstab = vitals.CanBackstab();
-        const float bX = backstab ? w.feel.weaponBackstabXPosition : w.feel.weaponZoomXPosition;
-        const float bY = backstab ? w.feel.weaponBackstabYPosition : w.feel.weaponZoomYPosition;
-        const float bZ = backstab ? w.feel.weaponBackstabZPosition : w.feel.weaponZoomZPosition;
+        const float bX =
+            backstab ? w.FeelFields().weaponBackstabXPosition : w.FeelFields().weaponZoomXPosition;
+        const float bY =
+            backstab ? w.FeelFields().weaponBackstabYPosition : w.FeelFields().weaponZoomYPosition;
+        const float bZ =
+            backstab ? w.FeelFields().weaponBackstabZPosition : w.FeelFields().weaponZoomZPosition;
         nextPosX = bX + side / 1.5f + idleX + gunPosSide + strafeSideAmt * walker.speeds.inputX * 0.1f +
                    bobDir * gunRunSide * (kBobScale / dt) * (hbChange / sprintBobAmtX);
         nextPosY = bY + raise / 1.5f + idleY + gunPosUp + switchMove + bobMove + climbMove + jumpAmt +
                    jumpmove + bobDir * gunRunUp * (kBobScale / dt) * (vbChange / sprintBobAmtY);
         nextPosZ = bZ + gunPosBack;
-        nextFov = w.feel.zoomFOV;
+        nextFov = w.FeelFields().zoomFOV;
         if (zoomSfxState && IsGun(w)) {
             PlaySight(sightsUpSnd);
             zoomSfxState = false;
@@ -476,8 +480,8 @@ void Ironsights::AimViewStep(float dt) {
     zDampSpeed = 0.15f;
     if (!vitals.CanBackstab()) {
         if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->speeds.zoomSpeed = true;
-        if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.block.zoomIsBlock)
-            look->sensitivityAmt = look->sensitivity * w.feel.zoomSensitivity;
+        if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.BlockFields().zoomIsBlock)
+            look->sensitivityAmt = look->sensitivity * w.FeelFields().zoomSensitivity;
         BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
                    ZoomBobYawAmount, ZoomBobSpeed},
                   dt, walker.surroundings.swimming);
@@ -497,7 +501,8 @@ void Ironsights::HipViewStep(float dt) {
     yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
     zDampSpeed = 0.1f;
     HipTarget(dt, hbChange, vbChange);
-    if (!walker.posture.prone) nextPosZ += w.feel.zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
+    if (!walker.posture.prone)
+        nextPosZ += w.FeelFields().zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
     walker.speeds.zoomSpeed = false;
     if (!zoomSfxState && IsGun(w)) {
         PlaySight(sightsDownSnd);
@@ -515,7 +520,7 @@ void Ironsights::HipViewStep(float dt) {
     const float step = kOffsetRate * dt;
     if (walker.sprint.sprintActive && driving && !walker.sprint.cancelSprint && !walker.posture.crouched &&
         !walker.posture.prone && standing && !zoomed && !fireHeld) {
-        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideSprint, step);
+        strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.FeelFields().strafeSideSprint, step);
         if (walker.ground.grounded)
             BobToward({SprintHorizontalBobAmount, SprintVerticalBobAmount, SprintBobPitchAmount,
                        SprintBobRollAmount, SprintBobYawAmount, SprintBobSpeed},
@@ -524,11 +529,11 @@ void Ironsights::HipViewStep(float dt) {
             BobTowardZero(dt);
         bobSpeed_ = SprintBobSpeed;
         if (!reloading)
-            nextPosZ = w.feel.weaponSprintZPosition + gunPosBack +
-                       w.feel.zBobSprint * (kBobScale / dt) * hbChange * bobDir * 0.003f;
+            nextPosZ = w.FeelFields().weaponSprintZPosition + gunPosBack +
+                       w.FeelFields().zBobSprint * (kBobScale / dt) * hbChange * bobDir * 0.003f;
         return;
     }
-    strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.feel.strafeSideUnzoom, step);
+    strafeSideAmt = MoveTowards(strafeSideAmt, reloading ? 0.0f : w.FeelFields().strafeSideUnzoom, step);
     if (!walker.ground.grounded) {
         BobTowardZero(dt);
     } else if (walker.posture.crouched) {

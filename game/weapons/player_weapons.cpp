@@ -254,20 +254,18 @@ void PlayerWeapons::Awake() {
     }
 
     for (size_t i = 0; i < weaponOrder.size(); ++i)
-        if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i)))
-            w->identity.weaponNumber = static_cast<int>(i);
+        if (WeaponBehavior* w = BehaviorOfSlot(static_cast<int>(i))) w->AssignSlot(static_cast<int>(i));
 
     currentGrenade = 0;
     GrenadeWeaponBehaviorComponent = grenadeOrder.empty() ? nullptr : BehaviorOf(grenadeOrder[0]);
     if (WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get())
-        grenadeWeapon = grenade->identity.weaponNumber;
+        grenadeWeapon = grenade->IdentityFields().weaponNumber;
 
     const WeaponBehavior* first = CurrentWeaponBehaviorComponent.Get();
-    StartSelection(first && first->identity.haveWeapon ? firstWeapon : 0);
+    StartSelection(first && first->IdentityFields().haveWeapon ? firstWeapon : 0);
 
     if (WeaponBehavior* backup = BehaviorOfSlot(backupWeapon)) {
-        backup->identity.droppable = false;
-        backup->identity.addsToTotalWeaps = false;
+        backup->KeepAsBackup();
     }
     UpdateTotalWeapons();
     FindSunLight();
@@ -289,10 +287,11 @@ void PlayerWeapons::Update() {
     const MissionStatus* gm = Current<MissionStatus>::Get();
     const WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const bool down = vitals && vitals->HitPoints() < 1.0f && gm && gm->PlayerDown();
-    const bool open =
-        InputComponent && TimeSinceLevelLoad() > kSettleTime && engine::Time::timeScale() > 0.0f &&
-        !(walker && !walker->ground.grounded && walker->sprint.sprintActive) && !switching &&
-        !(inHand && inHand->cadence.shooting && !down) && !(walker && walker->surroundings.holdingObject);
+    const bool open = InputComponent && TimeSinceLevelLoad() > kSettleTime &&
+                      engine::Time::timeScale() > 0.0f &&
+                      !(walker && !walker->ground.grounded && walker->sprint.sprintActive) && !switching &&
+                      !(inHand && inHand->CadenceFields().shooting && !down) &&
+                      !(walker && walker->surroundings.holdingObject);
     if (open) {
         GrenadeCycleStep();
         QuickThrowStep();
@@ -320,12 +319,12 @@ void PlayerWeapons::GrenadeCycleStep() {
     if (!InputComponent->selectGrenPress || displayingGrenade || grenadeOrder.empty()) return;
     const int next = currentGrenade + 1 < static_cast<int>(grenadeOrder.size()) ? currentGrenade + 1 : 0;
     if (const WeaponBehavior* candidate = BehaviorOf(grenadeOrder[static_cast<size_t>(next)]);
-        candidate && candidate->identity.haveWeapon && candidate->magazine.ammo >= 1)
+        candidate && candidate->IdentityFields().haveWeapon && candidate->MagazineFields().ammo >= 1)
         currentGrenade = next;
     GrenadeWeaponBehaviorComponent = BehaviorOf(grenadeOrder[static_cast<size_t>(currentGrenade)]);
     const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
-    if (!grenade || !grenade->identity.haveWeapon || grenade->magazine.ammo < 1) return;
-    grenadeWeapon = grenade->identity.weaponNumber;
+    if (!grenade || !grenade->IdentityFields().haveWeapon || grenade->MagazineFields().ammo < 1) return;
+    grenadeWeapon = grenade->IdentityFields().weaponNumber;
     prevWepToGrenIndex = currentWeapon;
     displayingGrenade = true;
     grenDisplayTime = engine::Time::time();
@@ -335,8 +334,8 @@ void PlayerWeapons::GrenadeCycleStep() {
 
 void PlayerWeapons::QuickThrowStep() {
     const WeaponBehavior* grenade = GrenadeWeaponBehaviorComponent.Get();
-    if (currentWeapon == grenadeWeapon || !grenade || grenade->magazine.ammo < 1 || displayingGrenade ||
-        !InputComponent->grenadeHold || pullGrenadeState)
+    if (currentWeapon == grenadeWeapon || !grenade || grenade->MagazineFields().ammo < 1 ||
+        displayingGrenade || !InputComponent->grenadeHold || pullGrenadeState)
         return;
     offhandThrowActive = true;
     prevWepToGrenIndex = currentWeapon;
@@ -350,8 +349,8 @@ void PlayerWeapons::DropStep() {
     WeaponBehavior* inHand = CurrentWeaponBehaviorComponent.Get();
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if ((in.dropPress || in.xboxDpadDownPress) && currentWeapon != 0 && !pullGrenadeState &&
-        !(walker && walker->sprint.sprintActive) && inHand && inHand->identity.droppable &&
-        !inHand->identity.dropWillDupe)
+        !(walker && walker->sprint.sprintActive) && inHand && inHand->IdentityFields().droppable &&
+        !inHand->IdentityFields().dropWillDupe)
         DropWeapon(currentWeapon);
 
     const FPSPlayer* vitals = FPSPlayerComponent.Get();
@@ -359,8 +358,8 @@ void PlayerWeapons::DropStep() {
     inHand = CurrentWeaponBehaviorComponent.Get();
     if (vitals && vitals->HitPoints() < 1.0f && !deadDropped && gm && gm->PlayerDown()) {
         if (inHand) {
-            inHand->identity.droppable = true;
-            if (engine::Transform* flash = inHand->muzzle.muzzleFlash.Get())
+            inHand->SetDroppable(true);
+            if (engine::Transform* flash = inHand->MuzzleFields().muzzleFlash.Get())
                 if (auto* renderer = flash->gameObject()->GetComponent<engine::MeshRenderer>())
                     renderer->SetEnabled(false);
         }
@@ -384,7 +383,7 @@ void PlayerWeapons::SelectPrevious() {
     const int last = static_cast<int>(weaponOrder.size()) - 1;
     auto candidate = [this](int k) {
         const WeaponBehavior* w = BehaviorOfSlot(k);
-        return w && w->identity.haveWeapon && w->identity.cycleSelect && k != currentWeapon;
+        return w && w->IdentityFields().haveWeapon && w->IdentityFields().cycleSelect && k != currentWeapon;
     };
     if (currentWeapon != 0) {
         for (int k = currentWeapon; k >= 0; --k) {
@@ -400,7 +399,7 @@ void PlayerWeapons::SelectNext() {
     const int last = static_cast<int>(weaponOrder.size()) - 1;
     auto candidate = [this](int k) {
         const WeaponBehavior* w = BehaviorOfSlot(k);
-        return w && w->identity.haveWeapon && w->identity.cycleSelect && k != currentWeapon &&
+        return w && w->IdentityFields().haveWeapon && w->IdentityFields().cycleSelect && k != currentWeapon &&
                !(dropWeapon && k == backupWeapon);
     };
     if (currentWeapon != last) {
@@ -471,7 +470,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     CameraAnimationComponent = camera ? camera->gameObject()->GetComponent<engine::Animation>() : nullptr;
     {
         WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.Get();
-        engine::GameObject* mesh = outgoing ? outgoing->identity.weaponMesh.Get() : nullptr;
+        engine::GameObject* mesh = outgoing ? outgoing->IdentityFields().weaponMesh.Get() : nullptr;
         WeaponMeshAnimationComponent = mesh ? mesh->GetComponent<engine::Animation>() : nullptr;
         WeaponObjAnimationComponent = outgoing ? outgoing->GetComponent<engine::Animation>() : nullptr;
     }
@@ -485,13 +484,13 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             co_return;
         }
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
-        if ((!target->identity.haveWeapon && index != 0) ||
-            (!target->identity.cycleSelect && !isOffhandThrow) ||
+        if ((!target->IdentityFields().haveWeapon && index != 0) ||
+            (!target->IdentityFields().cycleSelect && !isOffhandThrow) ||
             (walker && walker->surroundings.hideWeapon) || pullGrenadeState)
             co_return;
     }
     if (index != 0) {
-        if (WeaponBehavior* hands = BehaviorOfSlot(0)) hands->identity.haveWeapon = false;
+        if (WeaponBehavior* hands = BehaviorOfSlot(0)) hands->SetOwned(false);
     }
 
     {
@@ -499,14 +498,14 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         Ironsights* aim = IronsightsComponent.Get();
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
         if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->CancelZoom();
-        if (outgoing && outgoing->flashlight.useLight) outgoing->ShowAttachedLight(false);
+        if (outgoing && outgoing->FlashlightFields().useLight) outgoing->ShowAttachedLight(false);
         // A shell-by-shell reload cut short returns the weapon to its neutral pose.
         if (engine::Animation* meshAnim = WeaponMeshAnimationComponent.Get();
             outgoing && meshAnim && outgoing->IsShellByShell() && aim && aim->reloading) {
             if (engine::AnimationState* neutral = (*meshAnim)["Neutral"]) {
                 neutral->speed = 1.5f;
                 meshAnim->Play("Neutral");
-                outgoing->magazine.bulletsReloaded = 0;
+                outgoing->ForgetReloadedShells();
             }
         }
         if (aim) aim->reloading = false;
@@ -535,7 +534,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         if (TimeSinceLevelLoad() > kSettleTime) {
             if (aim)
                 aim->switchMove =
-                    outgoing && outgoing->feel.verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
+                    outgoing && outgoing->FeelFields().verticalWeapon && !isOffhandThrow ? -1.2f : -0.4f;
         }
     }
     if (TimeSinceLevelLoad() > kSettleTime) co_await engine::Seconds(kLowerTime);
@@ -550,7 +549,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             if (objAnim)
                 if (engine::AnimationState* pose = (*objAnim)[weapon->SprintPoseClip()])
                     SetNormalizedTime(*pose, 1.0f);
-            weapon->feel.sprintState = true;
+            weapon->MarkHolstered();
             go->SetActive(false);
             continue;
         }
@@ -567,7 +566,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         }
         go->SetActive(true);
         if (endOffhandThrow) {
-            weapon->throwing.isOffhandThrow = true;
+            weapon->MarkOffhandThrowReturn();
             switchTime = engine::Time::time() - 0.5f;
         }
         weapon->InitializeWeapon();
@@ -605,7 +604,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
                    " slots); nothing is dropped");
         return;
     }
-    dropped->identity.haveWeapon = false;
+    dropped->SetOwned(false);
     if (aSources.size() > 1)
         if (engine::AudioSource* loop = aSources[1].Get()) loop->Stop();
 
@@ -620,7 +619,7 @@ void PlayerWeapons::DropWeapon(int weapon) {
     dropWeapon = currentWeapon != 0 && (deadDropped || currentWeapon != backupWeapon);
     UpdateTotalWeapons();
 
-    if (engine::GameObject* copy = CopyTemplate(dropped->identity.weaponDropObj)) {
+    if (engine::GameObject* copy = CopyTemplate(dropped->IdentityFields().weaponDropObj)) {
         const engine::Transform* camera = mainCamTransform.Get();
         const engine::GameObject* player = playerObj.Get();
         const Vector3 forward = player ? player->transform()->forward() : transform()->forward();
@@ -643,8 +642,8 @@ void PlayerWeapons::DropWeapon(int weapon) {
         const WeaponBehavior* backup = BehaviorOfSlot(backupWeapon);
         const FPSPlayer* vitals = FPSPlayerComponent.Get();
         const MissionStatus* gm = Current<MissionStatus>::Get();
-        const bool toBackup = backup && backup->identity.haveWeapon && vitals && vitals->HitPoints() > 1.0f &&
-                              gm && gm->PlayerDown();
+        const bool toBackup = backup && backup->IdentityFields().haveWeapon && vitals &&
+                              vitals->HitPoints() > 1.0f && gm && gm->PlayerDown();
         StartSelection(toBackup ? backupWeapon : 0);
     }
 }
@@ -653,15 +652,15 @@ void PlayerWeapons::UpdateTotalWeapons() {
     totalWeapons = 0;
     for (int slot = 1; slot < static_cast<int>(weaponOrder.size()); ++slot) {
         const WeaponBehavior* w = BehaviorOfSlot(slot);
-        if (w && w->identity.haveWeapon && w->identity.addsToTotalWeaps) ++totalWeapons;
+        if (w && w->IdentityFields().haveWeapon && w->IdentityFields().addsToTotalWeaps) ++totalWeapons;
     }
 }
 
 void PlayerWeapons::GiveAllWeaponsAndAmmo() {
     for (const auto& ref : weaponBehaviors) {
         if (WeaponBehavior* w = ref.Get()) {
-            w->identity.haveWeapon = true;
-            w->magazine.ammo = w->magazine.maxAmmo;
+            w->SetOwned(true);
+            w->SetAmmo(w->MagazineFields().maxAmmo);
         }
     }
 }

@@ -36,8 +36,8 @@ void ShellEjection::InitializeShell() {
     engine::Rigidbody* body = RBComponent.Get();
     const WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
     if (body && weapon) {
-        const engine::Vector3 spin(Random::Range(-1.0f, 1.0f) * weapon->shells.shellRotateUp,
-                                   Random::Range(-1.0f, 1.0f) * weapon->shells.shellRotateSide, 0.0f);
+        const engine::Vector3 spin(Random::Range(-1.0f, 1.0f) * weapon->ShellFields().shellRotateUp,
+                                   Random::Range(-1.0f, 1.0f) * weapon->ShellFields().shellRotateSide, 0.0f);
         body->AddRelativeTorque(spin, engine::ForceMode::Impulse);
     }
 }
@@ -54,7 +54,7 @@ void ShellEjection::Update() {
     const float now = engine::Time::time();
     if (!released && now > startTime + parentTime) Release();
     const WeaponBehavior* weapon = WeaponBehaviorComponent.Get();
-    const float duration = weapon ? static_cast<float>(weapon->shells.shellDuration) : 5.0f;
+    const float duration = weapon ? static_cast<float>(weapon->ShellFields().shellDuration) : 5.0f;
     if (now > startTime + duration) {
         if (!released) Release();
         if (MirrObjectPool* pool = MirrObjectPool::instance.Get())

@@ -46,30 +46,6 @@ class WeaponPivot;
 class WeaponBehavior : public engine::Behaviour, public HeldWeapon {
     CS_TYPE(WeaponBehavior)
 public:
-    // ---- Links, found at creation and when drawn (no designer value).
-    engine::Ref<engine::GameObject> playerObj;
-    engine::Ref<engine::GameObject> weaponObj;  // the weapon root
-    engine::Ref<engine::GameObject> ammoGuiObj;
-    engine::Ref<engine::Text> AmmoText1, AmmoText2;
-    engine::Ref<engine::Transform> myTransform;
-    engine::Ref<engine::Transform> mainCamTransform;
-    engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
-    engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
-    engine::Ref<Ironsights> IronsightsComponent;
-    engine::Ref<FPSPlayer> FPSPlayerComponent;
-    engine::Ref<InputControl> InputComponent;
-    engine::Ref<SmoothMouseLook> MouseLookComponent;
-    engine::Ref<WeaponEffects> WeaponEffectsComponent;
-    engine::Ref<CameraControl> CameraControlComponent;
-    engine::Ref<WeaponPivot> WeaponPivotComponent;
-    engine::Ref<engine::GameObject> VisibleBodyComponent;
-    engine::Ref<engine::CapsuleCollider> capsule;
-    engine::Ref<engine::Animation> AnimationComponent;        // this object: sprint poses
-    engine::Ref<engine::Animation> WeaponAnimationComponent;  // weaponMesh: fire, ready, reload...
-    engine::Ref<engine::Animation> CameraAnimationComponent;  // the main camera
-    std::vector<engine::Ref<engine::AudioSource>> aSources;
-    engine::Ref<engine::AudioSource> firefx, otherfx, autoFireAsource1, autoFireAsource2;
-
     // ---- Identity (designer; weaponNumber is set by the inventory).
     struct Identity {
         bool haveWeapon = false;
@@ -86,7 +62,7 @@ public:
         bool unarmed = false;
         // Dropping would leave a copy behind (a weapon that is also a world pickup).
         bool dropWillDupe = false;
-    } identity;
+    };
 
     // ---- Damage and reach.
     struct Reach {
@@ -97,7 +73,7 @@ public:
         float rangeAmt = 0.0f;
         int bulletMask = engine::Physics::kDefaultRaycastLayers;
         int liquidMask = 0;
-    } impact;
+    };
 
     // ---- Cadence and fire modes.
     struct Cadence {
@@ -131,7 +107,7 @@ public:
         bool fireModeState = false;
         bool cantFireState = false;
         bool waterFireState = false;
-    } cadence;
+    };
 
     // ---- Pellets and projectiles.
     struct Projectiles {
@@ -148,7 +124,7 @@ public:
         float projRotUp = 0.0f;
         float projRotSide = 0.0f;
         float fuseTime = 2.0f;
-    } projectiles;
+    };
 
     // ---- Spread and recoil.
     struct Recoil {
@@ -168,7 +144,7 @@ public:
         float viewKickIncrease = 1.75f;
         float aimDirRecoilIncrease = 2.0f;
         int bulletsJustFired = 0;
-    } recoil;
+    };
 
     // ---- Melee. A non-zero meleeSwingDelay makes this a melee weapon.
     struct Melee {
@@ -185,7 +161,7 @@ public:
         // An off-hand strike is running.
         bool meleeActive = false;
         bool swingSide = false;  // true after a right swing: the next one swings left
-    } swing;
+    };
 
     // ---- Aim and muzzle.
     struct Muzzle {
@@ -202,7 +178,7 @@ public:
         engine::Ref<engine::GameObject> muzzleLightObj;
         float muzzleLightDelay = 0.1f;
         float muzzleLightReduction = 100.0f;
-    } muzzle;
+    };
 
     // ---- Shells.
     struct Shells {
@@ -217,7 +193,7 @@ public:
         float shellUp = 0.75f, shellSide = 1.0f, shellForward = 0.1f;
         float shellRotateUp = 0.25f, shellRotateSide = 0.25f;
         int shellDuration = 5;
-    } shells;
+    };
 
     // ---- Audio.
     struct Sounds {
@@ -225,7 +201,7 @@ public:
         float fireVol = 0.9f;
         float firePitch = 1.0f;
         bool curAutofireAsource = false;
-    } sounds;
+    };
 
     // ---- Attached light (a flashlight on the weapon).
     struct Flashlight {
@@ -237,7 +213,7 @@ public:
         engine::Ref<engine::MeshRenderer> lightConeMesh;
         engine::Ref<engine::Light> spot;
         engine::Ref<engine::Light> point;
-    } flashlight;
+    };
 
     // ---- Shading: the weapon darkens while the sun is blocked.
     struct Shading {
@@ -254,14 +230,14 @@ public:
         float lastUpdate = -16.0f;
         engine::Color shadeColor{0.5f, 0.5f, 0.5f, 1.0f};
         engine::Color smoothedColor = engine::Color::White();
-    } shading;
+    };
 
     // ---- Animation speeds.
     struct AnimSpeeds {
         float fireAnimSpeed = 1.0f;
         float fireAnimFadeSpeed = 0.35f;
         float meleeAnimSpeed = 1.0f;
-    } animSpeeds;
+    };
 
     // ---- Ammunition and reloading.
     struct Magazine {
@@ -286,7 +262,7 @@ public:
         // Movement input, copied each frame from locomotion.
         float horizontal = 0.0f;
         float vertical = 0.0f;
-    } magazine;
+    };
 
     // ---- Poses and aiming. The aiming component places the weapon from these designer values; the
     // pose step below decides whether the weapon is up (`canShoot`) or lowered for sprinting.
@@ -338,7 +314,7 @@ public:
         engine::Vector3 gunAngles{0.0f};
         engine::Vector3 gunAnglesTarget{0.0f};
         float zoomSensitivity = 0.3f;
-    } feel;
+    };
 
     // ---- Blocking with a melee weapon (read by the player's vitals).
     struct Block {
@@ -348,7 +324,7 @@ public:
         bool onlyBlockMelee = false;
         bool hitCancelsBlock = false;
         engine::AssetPath blockSound;
-    } block;
+    };
 
     // ---- Thrown weapons: the wind-up before a release shot.
     struct Throw {
@@ -372,7 +348,45 @@ public:
         float CamPullAnim1speed = 1.0f, CamPullAnim2speed = 1.0f;
         bool doCamReleaseAnim1 = false, doCamReleaseAnim2 = false;
         float CamReleaseAnim1speed = 1.0f, CamReleaseAnim2speed = 1.0f;
-    } throwing;
+    };
+
+    // Read-only views of the groups, for the player's rig, the HUD and the pickups; what they change
+    // goes through the operations below.
+    const Identity& IdentityFields() const { return identity; }
+    const Reach& ReachFields() const { return impact; }
+    const Cadence& CadenceFields() const { return cadence; }
+    const Projectiles& ProjectileFields() const { return projectiles; }
+    const Recoil& RecoilFields() const { return recoil; }
+    const Melee& MeleeFields() const { return swing; }
+    const Muzzle& MuzzleFields() const { return muzzle; }
+    const Shells& ShellFields() const { return shells; }
+    const Flashlight& FlashlightFields() const { return flashlight; }
+    const Magazine& MagazineFields() const { return magazine; }
+    const Feel& FeelFields() const { return feel; }
+    const Block& BlockFields() const { return block; }
+    const Throw& ThrowFields() const { return throwing; }
+
+    // ---- What the inventory, the pickups and the mission tell the weapon.
+    // The inventory numbers its slots.
+    void AssignSlot(int number) { identity.weaponNumber = number; }
+    // The backup weapon is never thrown away and does not count among the carried weapons.
+    void KeepAsBackup() {
+        identity.droppable = false;
+        identity.addsToTotalWeaps = false;
+    }
+    void SetOwned(bool owned) { identity.haveWeapon = owned; }
+    void SetDroppable(bool droppable) { identity.droppable = droppable; }
+    // Taken from a rack that stays: dropping it must not leave a copy behind.
+    void SetDropWillDupe(bool dupe) { identity.dropWillDupe = dupe; }
+    void SetAmmo(int ammo) { magazine.ammo = ammo; }
+    // Adds to the reserve, up to `maxAmmo`.
+    void AddAmmo(int amount);
+    // Put away while raised: drawing it again starts no recovery wait.
+    void MarkHolstered() { feel.sprintState = true; }
+    // A shell-by-shell reload cut short by a switch forgets the shells it counted.
+    void ForgetReloadedShells() { magazine.bulletsReloaded = 0; }
+    // Drawn again at the end of an off-hand throw.
+    void MarkOffhandThrowReturn() { throwing.isOffhandThrow = true; }
 
     bool Validate(std::string& error) const override;
     void Awake() override;
@@ -436,6 +450,51 @@ public:
     bool ShellStepDue(float now) const;
 
 private:
+    // The tests' window on the runtime state.
+    friend struct WeaponProbe;
+
+    // ---- Links, found at creation and when drawn (no designer value).
+    engine::Ref<engine::GameObject> playerObj;
+    engine::Ref<engine::GameObject> weaponObj;  // the weapon root
+    engine::Ref<engine::GameObject> ammoGuiObj;
+    engine::Ref<engine::Text> AmmoText1, AmmoText2;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::Transform> mainCamTransform;
+    engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
+    engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    engine::Ref<Ironsights> IronsightsComponent;
+    engine::Ref<FPSPlayer> FPSPlayerComponent;
+    engine::Ref<InputControl> InputComponent;
+    engine::Ref<SmoothMouseLook> MouseLookComponent;
+    engine::Ref<WeaponEffects> WeaponEffectsComponent;
+    engine::Ref<CameraControl> CameraControlComponent;
+    engine::Ref<WeaponPivot> WeaponPivotComponent;
+    engine::Ref<engine::GameObject> VisibleBodyComponent;
+    engine::Ref<engine::CapsuleCollider> capsule;
+    engine::Ref<engine::Animation> AnimationComponent;        // this object: sprint poses
+    engine::Ref<engine::Animation> WeaponAnimationComponent;  // weaponMesh: fire, ready, reload...
+    engine::Ref<engine::Animation> CameraAnimationComponent;  // the main camera
+    std::vector<engine::Ref<engine::AudioSource>> aSources;
+    engine::Ref<engine::AudioSource> firefx, otherfx, autoFireAsource1, autoFireAsource2;
+
+    // ---- The groups above, as content and play fill them.
+    Identity identity;
+    Reach impact;
+    Cadence cadence;
+    Projectiles projectiles;
+    Recoil recoil;
+    Melee swing;
+    Muzzle muzzle;
+    Shells shells;
+    Sounds sounds;
+    Flashlight flashlight;
+    Shading shading;
+    AnimSpeeds animSpeeds;
+    Magazine magazine;
+    Feel feel;
+    Block block;
+    Throw throwing;
+
     void CacheLinks();
     void FrameReloadHandling();
     // The hidden, ready and lowered poses: `canShoot`, `recoveryTime` and the sprint pose clip.

@@ -56,6 +56,10 @@ void WeaponBehavior::ResetShellSteps() {
     magazine.reloadStartTime = magazine.reloadEndTime = magazine.reloadLastStartTime = -16.0f;
 }
 
+void WeaponBehavior::AddAmmo(int amount) {
+    magazine.ammo = std::min(magazine.ammo + amount, magazine.maxAmmo);
+}
+
 void WeaponBehavior::FillMagazine() {
     magazine.bulletsNeeded = magazine.bulletsPerClip - magazine.bulletsLeft;
     if (magazine.ammo >= magazine.bulletsNeeded) {

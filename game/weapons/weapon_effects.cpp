@@ -165,9 +165,9 @@ bool WeaponEffects::ImpactEffects(engine::Collider* hitcol, Vector3 hitPoint, bo
     const WeaponBehavior* weapon = CurrentWeapon();
     if (NpcAttack || meleeAttack)
         hitVolumeAmt = 1.0f;
-    else if (weapon && weapon->projectiles.projectileCount > 1)
+    else if (weapon && weapon->ProjectileFields().projectileCount > 1)
         hitVolumeAmt = 0.2f;
-    else if (weapon && weapon->cadence.semiAuto)
+    else if (weapon && weapon->CadenceFields().semiAuto)
         hitVolumeAmt = 1.0f;
     else
         hitVolumeAmt = 0.8f;

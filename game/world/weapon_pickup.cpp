@@ -1,8 +1,6 @@
 // WeaponPickup and WeaponSpawn: weapons taken from the world, and the spot that keeps one there.
 #include "game/world/weapon_pickup.h"
 
-#include <algorithm>
-
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -34,7 +32,7 @@ void WeaponPickup::FindWeapon() {
     for (const auto& slot : inv->weaponOrder) {
         engine::GameObject* weapon = slot.Get();
         const WeaponBehavior* behaviour = weapon ? weapon->GetComponent<WeaponBehavior>() : nullptr;
-        if (behaviour && behaviour->identity.weaponNumber == weaponNumber) {
+        if (behaviour && behaviour->IdentityFields().weaponNumber == weaponNumber) {
             weaponObj = weapon;
             return;
         }
@@ -58,12 +56,12 @@ void WeaponPickup::RemovePickup() {
 // owned droppable one from the weapon in hand's slot on (wrapping round).
 void WeaponPickup::MakeRoom(PlayerWeapons& inv, const WeaponBehavior& wanted) {
     WeaponBehavior* inHand = inv.CurrentWeaponBehaviorComponent.Get();
-    if (inHand && inHand->identity.droppable) {
-        if (removeOnUse && !wanted.identity.dropWillDupe && !inHand->identity.dropWillDupe) {
+    if (inHand && inHand->IdentityFields().droppable) {
+        if (removeOnUse && !wanted.IdentityFields().dropWillDupe && !inHand->IdentityFields().dropWillDupe) {
             inv.DropWeapon(inv.currentWeapon);
         } else {
-            inHand->identity.haveWeapon = false;
-            inHand->identity.dropWillDupe = false;
+            inHand->SetOwned(false);
+            inHand->SetDropWillDupe(false);
         }
         return;
     }
@@ -71,18 +69,18 @@ void WeaponPickup::MakeRoom(PlayerWeapons& inv, const WeaponBehavior& wanted) {
     for (int n = 0; n < slots; ++n) {
         const int slot = (inv.currentWeapon + n) % slots;
         const WeaponBehavior* w = inv.BehaviorOfSlot(slot);
-        if (w && w->identity.haveWeapon && w->identity.droppable) {
+        if (w && w->IdentityFields().haveWeapon && w->IdentityFields().droppable) {
             weaponToDrop = slot;
             break;
         }
     }
     WeaponBehavior* giveUp = inv.BehaviorOfSlot(weaponToDrop);
     if (!giveUp) return;
-    if (removeOnUse && !wanted.identity.dropWillDupe) {
+    if (removeOnUse && !wanted.IdentityFields().dropWillDupe) {
         inv.DropWeapon(weaponToDrop);
     } else {
-        giveUp->identity.haveWeapon = false;
-        giveUp->identity.dropWillDupe = false;
+        giveUp->SetOwned(false);
+        giveUp->SetDropWillDupe(false);
     }
 }
 
@@ -93,20 +91,21 @@ void WeaponPickup::PickUpItem() {
     WeaponBehavior* wanted = weaponGo ? weaponGo->GetComponent<WeaponBehavior>() : nullptr;
     if (!wanted || !inv) return;
 
-    if (wanted->identity.haveWeapon) {
-        auto& mag = wanted->magazine;
+    if (wanted->IdentityFields().haveWeapon) {
+        const auto& mag = wanted->MagazineFields();
         if (mag.ammo < mag.maxAmmo && removeOnUse && !wanted->IsMelee()) {
-            mag.ammo = std::min(mag.ammo + mag.bulletsPerClip, mag.maxAmmo);
+            wanted->AddAmmo(mag.bulletsPerClip);
             RemovePickup();
         } else {
             PlayPickupSound(fullSound, transform()->position());
         }
         return;
     }
-    if (inv->totalWeapons >= inv->maxWeapons && wanted->identity.addsToTotalWeaps) MakeRoom(*inv, *wanted);
-    wanted->identity.haveWeapon = true;
-    wanted->identity.dropWillDupe = !removeOnUse;
-    inv->StartRoutine(inv->SelectWeapon(wanted->identity.weaponNumber, false, false));
+    if (inv->totalWeapons >= inv->maxWeapons && wanted->IdentityFields().addsToTotalWeaps)
+        MakeRoom(*inv, *wanted);
+    wanted->SetOwned(true);
+    wanted->SetDropWillDupe(!removeOnUse);
+    inv->StartRoutine(inv->SelectWeapon(wanted->IdentityFields().weaponNumber, false, false));
     inv->UpdateTotalWeapons();
     RemovePickup();
 }

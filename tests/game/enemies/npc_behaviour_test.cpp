@@ -11,6 +11,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/enemies/npc_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -174,8 +175,8 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
         run.player().walker().posture.crouched = true;         // out of its search range: it can only hear
         run.player().walker().surroundings.dropTime = -10.0f;  // nothing dropped lately
         run.h().Simulate(1.2f);
-        weapon->cadence.silentShots = silenced;
-        weapon->cadence.shootStartTime = engine::Time::time();
+        game::WeaponProbe::cadence(weapon).silentShots = silenced;
+        game::WeaponProbe::cadence(weapon).shootStartTime = engine::Time::time();
         run.h().Simulate(0.35f);
         game::AI& ai = run.Ai("Listener");
         EXPECT_EQ(game::AIProbe::heardPlayer(ai), !silenced) << "silenced " << silenced;

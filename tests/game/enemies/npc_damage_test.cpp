@@ -14,6 +14,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/enemies/npc_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     ASSERT_TRUE(run.Load({.npcs = {Bystander("Guard", {0, 0, 10}, 2)}}));
     game::WeaponBehavior* weapon = game::PlayerWeapons::instance->CurrentWeaponBehaviorComponent.Get();
     ASSERT_NE(weapon, nullptr);
-    weapon->swing.meleeSwingDelay = 0.4f;
+    game::WeaponProbe::swing(weapon).meleeSwingDelay = 0.4f;
     game::AI& ai = run.Ai("Guard");
     game::AIProbe::playerIsBehind(ai) = true;
     run.Damage("Guard").hitPoints = 1000.0f;

@@ -18,6 +18,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ using engine::InputDevice;
 using test::Floor;
 using test::PlayerRun;
 
-game::PlayerWeapons& Inventory() { return *game::PlayerWeapons::instance; }
+game::PlayerWeapons& Inventory() {
+    return *game::PlayerWeapons::instance;
+}
 
 // A key pressed for one frame and let go the next, as the keyboard sends it.
 void Key(PlayerRun& run, const char* key) {
@@ -35,7 +38,9 @@ void Key(PlayerRun& run, const char* key) {
     run.h().Step(1);
 }
 
-bool Shown(PlayerRun& run, const std::string& path) { return run.Obj(path).activeInHierarchy(); }
+bool Shown(PlayerRun& run, const std::string& path) {
+    return run.Obj(path).activeInHierarchy();
+}
 
 float GroupAlpha(PlayerRun& run, const std::string& path) {
     const auto* group = run.Obj(path).GetComponent<engine::CanvasGroup>();
@@ -61,8 +66,8 @@ TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
     run.inputSystem().KeyEvent("W", true);
     run.h().Step(2);
     for (const char* path : touchOnly) EXPECT_FALSE(Shown(run, path)) << path << " on the desktop HUD";
-    for (const char* path : {"MissionCanvas/HUD/HealthText", "MissionCanvas/HUD/AmmoText", "MissionCanvas/HUD/Crosshair",
-                             "MissionCanvas/HUD/DesktopGrenadeIcon"})
+    for (const char* path : {"MissionCanvas/HUD/HealthText", "MissionCanvas/HUD/AmmoText",
+                             "MissionCanvas/HUD/Crosshair", "MissionCanvas/HUD/DesktopGrenadeIcon"})
         EXPECT_TRUE(Shown(run, path)) << path << " stays";
     EXPECT_FALSE(run.input().mobileControls);
     EXPECT_EQ(run.input().moveY, 1.0f) << "W walks on the desktop path";
@@ -129,7 +134,7 @@ TEST(DesktopHud, PTogglesThePausePanelAndETakesTheGrenadeOffer) {
     const game::WeaponBehavior* grenade = Inventory().grenadeOrder[0]->GetComponent<game::WeaponBehavior>();
     Key(run, "E");
     EXPECT_FALSE(gm.watchVideoForGrenadePopUp->activeSelf());
-    EXPECT_EQ(grenade->magazine.ammo, 3);
+    EXPECT_EQ(game::WeaponProbe::magazine(grenade).ammo, 3);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -211,7 +216,9 @@ struct InHandCase {
     int stored = 0;
 };
 
-void PrintTo(const InHandCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const InHandCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class WeaponInHand : public ::testing::TestWithParam<InHandCase> {};
 
@@ -221,8 +228,9 @@ TEST_P(WeaponInHand, IsWhatTheHudShows) {
     if (c.storedKey) run.h().prefs().SetInt(c.storedKey, c.stored);
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     game::GameManager& gm = run.gm();
-    gm.wepSprites = {engine::AssetPath{"sprites/weapon_rifle.png"}, engine::AssetPath{"sprites/weapon_pistol.png"},
-                     engine::AssetPath{"sprites/weapon_knife.png"}, engine::AssetPath{"sprites/weapon_grenade.png"}};
+    gm.wepSprites = {
+        engine::AssetPath{"sprites/weapon_rifle.png"}, engine::AssetPath{"sprites/weapon_pistol.png"},
+        engine::AssetPath{"sprites/weapon_knife.png"}, engine::AssetPath{"sprites/weapon_grenade.png"}};
     run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
     if (c.key) Key(run, c.key);
     run.h().Simulate(1.0f);
@@ -234,21 +242,21 @@ TEST_P(WeaponInHand, IsWhatTheHudShows) {
     if (c.figure) {
         const game::WeaponBehavior* w = Inventory().CurrentWeaponBehaviorComponent.Get();
         ASSERT_TRUE(w);
-        EXPECT_EQ(gm.AmmoText->text, std::to_string(w->magazine.bulletsLeft) + "/" + std::to_string(w->magazine.ammo));
+        EXPECT_EQ(gm.AmmoText->text, std::to_string(game::WeaponProbe::magazine(w).bulletsLeft) + "/" +
+                                         std::to_string(game::WeaponProbe::magazine(w).ammo));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopHud, WeaponInHand,
-                         ::testing::Values(InHandCase{"rifle", nullptr, true, "sprites/weapon_rifle.png", true},
-                                           InHandCase{"pistol", "2", true, "sprites/weapon_pistol.png", true},
-                                           InHandCase{"knife", "3", true, "sprites/weapon_knife.png", false},
-                                           InHandCase{"holstered", "H", false, "", false},
-                                           InHandCase{"shotgun in slot 1", nullptr, true, "sprites/weapon_shotgun.png",
-                                                      true, "SelWeapon1", 2},
-                                           InHandCase{"revolver in slot 2", "2", true, "sprites/weapon_revolver.png",
-                                                      true, "SelWeapon2", 2},
-                                           InHandCase{"axe in slot 3", "3", true, "sprites/weapon_axe.png", false,
-                                                      "SelWeapon3", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    DesktopHud, WeaponInHand,
+    ::testing::Values(
+        InHandCase{"rifle", nullptr, true, "sprites/weapon_rifle.png", true},
+        InHandCase{"pistol", "2", true, "sprites/weapon_pistol.png", true},
+        InHandCase{"knife", "3", true, "sprites/weapon_knife.png", false},
+        InHandCase{"holstered", "H", false, "", false},
+        InHandCase{"shotgun in slot 1", nullptr, true, "sprites/weapon_shotgun.png", true, "SelWeapon1", 2},
+        InHandCase{"revolver in slot 2", "2", true, "sprites/weapon_revolver.png", true, "SelWeapon2", 2},
+        InHandCase{"axe in slot 3", "3", true, "sprites/weapon_axe.png", false, "SelWeapon3", 3}));
 
 }  // namespace
 
@@ -319,7 +327,8 @@ TEST(DesktopHud, AHitShowsAnArcTowardsTheAttackerThatFades) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         engine::GameObject* attacker = engine::GameObject::Create("Attacker");
-        attacker->transform()->SetPosition(eye->position() + eye->right() * c.right + eye->forward() * c.ahead);
+        attacker->transform()->SetPosition(eye->position() + eye->right() * c.right +
+                                           eye->forward() * c.ahead);
         const float bearing = game::DamageIndicator::Bearing(eye->position(), eye->forward(), eye->right(),
                                                              attacker->transform()->position());
         EXPECT_NEAR(std::remainder(bearing - c.bearing, 360.0f), 0.0f, 0.5f);

@@ -9,6 +9,7 @@
 #include "game/common/mission_table.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "tests/game/player/player_probe.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ TEST(MissionSetUp, AStoredMissionPlaysOnlyOnceUnlockedUnlessTheCommandLineAsksFo
         bool fromCommandLine;
         int played;
     };
-    for (const Case c : {Case{3, 3, false, 3}, Case{3, 2, false, 1}, Case{2, 0, false, 1}, Case{1, 0, false, 1},
-                         Case{20, 20, false, 20}, Case{5, 1, true, 5}, Case{20, 0, true, 20}}) {
+    for (const Case c :
+         {Case{3, 3, false, 3}, Case{3, 2, false, 1}, Case{2, 0, false, 1}, Case{1, 0, false, 1},
+          Case{20, 20, false, 20}, Case{5, 1, true, 5}, Case{20, 0, true, 20}}) {
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", unlocked " << c.unlocked
                                         << (c.fromCommandLine ? ", --mission" : ""));
         GameManager::missionFromCommandLine = c.fromCommandLine;
@@ -140,8 +142,8 @@ TEST(MissionSetUp, AStoredMissionPlaysOnlyOnceUnlockedUnlessTheCommandLineAsksFo
         EXPECT_EQ(run.gm().SelectedLevel, c.played);
         EXPECT_TRUE(run.Shown("Levels/L" + std::to_string(c.played)));
         const std::string line = "the stored \"SelectedLevel\" " + std::to_string(c.stored) +
-                                 " is not unlocked yet (\"LevelsUnlocked\" " + std::to_string(std::max(1, c.unlocked)) +
-                                 "); playing mission 1 instead";
+                                 " is not unlocked yet (\"LevelsUnlocked\" " +
+                                 std::to_string(std::max(1, c.unlocked)) + "); playing mission 1 instead";
         EXPECT_EQ(run.log().CountContaining(line), c.played != c.stored ? 1 : 0);
         EXPECT_EQ(run.log().CountContaining("not unlocked yet"), c.played != c.stored ? 1 : 0);
         EXPECT_EQ(run.ErrorCount(), 0);
@@ -438,12 +440,12 @@ TEST(MissionGrenades, AddGrenadesAlwaysLeavesThreeAndResumes) {
     for (const int before : {0, 1, 7}) {
         MissionRun run;
         ASSERT_TRUE(run.Load(3));
-        run.Weapon("Grenade").magazine.ammo = before;
+        game::WeaponProbe::magazine(run.Weapon("Grenade")).ammo = before;
         run.gm().ShowWatchVideoForGrenade();
         EXPECT_EQ(engine::Time::timeScale(), 0.0f);
         EXPECT_TRUE(run.Shown("Canvas/GrenadeOffer"));
         run.gm().AddGrenades();
-        EXPECT_EQ(run.Weapon("Grenade").magazine.ammo, 3) << before;
+        EXPECT_EQ(game::WeaponProbe::magazine(run.Weapon("Grenade")).ammo, 3) << before;
         EXPECT_EQ(run.TextAt("Canvas/HUD/Grenades").text, "3");
         EXPECT_EQ(engine::Time::timeScale(), 1.0f);
         EXPECT_FALSE(run.Shown("Canvas/GrenadeOffer"));

@@ -12,6 +12,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -45,12 +46,14 @@ TEST_F(HudRun, AmmoAndChargeFiguresFollowEveryFrame) {
     game::PlayerWeapons* inventory = game::PlayerWeapons::instance.Get();
     ASSERT_NE(inventory, nullptr);
     game::WeaponBehavior* gun = inventory->CurrentWeaponBehaviorComponent.Get();
-    ASSERT_TRUE(gun && !gun->identity.unarmed && gun->swing.meleeSwingDelay == 0.0f) << "the mission starts with a gun in hand";
-    gun->magazine.bulletsLeft = 24;
-    gun->magazine.ammo = 90;
+    ASSERT_TRUE(gun && !game::WeaponProbe::identity(gun).unarmed &&
+                game::WeaponProbe::swing(gun).meleeSwingDelay == 0.0f)
+        << "the mission starts with a gun in hand";
+    game::WeaponProbe::magazine(gun).bulletsLeft = 24;
+    game::WeaponProbe::magazine(gun).ammo = 90;
     run.h().Step();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "24/90");
-    gun->magazine.bulletsLeft = 23;
+    game::WeaponProbe::magazine(gun).bulletsLeft = 23;
     run.h().Step();
     EXPECT_EQ(run.TextAt("Canvas/HUD/Ammo").text, "23/90");
 }
@@ -120,7 +123,8 @@ TEST_F(HudRun, TextPopRisesThenGoes) {
     ASSERT_TRUE(run.Load(2));
     run.gm().StartRoutine(run.gm().TextPop("+50", 2.0f));
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-    engine::GameObject* pop = canvas->transform()->GetChild(canvas->transform()->childCount() - 1)->gameObject();
+    engine::GameObject* pop =
+        canvas->transform()->GetChild(canvas->transform()->childCount() - 1)->gameObject();
     ASSERT_TRUE(pop->activeSelf());
     EXPECT_EQ(pop->GetComponent<engine::Text>()->text, "+50");
     const float y0 = pop->transform()->localPosition().y;

@@ -9,6 +9,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -299,7 +300,9 @@ TEST(InputControl, WithNoGrenadesLeftTheButtonOffersTheGrenadeVideo) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.h().prefs().SetInt("SelectedLevel", 3);
-    game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>()->magazine.ammo = 0;
+    game::WeaponProbe::magazine(
+        game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>())
+        .ammo = 0;
     run.input().GrenadeThrow();
     EXPECT_FALSE(run.input().grenadeHold);
     EXPECT_TRUE(run.h().log().Contains("buy more grenade ??"));

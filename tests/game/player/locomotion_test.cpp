@@ -8,6 +8,7 @@
 #include "game/player/fps_rigid_body_walker.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(Locomotion, WalkingBackwardSlowsToSixtyPercentOverAboutPointFourSeconds) {
 TEST(Locomotion, SprintRunsOnFiveSecondsOfStaminaThenCatchesBreathOnceAndRefillsThreeSecondsLater) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    const engine::AssetPath breath = run.player().sounds.catchBreath;
+    const engine::AssetPath breath = game::WeaponProbe::sounds(run.player()).catchBreath;
     ASSERT_FALSE(breath.empty());
     const float pushed = engine::Time::time();
     run.Stick(0.0f, 1.0f);  // full forward on the virtual joystick sprints
@@ -145,7 +146,7 @@ TEST(Locomotion, AimingRefusesTheJumpUnlessTheWeaponAllowsIt) {
         PlayerRun run;
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         ASSERT_TRUE(run.player().CurrentWeapon());
-        run.weapon()->feel.canJumpZoom = canJumpZoom;
+        game::WeaponProbe::feel(run.weapon()).canJumpZoom = canJumpZoom;
         game::FPSPlayerProbe::zoomed(run.player()) = true;
         run.input().Jump(true);
         run.h().Simulate(0.5f);
@@ -313,7 +314,7 @@ TEST(Locomotion, AHeldBreathDrownsThenHurtsEveryOnePointSevenFiveSecondsAndSurfa
     w.surroundings.holdingBreath = false;
     run.h().Step(2);
     EXPECT_FALSE(w.surroundings.drowning);
-    EXPECT_EQ(run.PlayedAt(run.player().sounds.gasp), 1);
+    EXPECT_EQ(run.PlayedAt(game::WeaponProbe::sounds(run.player()).gasp), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

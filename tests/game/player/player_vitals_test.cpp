@@ -15,6 +15,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ struct Hurt {
 
     explicit Hurt(const test::PlayerScene& scene = {.geometry = {Floor()}}) {
         EXPECT_TRUE(run.Load(scene));
-        run.player().sounds.painLittle = little;
-        run.player().sounds.painBig = big;
+        game::WeaponProbe::sounds(run.player()).painLittle = little;
+        game::WeaponProbe::sounds(run.player()).painBig = big;
     }
     game::FPSPlayer& p() { return run.player(); }
     int flashes() { return CountRoots(run.h().world(), "PainFade"); }
@@ -176,11 +177,11 @@ TEST(Vitals, PainSoundsAreHalfASecondOrMoreApart) {
 TEST(Vitals, AHitUnderWaterPlaysTheDrowningPainOnlyWhenThereIsOne) {
     Hurt t;
     t.run.walker().surroundings.holdingBreath = true;
-    const engine::AssetPath drown = t.p().sounds.painDrown;
-    t.p().sounds.painDrown = {};
+    const engine::AssetPath drown = game::WeaponProbe::sounds(t.p()).painDrown;
+    game::WeaponProbe::sounds(t.p()).painDrown = {};
     t.p().ApplyDamage(35.0f);
     EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), -1.0f) << "no drowning clip: no sound at all";
-    t.p().sounds.painDrown = drown;
+    game::WeaponProbe::sounds(t.p()).painDrown = drown;
     t.p().ApplyDamage(35.0f);
     EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), engine::Time::time());
 }
@@ -223,7 +224,7 @@ struct Block : Hurt {
         inventory.StartRoutine(inventory.SelectWeapon(3, false, false));
         run.h().Step(1);
         knife = run.weapon();
-        EXPECT_TRUE(knife && knife->block.zoomIsBlock);
+        EXPECT_TRUE(knife && game::WeaponProbe::block(knife).zoomIsBlock);
         game::FPSPlayerProbe::zoomed(p()) = true;  // holding the block
         enemy = engine::GameObject::Create("Enemy");
         enemy->transform()->SetPosition(run.Position() + p().transform()->forward() * 3.0f);
@@ -259,7 +260,7 @@ TEST(Vitals, OnlyTheCoveredConeIsBlocked) {
 
 TEST(Vitals, AWeaponThatBlocksOnlyMeleeNeverBlocksARangedHit) {
     Block t;
-    t.knife->block.onlyBlockMelee = true;
+    game::WeaponProbe::block(t.knife).onlyBlockMelee = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), false);
     EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 60.0f);
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
@@ -268,7 +269,7 @@ TEST(Vitals, AWeaponThatBlocksOnlyMeleeNeverBlocksARangedHit) {
 
 TEST(Vitals, AHitThatCancelsTheBlockEndsTheAim) {
     Block t;
-    t.knife->block.hitCancelsBlock = true;
+    game::WeaponProbe::block(t.knife).hitCancelsBlock = true;
     t.p().ApplyDamage(40.0f, t.enemy->transform(), true);
     EXPECT_FLOAT_EQ(game::FPSPlayerProbe::hitPoints(t.p()), 90.0f);
     EXPECT_FALSE(game::FPSPlayerProbe::zoomed(t.p()));
@@ -475,7 +476,8 @@ TEST_P(PlayerContent, RefusesValuesThatWouldBreakPlay) {
     PlayerRun run;
     const std::string json =
         nlohmann::json{
-            {"objects", {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
+            {"objects",
+             {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
             .dump();
     EXPECT_FALSE(run.h().LoadSceneText(json));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();

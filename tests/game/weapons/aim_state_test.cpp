@@ -8,6 +8,7 @@
 #include "game/player/fps_player.h"
 #include "game/weapons/ironsights.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -50,12 +51,12 @@ TEST(AimState, EachModeTurnsPressesOfTheAimControlIntoAiming) {
 
 TEST(AimState, AWeaponThatCannotAimAndGoingProneKeepTheAimDown) {
     test::WeaponRun run;
-    ASSERT_TRUE(run.Load({}, [](game::WeaponBehavior& g) { g.feel.canZoom = false; }));
+    ASSERT_TRUE(run.Load({}, [](game::WeaponBehavior& g) { game::WeaponProbe::feel(g).canZoom = false; }));
     run.input().zoomHold = true;
     run.h().Simulate(0.5f);
     EXPECT_FALSE(game::FPSPlayerProbe::zoomed(run.run().player()));
     run.input().zoomHold = false;
-    run.gun().feel.canZoom = true;
+    game::WeaponProbe::feel(run.gun()).canZoom = true;
     run.h().Simulate(0.2f);
     run.input().zoomHold = true;
     run.h().Simulate(0.2f);

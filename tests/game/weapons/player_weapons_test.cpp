@@ -16,6 +16,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(PlayerWeapons, StoredSelectionsChooseTheKthEntryOfTheirCategory) {
         run.h().prefs().SetInt(c.key, c.stored);
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         EXPECT_EQ(Slot(c.slot).gameObject()->name(), c.weapon) << c.key << " = " << c.stored;
-        EXPECT_EQ(Slot(c.slot).identity.weaponNumber, c.slot) << c.weapon;
+        EXPECT_EQ(game::WeaponProbe::identity(Slot(c.slot)).weaponNumber, c.slot) << c.weapon;
         EXPECT_EQ(run.ErrorCount(), 0);
     }
 }
@@ -190,7 +191,7 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
 TEST(PlayerWeapons, ASelectionOfAWeaponNotOwnedIsRefused) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    Slot(2).identity.haveWeapon = false;
+    game::WeaponProbe::identity(Slot(2)).haveWeapon = false;
     Inventory().StartRoutine(Inventory().SelectWeapon(2, false, false));
     run.h().Simulate(0.5f);
     EXPECT_EQ(Inventory().currentWeapon, 1);
@@ -224,7 +225,7 @@ TEST(PlayerWeapons, PreviousAndNextWrapAroundTheSlotList) {
         inv.StartRoutine(inv.SelectWeapon(c.from, c.from == inv.grenadeWeapon, false));
         PastTheStart(run);
         ASSERT_EQ(inv.currentWeapon, c.from);
-        Slot(0).identity.haveWeapon = c.handsOwned;
+        game::WeaponProbe::identity(Slot(0)).haveWeapon = c.handsOwned;
         run.Press(c.button);
         EXPECT_TRUE(UntilInHand(run, c.expected))
             << c.button << " from " << c.from << " gave " << inv.currentWeapon;
@@ -260,12 +261,14 @@ TEST(PlayerWeapons, OnTheFinalDeathTheWeaponIsThrownAndTheHandsAreEmpty) {
         run.gm().PlayerDead = true;
         run.h().Step(1);
         EXPECT_TRUE(Inventory().deadDropped);
-        EXPECT_FALSE(Slot(1).identity.haveWeapon);
+        EXPECT_FALSE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
         engine::Rigidbody* copy = DroppedCopy("AssaultRifle");
         ASSERT_TRUE(copy);
         EXPECT_NEAR(HorizontalSpeed(*copy), forward > 0.0f ? 2.0f : 1.0f, 0.05f) << "forward " << forward;
-        EXPECT_FALSE(
-            Slot(1).muzzle.muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>()->enabled());
+        EXPECT_FALSE(game::WeaponProbe::muzzle(Slot(1))
+                         .muzzleFlash->gameObject()
+                         ->GetComponent<engine::MeshRenderer>()
+                         ->enabled());
 
         EXPECT_TRUE(UntilInHand(run, 0));
         EXPECT_FALSE(rifle.activeSelf());
@@ -281,7 +284,7 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     PlayerWeapons& inv = Inventory();
     // The rifle is the backup weapon: never dropped, never counted; the grenade is not counted.
-    EXPECT_FALSE(Slot(1).identity.droppable);
+    EXPECT_FALSE(game::WeaponProbe::identity(Slot(1)).droppable);
     EXPECT_EQ(inv.totalWeapons, 2);
     inv.StartRoutine(inv.SelectWeapon(2, false, false));
     PastTheStart(run);
@@ -300,14 +303,14 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     run.Press("Drop Weapon");
     EXPECT_EQ(inv.totalWeapons, 0);
     EXPECT_TRUE(UntilInHand(run, 0));
-    EXPECT_TRUE(Slot(1).identity.haveWeapon);
+    EXPECT_TRUE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
     // The backup weapon cannot be thrown away.
     inv.StartRoutine(inv.SelectWeapon(1, false, false));
     ASSERT_TRUE(UntilInHand(run, 1));
     PastTheStart(run);
     run.Press("Drop Weapon");
     run.h().Simulate(0.5f);
-    EXPECT_TRUE(Slot(1).identity.haveWeapon);
+    EXPECT_TRUE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
     EXPECT_EQ(inv.currentWeapon, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "game/weapons/grenade_object.h"
 #include "game/world/breakable_object.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -69,12 +70,12 @@ TEST(GrenadeThrow, TheLongerTheWindUpTheShorterTheFuseAndTheThrowWaitsForPullAnd
         SCOPED_TRACE("held " + std::to_string(c.hold) + " s");
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-            g.magazine.doReload = false;
-            g.magazine.ammo = 2;
-            g.throwing.fireOnRelease = true;
-            g.projectiles.projectilePoolIndex = test::kProjectileEntry;
-            g.projectiles.projectileForce = 8.0f;
-            g.projectiles.pullProjectileForce = true;
+            game::WeaponProbe::magazine(g).doReload = false;
+            game::WeaponProbe::magazine(g).ammo = 2;
+            game::WeaponProbe::throwing(g).fireOnRelease = true;
+            game::WeaponProbe::projectiles(g).projectilePoolIndex = test::kProjectileEntry;
+            game::WeaponProbe::projectiles(g).projectileForce = 8.0f;
+            game::WeaponProbe::projectiles(g).pullProjectileForce = true;
         }));
         run.HoldFire(true);
         run.h().Simulate(c.hold);
@@ -83,13 +84,13 @@ TEST(GrenadeThrow, TheLongerTheWindUpTheShorterTheFuseAndTheThrowWaitsForPullAnd
         // The release comes pullTime after the wind-up began at the earliest, the throw releaseTime later.
         const float earliest = std::max(0.5f - c.hold, 0.0f) + 0.5f;
         run.h().Simulate(earliest - 0.1f);
-        EXPECT_EQ(run.gun().magazine.ammo, 2) << "still in hand";
-        ASSERT_TRUE(run.h().StepUntil([&] { return run.gun().magazine.ammo == 1; }, 30));
+        EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).ammo, 2) << "still in hand";
+        ASSERT_TRUE(run.h().StepUntil([&] { return game::WeaponProbe::magazine(run.gun()).ammo == 1; }, 30));
         EXPECT_NEAR(engine::Time::time() - released, earliest, 0.1f);
-        GameObject* grenade = run.gun().projectiles.projectile.Get();
+        GameObject* grenade = game::WeaponProbe::projectiles(run.gun()).projectile.Get();
         ASSERT_TRUE(grenade);
         EXPECT_NEAR(grenade->GetComponent<game::GrenadeObject>()->fuseTimeAmt, c.fuse, 0.05f);
-        EXPECT_EQ(run.gun().throwing.fireHoldMult, 0.0f) << "spent by the throw";
+        EXPECT_EQ(game::WeaponProbe::throwing(run.gun()).fireHoldMult, 0.0f) << "spent by the throw";
         // The fuse runs from the moment it leaves the hand.
         auto* explosive = grenade->GetComponent<ExplosiveObject>();
         run.h().Simulate(c.fuse - 0.1f);
@@ -102,33 +103,31 @@ TEST(GrenadeThrow, TheLongerTheWindUpTheShorterTheFuseAndTheThrowWaitsForPullAnd
 TEST(GrenadeThrow, DyingDuringTheWindUpDropsItAndKeepsTheGrenade) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.doReload = false;
-        g.magazine.ammo = 1;
-        g.throwing.fireOnRelease = true;
-        g.projectiles.projectilePoolIndex = test::kProjectileEntry;
+        game::WeaponProbe::magazine(g).doReload = false;
+        game::WeaponProbe::magazine(g).ammo = 1;
+        game::WeaponProbe::throwing(g).fireOnRelease = true;
+        game::WeaponProbe::projectiles(g).projectilePoolIndex = test::kProjectileEntry;
     }));
     run.HoldFire(true);
     run.h().Simulate(0.8f);
-    ASSERT_TRUE(run.gun().throwing.fireOnReleaseState);
+    ASSERT_TRUE(game::WeaponProbe::throwing(run.gun()).fireOnReleaseState);
     game::FPSPlayerProbe::hitPoints(run.run().player()) = 0.0f;
     run.HoldFire(false);
     run.h().Simulate(1.5f);
-    EXPECT_EQ(run.gun().magazine.ammo, 1);
-    EXPECT_FALSE(run.gun().throwing.fireOnReleaseState);
-    EXPECT_FALSE(run.gun().projectiles.projectile.Get());
+    EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).ammo, 1);
+    EXPECT_FALSE(game::WeaponProbe::throwing(run.gun()).fireOnReleaseState);
+    EXPECT_FALSE(game::WeaponProbe::projectiles(run.gun()).projectile.Get());
 }
 
 TEST(Blast, DamageFallsOffWithDistanceToNothingAtTheEdgeAndCoverStopsDamageAndPush) {
     WeaponRun run;
     const Vector3 c{kSite, 1.0f, 0.0f};
-    ASSERT_TRUE(run.Load({Barrel("Bomb", c),
-                          Breakable("Near", c + Vector3(0, 0.7f, 0)),
-                          Breakable("Half", c + Vector3(3.5f, 0, 0)),
-                          Breakable("Loose", c + Vector3(0, 0, 3.5f), true),
-                          Breakable("Edge", c + Vector3(0, 0, 6.97f)),
-                          Breakable("Beyond", c + Vector3(0, 0, -8.0f)),
-                          Breakable("Covered", c + Vector3(-3.5f, 0, 0), true),
-                          Target("Wall", c + Vector3(-1.5f, 0, 0), "", game::Layers::kWorld, {0.2f, 3.0f, 3.0f})}));
+    ASSERT_TRUE(run.Load(
+        {Barrel("Bomb", c), Breakable("Near", c + Vector3(0, 0.7f, 0)),
+         Breakable("Half", c + Vector3(3.5f, 0, 0)), Breakable("Loose", c + Vector3(0, 0, 3.5f), true),
+         Breakable("Edge", c + Vector3(0, 0, 6.97f)), Breakable("Beyond", c + Vector3(0, 0, -8.0f)),
+         Breakable("Covered", c + Vector3(-3.5f, 0, 0), true),
+         Target("Wall", c + Vector3(-1.5f, 0, 0), "", game::Layers::kWorld, {0.2f, 3.0f, 3.0f})}));
     auto* bomb = run.Obj("Bomb").GetComponent<ExplosiveObject>();
     bomb->ApplyDamage(100.0f);
     EXPECT_TRUE(bomb->detonated);

@@ -12,6 +12,7 @@
 #include "game/register_types.h"
 #include "game/weapons/fade_out_decals.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -81,8 +82,8 @@ TEST(ImpactEffects, VolumeFollowsTheShooterAndAnEmptyFirstEntryKeepsTheLastSound
                           {"automatic", false, false, false, 1, 0.8f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        run.gun().cadence.semiAuto = c.semi;
-        run.gun().projectiles.projectileCount = c.pellets;
+        game::WeaponProbe::cadence(run.gun()).semiAuto = c.semi;
+        game::WeaponProbe::projectiles(run.gun()).projectileCount = c.pellets;
         fx.ImpactEffects(wall, {0, 1, 9.75f}, c.npc, c.melee, {0, 0, -1});
         EXPECT_FLOAT_EQ(fx.hitVolumeAmt, c.volume);
     }

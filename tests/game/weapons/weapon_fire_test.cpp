@@ -18,6 +18,7 @@
 #include "game/world/breakable_object.h"
 #include "game/world/mine_explosion.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ json With(json target, json component) {
 // magazine), checking that each shot takes exactly one bullet.
 std::vector<double> RecordShots(WeaponRun& run, int frames) {
     std::vector<double> slots;
-    int before = run.gun().magazine.bulletsLeft;
+    int before = game::WeaponProbe::magazine(run.gun()).bulletsLeft;
     for (int i = 0; i < frames; ++i) {
         run.h().Step(1);
-        const int now = run.gun().magazine.bulletsLeft;
+        const int now = game::WeaponProbe::magazine(run.gun()).bulletsLeft;
         if (now != before) {
             EXPECT_EQ(before - now, 1) << "a frame took more than one bullet";
-            slots.push_back(run.gun().cadence.lastFireTime);
+            slots.push_back(game::WeaponProbe::cadence(run.gun()).lastFireTime);
         }
         before = now;
     }
@@ -56,10 +57,10 @@ TEST_P(Cadence, HeldFireFollowsTheAudioClockAndRestartsAtOnceAfterAPause) {
     const int fps = GetParam();
     WeaponRun run(1.0f / static_cast<float>(fps));
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.cadence.fireRate = 0.097f;
-        g.magazine.bulletsPerClip = 100;
-        g.magazine.bulletsToReload = 100;
-        g.magazine.bulletsLeft = 100;
+        game::WeaponProbe::cadence(g).fireRate = 0.097f;
+        game::WeaponProbe::magazine(g).bulletsPerClip = 100;
+        game::WeaponProbe::magazine(g).bulletsToReload = 100;
+        game::WeaponProbe::magazine(g).bulletsLeft = 100;
     }));
     WeaponBehavior& gun = run.gun();
 
@@ -74,15 +75,16 @@ TEST_P(Cadence, HeldFireFollowsTheAudioClockAndRestartsAtOnceAfterAPause) {
 
     run.HoldFire(false);
     run.h().Simulate(0.5f);
-    const int before = gun.magazine.bulletsLeft;
+    const int before = game::WeaponProbe::magazine(gun).bulletsLeft;
     const double pauseEnd = engine::Time::audioTime();
     run.HoldFire(true);
     run.h().Step(1);
-    EXPECT_EQ(gun.magazine.bulletsLeft, before - 1)
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, before - 1)
         << "the first shot after a pause starts in the first frame";
-    EXPECT_NEAR(gun.cadence.lastFireTime, pauseEnd, 1.0 / fps + 1e-6)
+    EXPECT_NEAR(game::WeaponProbe::cadence(gun).lastFireTime, pauseEnd, 1.0 / fps + 1e-6)
         << "the new string starts from the clock";
-    EXPECT_NEAR(gun.cadence.nextFireTime - gun.cadence.lastFireTime, rate, 1e-9);
+    EXPECT_NEAR(game::WeaponProbe::cadence(gun).nextFireTime - game::WeaponProbe::cadence(gun).lastFireTime,
+                rate, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Cadence, ::testing::Values(30, 60, 144));
@@ -97,40 +99,40 @@ TEST(FireModes, SemiFiresOncePerPressAndABurstStopsAtItsCountEvenWithFireHeld) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.cadence.semiAuto = c.semi;
-            g.cadence.burstFire = c.burst;
-            g.cadence.burstShots = 3;
-            g.cadence.fireRate = 0.1f;
+            game::WeaponProbe::cadence(g).semiAuto = c.semi;
+            game::WeaponProbe::cadence(g).burstFire = c.burst;
+            game::WeaponProbe::cadence(g).burstShots = 3;
+            game::WeaponProbe::cadence(g).fireRate = 0.1f;
         }));
-        const int start = run.gun().magazine.bulletsLeft;
+        const int start = game::WeaponProbe::magazine(run.gun()).bulletsLeft;
         run.HoldFire(true);
         run.h().Simulate(1.5f);
-        EXPECT_EQ(start - run.gun().magazine.bulletsLeft, c.perPress);
+        EXPECT_EQ(start - game::WeaponProbe::magazine(run.gun()).bulletsLeft, c.perPress);
         run.HoldFire(false);
         run.h().Step(2);
         run.HoldFire(true);
         run.h().Simulate(1.5f);
-        EXPECT_EQ(start - run.gun().magazine.bulletsLeft, 2 * c.perPress);
+        EXPECT_EQ(start - game::WeaponProbe::magazine(run.gun()).bulletsLeft, 2 * c.perPress);
     }
 }
 
 TEST(FireModes, ABurstCutShortByAReloadIsAbandoned) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.cadence.burstFire = true;
-        g.cadence.burstShots = 5;
-        g.cadence.fireRate = 0.1f;
-        g.magazine.bulletsLeft = 2;
+        game::WeaponProbe::cadence(g).burstFire = true;
+        game::WeaponProbe::cadence(g).burstShots = 5;
+        game::WeaponProbe::cadence(g).fireRate = 0.1f;
+        game::WeaponProbe::magazine(g).bulletsLeft = 2;
     }));
     run.HoldFire(true);
     run.h().Simulate(0.5f);
     run.HoldFire(false);
-    EXPECT_EQ(run.gun().magazine.bulletsLeft, 0);
-    EXPECT_FALSE(run.gun().cadence.burstState);
-    EXPECT_EQ(run.gun().cadence.burstShotsFired, 0);
+    EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 0);
+    EXPECT_FALSE(game::WeaponProbe::cadence(run.gun()).burstState);
+    EXPECT_EQ(game::WeaponProbe::cadence(run.gun()).burstShotsFired, 0);
     // The automatic reload fills the magazine; the old burst does not resume.
     run.h().Simulate(2.5f);
-    EXPECT_EQ(run.gun().magazine.bulletsLeft, 30);
+    EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 30);
 }
 
 TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
@@ -148,9 +150,9 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.recoil.shotSpread = 0.06f;
-            g.cadence.fireModeSelectable = c.selectableSemi;
-            g.cadence.semiAuto = c.selectableSemi;
+            game::WeaponProbe::recoil(g).shotSpread = 0.06f;
+            game::WeaponProbe::cadence(g).fireModeSelectable = c.selectableSemi;
+            game::WeaponProbe::cadence(g).semiAuto = c.selectableSemi;
         }));
         game::FPSPlayerProbe::zoomed(run.run().player()) = c.zoomed;
         run.run().walker().posture.crouched = c.crouched;
@@ -170,17 +172,17 @@ TEST(Spread, PelletDirectionsStayInsideTheirConeAndFillIt) {
         EXPECT_GT(maxX, 0.98f * limit);
         EXPECT_GT(maxY, 0.98f * limit);
         EXPECT_LT(std::fabs(sumX / kPellets), 0.05f * limit) << "the spread is centred";
-        EXPECT_NEAR(gun.recoil.shotSpreadAmt, limit, 1e-6f);
+        EXPECT_NEAR(game::WeaponProbe::recoil(gun).shotSpreadAmt, limit, 1e-6f);
     }
 }
 
 TEST(Spread, LongStringsGrowTheSpreadWithRecoilIncrease) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.recoil.shotSpread = 0.02f;
-        g.recoil.useRecoilIncrease = true;
-        g.recoil.shotsBeforeRecoil = 4;
-        g.recoil.aimDirRecoilIncrease = 2.0f;
+        game::WeaponProbe::recoil(g).shotSpread = 0.02f;
+        game::WeaponProbe::recoil(g).useRecoilIncrease = true;
+        game::WeaponProbe::recoil(g).shotsBeforeRecoil = 4;
+        game::WeaponProbe::recoil(g).aimDirRecoilIncrease = 2.0f;
     }));
     WeaponBehavior& gun = run.gun();
     auto widest = [&] {
@@ -189,9 +191,9 @@ TEST(Spread, LongStringsGrowTheSpreadWithRecoilIncrease) {
             m = std::max(m, std::fabs(gun.transform()->InverseTransformDirection(gun.SprayDirection()).x));
         return m;
     };
-    gun.recoil.bulletsJustFired = 2;
+    game::WeaponProbe::recoil(gun).bulletsJustFired = 2;
     EXPECT_NEAR(widest(), 1.2f * 0.02f, 0.001f);
-    gun.recoil.bulletsJustFired = 12;  // (12 + 1 - 4)^(1.2 / 2) = 9^0.6
+    game::WeaponProbe::recoil(gun).bulletsJustFired = 12;  // (12 + 1 - 4)^(1.2 / 2) = 9^0.6
     EXPECT_NEAR(widest(), std::pow(9.0f, 0.6f) * 0.02f, 0.002f);
 }
 
@@ -199,10 +201,10 @@ TEST(Pellets, AShotgunBlastDamagesOncePerPelletButShowsOneFleshImpact) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({With(Target("Brute", {0, 1.8f, 8}, "Flesh", 1), {{"type", "BreakableObject"}})},
                          [](WeaponBehavior& g) {
-                             g.projectiles.projectileCount = 8;
-                             g.recoil.shotSpread = 0.03f;
-                             g.cadence.semiAuto = true;
-                             g.impact.damage = 10;
+                             game::WeaponProbe::projectiles(g).projectileCount = 8;
+                             game::WeaponProbe::recoil(g).shotSpread = 0.03f;
+                             game::WeaponProbe::cadence(g).semiAuto = true;
+                             game::WeaponProbe::impact(g).damage = 10;
                          }));
     run.HoldFire(true);
     run.h().Step(2);
@@ -212,7 +214,7 @@ TEST(Pellets, AShotgunBlastDamagesOncePerPelletButShowsOneFleshImpact) {
     EXPECT_EQ(run.PlayedAt(run.Sound("Flesh")), 1);
     EXPECT_NEAR(run.Effect("Flesh").transform()->position().z, 7.75f, 0.01f);
     EXPECT_EQ(run.ActiveMarks(), 0) << "no marks on flesh";
-    EXPECT_EQ(run.gun().magazine.bulletsLeft, 29) << "eight pellets are one bullet";
+    EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 29) << "eight pellets are one bullet";
 }
 
 TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
@@ -227,7 +229,7 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
              With(Target("Apple", {6, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"useGravity", false}}),
              {{"type", "AppleFall"}}),
          With(Target("Ball", {9, 2, 10}, "", 0, kSmall), {{"type", "Rigidbody"}, {"mass", 1.0}})},
-        [](WeaponBehavior& g) { g.impact.damage = 25; }));
+        [](WeaponBehavior& g) { game::WeaponProbe::impact(g).damage = 25; }));
     WeaponBehavior& gun = run.gun();
     auto shoot = [&](const char* name) {
         const Vector3 at = run.Obj(name).transform()->position();
@@ -258,13 +260,13 @@ TEST(Hits, EachKindOfWorldObjectTakesTheHitItsLayerCallsFor) {
 
 TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
     WeaponRun run;
-    ASSERT_TRUE(
-        run.Load({Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
-                  With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
-                 [](WeaponBehavior& g) {
-                     g.cadence.semiAuto = true;
-                     g.impact.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
-                 }));
+    ASSERT_TRUE(run.Load(
+        {Target("Pond", {0, 1.8f, 5}, "Water", 18, {6, 6, 0.2f}),
+         With(Target("SunkenCrate", {0, 1.8f, 9}, "Wood", 1), {{"type", "BreakableObject"}})},
+        [](WeaponBehavior& g) {
+            game::WeaponProbe::cadence(g).semiAuto = true;
+            game::WeaponProbe::impact(g).bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
+        }));
     run.HoldFire(true);
     run.h().Step(2);
     EXPECT_FLOAT_EQ(run.Obj("SunkenCrate").GetComponent<game::BreakableObject>()->hitPoints, 140.0f);
@@ -276,40 +278,40 @@ TEST(Hits, AShotIntoWaterHitsWhatIsBelowWithoutASecondEffect) {
 TEST(EmptyGun, ClicksOncePerPressAndAsksTheMissionForTheNextWeapon) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.bulletsLeft = 0;
-        g.magazine.ammo = 0;
+        game::WeaponProbe::magazine(g).bulletsLeft = 0;
+        game::WeaponProbe::magazine(g).ammo = 0;
     }));
     WeaponBehavior& gun = run.gun();
     run.HoldFire(true);
     run.h().Step(1);
-    EXPECT_TRUE(gun.otherfx->isPlaying()) << "the dry click";
-    EXPECT_FALSE(gun.cadence.cantFireState) << "the press has spent its click";
+    EXPECT_TRUE(game::WeaponProbe::otherfx(gun)->isPlaying()) << "the dry click";
+    EXPECT_FALSE(game::WeaponProbe::cadence(gun).cantFireState) << "the press has spent its click";
     EXPECT_TRUE(run.h().log().Contains("OutoffAmmoo"));
     run.h().Simulate(0.3f);
-    EXPECT_FALSE(gun.cadence.cantFireState) << "holding on does not arm another click";
+    EXPECT_FALSE(game::WeaponProbe::cadence(gun).cantFireState) << "holding on does not arm another click";
     run.HoldFire(false);
     run.h().Step(1);
-    EXPECT_TRUE(gun.cadence.cantFireState) << "releasing arms the next click";
-    EXPECT_EQ(gun.magazine.bulletsLeft, 0);
+    EXPECT_TRUE(game::WeaponProbe::cadence(gun).cantFireState) << "releasing arms the next click";
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 0);
 }
 
 TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheHand) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.doReload = false;
-        g.magazine.ammo = 2;
-        g.cadence.fireRate = 0.5f;
-        g.projectiles.projectilePoolIndex = test::kProjectileEntry;
-        g.projectiles.projectileForce = 8.0f;
+        game::WeaponProbe::magazine(g).doReload = false;
+        game::WeaponProbe::magazine(g).ammo = 2;
+        game::WeaponProbe::cadence(g).fireRate = 0.5f;
+        game::WeaponProbe::projectiles(g).projectilePoolIndex = test::kProjectileEntry;
+        game::WeaponProbe::projectiles(g).projectileForce = 8.0f;
     }));
     run.HoldFire(true);
     run.h().Simulate(1.2f);
     run.HoldFire(false);
-    EXPECT_EQ(run.gun().magazine.ammo, 0);
+    EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).ammo, 0);
     EXPECT_EQ(run.h().log().Count("ammo decrement"), 2);
     EXPECT_EQ(run.h().log().Count("buy more grenade ?"), 1);
     EXPECT_TRUE(run.run().walker().surroundings.hideWeapon);
-    engine::GameObject* grenade = run.gun().projectiles.projectile.Get();
+    engine::GameObject* grenade = game::WeaponProbe::projectiles(run.gun()).projectile.Get();
     ASSERT_TRUE(grenade);
     EXPECT_TRUE(grenade->activeSelf());
     EXPECT_GT(grenade->transform()->position().z, 1.0f) << "thrown forward";
@@ -318,13 +320,13 @@ TEST(ThrownWeapon, EachThrowSpendsReserveLaunchesFromThePoolAndTheLastLowersTheH
 TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.shells.spawnShell = true;
-        g.shells.shellDuration = 1;
-        g.cadence.semiAuto = true;
+        game::WeaponProbe::shells(g).spawnShell = true;
+        game::WeaponProbe::shells(g).shellDuration = 1;
+        game::WeaponProbe::cadence(g).semiAuto = true;
     }));
     run.HoldFire(true);
     run.h().Step(2);
-    engine::GameObject* shell = run.gun().shells.shell.Get();
+    engine::GameObject* shell = game::WeaponProbe::shells(run.gun()).shell.Get();
     ASSERT_TRUE(shell);
     EXPECT_TRUE(shell->activeSelf());
     EXPECT_EQ(shell->GetComponent<game::ShellEjection>()->objectPoolIndex, test::kShellEntry);
@@ -338,21 +340,21 @@ TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
 TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.recoil.useViewClimb = true;
-        g.recoil.viewClimbSide = 0.0f;
-        g.recoil.viewClimbRight = 0.0f;
+        game::WeaponProbe::recoil(g).useViewClimb = true;
+        game::WeaponProbe::recoil(g).viewClimbSide = 0.0f;
+        game::WeaponProbe::recoil(g).viewClimbRight = 0.0f;
     }));
-    game::SmoothMouseLook& look = *run.gun().MouseLookComponent;
+    game::SmoothMouseLook& look = *game::WeaponProbe::MouseLookComponent(run.gun());
     const float before = look.recoilY;
     run.HoldFire(true);
     run.h().Simulate(0.5f);
     run.HoldFire(false);
-    const int shots = 30 - run.gun().magazine.bulletsLeft;
+    const int shots = 30 - game::WeaponProbe::magazine(run.gun()).bulletsLeft;
     ASSERT_GT(shots, 3);
     // Each shot climbs by its up kick (1.5..2 x kickUp x 1.75) x 0.125.
     EXPECT_GE(look.recoilY - before, shots * 1.5f * 7.0f * 1.75f * 0.125f - 1e-3f);
     EXPECT_LE(look.recoilY - before, shots * 2.0f * 7.0f * 1.75f * 0.125f + 1e-3f);
-    EXPECT_NE(run.gun().recoil.randZkick, 0.0f);
+    EXPECT_NE(game::WeaponProbe::recoil(run.gun()).randZkick, 0.0f);
 }
 
 TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
@@ -362,14 +364,14 @@ TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
         ASSERT_TRUE(run.Load({With(Target("Crate", {0, 1.8f, distance + 0.25f}, "Wood", 1, {2, 2, 0.5f}),
                                    {{"type", "BreakableObject"}})},
                              [](WeaponBehavior& g) {
-                                 g.swing.meleeSwingDelay = 0.2f;
-                                 g.impact.range = 2.0f;
-                                 g.cadence.fireRate = 0.6f;
-                                 g.impact.damage = 30;
-                                 g.magazine.bulletsPerClip = 1;
-                                 g.magazine.bulletsToReload = 1;
-                                 g.magazine.bulletsLeft = 1;
-                                 g.magazine.ammo = 0;
+                                 game::WeaponProbe::swing(g).meleeSwingDelay = 0.2f;
+                                 game::WeaponProbe::impact(g).range = 2.0f;
+                                 game::WeaponProbe::cadence(g).fireRate = 0.6f;
+                                 game::WeaponProbe::impact(g).damage = 30;
+                                 game::WeaponProbe::magazine(g).bulletsPerClip = 1;
+                                 game::WeaponProbe::magazine(g).bulletsToReload = 1;
+                                 game::WeaponProbe::magazine(g).bulletsLeft = 1;
+                                 game::WeaponProbe::magazine(g).ammo = 0;
                              }));
         auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
         run.HoldFire(true);
@@ -380,7 +382,7 @@ TEST(Melee, ASwingHitsWithinReachAfterItsDelayAndSpendsNoBullet) {
         const bool inReach = distance < 2.0f;
         EXPECT_FLOAT_EQ(crate->hitPoints, inReach ? 120.0f : 150.0f);
         EXPECT_EQ(run.PlayedAt(run.Sound("Wood", true)), inReach ? 1 : 0) << "the melee sound of the surface";
-        EXPECT_EQ(run.gun().magazine.bulletsLeft, 1);
+        EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 1);
     }
 }
 
@@ -389,18 +391,18 @@ TEST(Melee, TheOffhandStrikeOfAGunHitsCloseForItsOwnDamage) {
     ASSERT_TRUE(run.Load(
         {With(Target("Crate", {0, 1.8f, 1.3f}, "Wood", 1, {2, 2, 0.5f}), {{"type", "BreakableObject"}})},
         [](WeaponBehavior& g) {
-            g.swing.offhandMeleeAttack = true;
-            g.swing.offhandMeleeDamage = 100.0f;
+            game::WeaponProbe::swing(g).offhandMeleeAttack = true;
+            game::WeaponProbe::swing(g).offhandMeleeDamage = 100.0f;
         }));
     WeaponBehavior& gun = run.gun();
     auto* crate = run.Obj("Crate").GetComponent<game::BreakableObject>();
     run.run().Press("Melee Attack");
-    EXPECT_TRUE(gun.swing.meleeActive);
+    EXPECT_TRUE(game::WeaponProbe::swing(gun).meleeActive);
     run.h().Simulate(0.2f);
     EXPECT_FLOAT_EQ(crate->hitPoints, 50.0f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, 30) << "a strike spends no bullet";
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 30) << "a strike spends no bullet";
     run.h().Simulate(0.2f);
-    EXPECT_FALSE(gun.swing.meleeActive) << "the strike lasts meleeAttackTime";
+    EXPECT_FALSE(game::WeaponProbe::swing(gun).meleeActive) << "the strike lasts meleeAttackTime";
 }
 
 TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
@@ -408,30 +410,35 @@ TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
         SCOPED_TRACE(burstAndAuto ? "semi, burst, automatic" : "semi, automatic");
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.cadence.fireModeSelectable = true;
-            g.cadence.burstAndAuto = burstAndAuto;
-            g.cadence.semiAuto = true;
+            game::WeaponProbe::cadence(g).fireModeSelectable = true;
+            game::WeaponProbe::cadence(g).burstAndAuto = burstAndAuto;
+            game::WeaponProbe::cadence(g).semiAuto = true;
         }));
         WeaponBehavior& gun = run.gun();
-        auto mode = [&] { return gun.cadence.semiAuto ? "semi" : gun.cadence.burstFire ? "burst" : "auto"; };
+        auto mode = [&] {
+            return game::WeaponProbe::cadence(gun).semiAuto    ? "semi"
+                   : game::WeaponProbe::cadence(gun).burstFire ? "burst"
+                                                               : "auto";
+        };
         run.run().Press("Fire Mode");
         EXPECT_STREQ(mode(), burstAndAuto ? "burst" : "auto");
-        EXPECT_FLOAT_EQ(gun.muzzle.muzzleFlashReduction, 6.5f);
+        EXPECT_FLOAT_EQ(game::WeaponProbe::muzzle(gun).muzzleFlashReduction, 6.5f);
         if (burstAndAuto) {
             run.run().Press("Fire Mode");
             EXPECT_STREQ(mode(), "auto");
         }
         run.run().Press("Fire Mode");
         EXPECT_STREQ(mode(), "semi");
-        EXPECT_FLOAT_EQ(gun.muzzle.muzzleFlashReduction, 3.5f);
+        EXPECT_FLOAT_EQ(game::WeaponProbe::muzzle(gun).muzzleFlashReduction, 3.5f);
     }
 }
 
 TEST(MuzzleFlash, AShotLightsTheFlashAndTheLightAndBothFadeOut) {
     WeaponRun run;
-    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) { g.cadence.semiAuto = true; }));
-    auto* flash = run.gun().muzzle.muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>();
-    auto* light = run.gun().muzzle.muzzleLightObj->GetComponent<engine::Light>();
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) { game::WeaponProbe::cadence(g).semiAuto = true; }));
+    auto* flash =
+        game::WeaponProbe::muzzle(run.gun()).muzzleFlash->gameObject()->GetComponent<engine::MeshRenderer>();
+    auto* light = game::WeaponProbe::muzzle(run.gun()).muzzleLightObj->GetComponent<engine::Light>();
     EXPECT_FALSE(flash->enabled());
     EXPECT_FALSE(light->enabled());
     run.HoldFire(true);
@@ -455,18 +462,18 @@ TEST(Shading, TheWeaponDarkensWhileTheSunIsBlockedAndBrightensAgain) {
         mesh->AddComponent<engine::MeshRenderer>()->material.color = engine::Color(0.8f, 0.6f, 0.4f, 1.0f);
         engine::GameObject* sun = engine::GameObject::Create("Sun");
         sun->transform()->SetPosition(Vector3(0, 40, 0));
-        g.identity.weaponMesh = mesh;
-        g.shading.sunLightObj = sun->transform();
+        game::WeaponProbe::identity(g).weaponMesh = mesh;
+        game::WeaponProbe::shading(g).sunLightObj = sun->transform();
     }));
     auto* renderer = mesh->GetComponent<engine::MeshRenderer>();
-    const engine::Color shade = run.gun().shading.shadeColor;
+    const engine::Color shade = game::WeaponProbe::shading(run.gun()).shadeColor;
     run.h().Simulate(2.0f);
-    EXPECT_TRUE(run.gun().shading.shaded);
+    EXPECT_TRUE(game::WeaponProbe::shading(run.gun()).shaded);
     EXPECT_NEAR(renderer->material.color.r, 0.8f * shade.r, 0.02f);
     EXPECT_NEAR(renderer->material.color.b, 0.4f * shade.b, 0.02f);
     run.Obj("Roof").SetActive(false);
     run.h().Simulate(2.0f);
-    EXPECT_FALSE(run.gun().shading.shaded);
+    EXPECT_FALSE(game::WeaponProbe::shading(run.gun()).shaded);
     EXPECT_NEAR(renderer->material.color.r, 0.8f, 0.01f) << "the model's own colour comes back";
 }
 
@@ -477,19 +484,19 @@ TEST(Hud, TheMagazineAndReserveReachTheMissionEveryFrameButNotFromAMeleeWeapon) 
     run.HoldFire(true);
     for (int i = 0; i < 30; ++i) {
         // The figures are written before the frame's shot: they show the counts the frame began with.
-        const int bullets = gun.magazine.bulletsLeft;
-        const int reserve = gun.magazine.ammo;
+        const int bullets = game::WeaponProbe::magazine(gun).bulletsLeft;
+        const int reserve = game::WeaponProbe::magazine(gun).ammo;
         run.h().Step(1);
         ASSERT_EQ(run.gm().ShownBullets(), bullets) << "frame " << i;
         ASSERT_EQ(run.gm().ShownAmmo(), reserve) << "frame " << i;
     }
     run.HoldFire(false);
-    ASSERT_LT(gun.magazine.bulletsLeft, 30);
-    const int shown = gun.magazine.bulletsLeft;
+    ASSERT_LT(game::WeaponProbe::magazine(gun).bulletsLeft, 30);
+    const int shown = game::WeaponProbe::magazine(gun).bulletsLeft;
     run.h().Step(1);
     EXPECT_EQ(run.gm().ShownBullets(), shown);
-    gun.swing.meleeSwingDelay = 0.2f;
-    gun.magazine.bulletsLeft = 7;
+    game::WeaponProbe::swing(gun).meleeSwingDelay = 0.2f;
+    game::WeaponProbe::magazine(gun).bulletsLeft = 7;
     run.h().Step(2);
     EXPECT_EQ(run.gm().ShownBullets(), shown) << "a melee weapon leaves the last gun's figures";
 }

@@ -18,6 +18,7 @@
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/shell_ejection.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace test {
 
@@ -180,21 +181,21 @@ void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& config
     PlayerRun::Clip("reloadLast", 0.3f);
 
     game::WeaponBehavior* gun = gunObj->AddComponent<game::WeaponBehavior>();
-    gun->identity.haveWeapon = true;
-    gun->identity.weaponNumber = 1;
-    gun->magazine.bulletsLeft = 30;
-    gun->magazine.ammo = 90;
-    gun->magazine.bulletsPerClip = 30;
-    gun->magazine.bulletsToReload = 30;
-    gun->sounds.fireSnd = FireSound();
-    gun->sounds.noammoSnd = DryClick();
-    gun->sounds.reloadSnd = {"audio/test/reload.wav"};
-    gun->sounds.reloadLastSnd = {"audio/test/reloadLast.wav"};
-    gun->muzzle.muzzleFlash = flash->transform();
-    gun->muzzle.muzzleLightObj = light;
-    gun->shells.shellEjectPosition = eject->transform();
-    gun->shells.shellRBPoolIndex = kShellEntry;
-    gun->impact.bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
+    game::WeaponProbe::identity(gun).haveWeapon = true;
+    game::WeaponProbe::identity(gun).weaponNumber = 1;
+    game::WeaponProbe::magazine(gun).bulletsLeft = 30;
+    game::WeaponProbe::magazine(gun).ammo = 90;
+    game::WeaponProbe::magazine(gun).bulletsPerClip = 30;
+    game::WeaponProbe::magazine(gun).bulletsToReload = 30;
+    game::WeaponProbe::sounds(gun).fireSnd = FireSound();
+    game::WeaponProbe::sounds(gun).noammoSnd = DryClick();
+    game::WeaponProbe::sounds(gun).reloadSnd = {"audio/test/reload.wav"};
+    game::WeaponProbe::sounds(gun).reloadLastSnd = {"audio/test/reloadLast.wav"};
+    game::WeaponProbe::muzzle(gun).muzzleFlash = flash->transform();
+    game::WeaponProbe::muzzle(gun).muzzleLightObj = light;
+    game::WeaponProbe::shells(gun).shellEjectPosition = eject->transform();
+    game::WeaponProbe::shells(gun).shellRBPoolIndex = kShellEntry;
+    game::WeaponProbe::impact(gun).bulletMask = engine::Physics::kDefaultRaycastLayers & ~(1 << 11);
     if (configure) configure(*gun);
     gunObj->SetActive(true);
     gun_ = gun;

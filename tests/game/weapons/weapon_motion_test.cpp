@@ -19,6 +19,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ Vector3 LocalPos(WeaponBehavior& w) {
 // How far the weapon's sprint pose clip is through (0 up, 1 lowered).
 float PoseTime(WeaponBehavior& w) {
     engine::Animation* poses = w.GetComponent<engine::Animation>();
-    engine::AnimationState* s = (*poses)[w.feel.PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"];
+    engine::AnimationState* s =
+        (*poses)[game::WeaponProbe::feel(w).PistolSprintAnim ? "PistolSprinting" : "RifleSprinting"];
     return s ? engine::Math::Clamp01(s->normalizedTime()) : -1.0f;
 }
 
@@ -74,7 +76,7 @@ bool Draw(PlayerRun& run, int slot) {
     return run.h().StepUntil(
         [&] {
             return Inventory().currentWeapon == slot &&
-                   Now() > Inventory().switchTime + Slot(slot).cadence.readyTime;
+                   Now() > Inventory().switchTime + game::WeaponProbe::cadence(Slot(slot)).readyTime;
         },
         120);
 }
@@ -86,12 +88,12 @@ TEST(WeaponMotion, TheFirstWeaponComesUpAndEasesToItsHipPlaceWithTheDefaultField
     // Locomotion reports sprinting before its first step, so the level's first draw starts lowered;
     // the pose step brings it up once the draw's switch time is over.
     EXPECT_EQ(PoseTime(rifle), 0.0f) << "not left in the sprint pose";
-    EXPECT_TRUE(rifle.cadence.canShoot);
+    EXPECT_TRUE(game::WeaponProbe::cadence(rifle).canShoot);
     EXPECT_NEAR(Fov(run), Aim(run).defaultFov, 0.5f);
 
-    rifle.feel.weaponUnzoomXPosition = 0.03f;
-    rifle.feel.weaponUnzoomYPosition = -0.02f;
-    rifle.feel.weaponUnzoomZPosition = 0.05f;
+    game::WeaponProbe::feel(rifle).weaponUnzoomXPosition = 0.03f;
+    game::WeaponProbe::feel(rifle).weaponUnzoomYPosition = -0.02f;
+    game::WeaponProbe::feel(rifle).weaponUnzoomZPosition = 0.05f;
     run.h().Simulate(1.5f);
     const Vector3 p = LocalPos(rifle);
     // Standing still only the idle sway (at most 0.0012) moves it off its place.
@@ -111,7 +113,7 @@ TEST(WeaponMotion, ASwitchLowersTheOutgoingWeaponAndTheNewOneRisesFromBelowItsPl
     EXPECT_LT(Aim(run).nextPosY, rifleY - 0.35f) << "the switch's drop is in the target";
 
     // Drawn 0.3 below its place, it rises without overshooting far.
-    const float place = pistol.feel.weaponUnzoomYPosition;
+    const float place = game::WeaponProbe::feel(pistol).weaponUnzoomYPosition;
     float y = LocalPos(pistol).y;
     EXPECT_LT(y, place - 0.25f);
     float highest = y;
@@ -140,21 +142,23 @@ TEST(WeaponMotion, SprintingLowersTheWeaponAndFireWaitsForItsRecoveryAfterward) 
         run.Stick(0.0f, 1.0f);
         run.h().Simulate(0.8f);
         ASSERT_TRUE(run.walker().sprint.canRun) << r.slot;
-        EXPECT_FALSE(w.cadence.canShoot) << r.slot;
-        EXPECT_FALSE(w.feel.sprintState);
+        EXPECT_FALSE(game::WeaponProbe::cadence(w).canShoot) << r.slot;
+        EXPECT_FALSE(game::WeaponProbe::feel(w).sprintState);
         EXPECT_GT(Inventory().sprintSwitchTime, switchBefore) << "the pose change is reported";
         EXPECT_EQ(PoseTime(w), 1.0f) << "lowered";
         EXPECT_NEAR(Fov(run), Aim(run).sprintFov, 1.0f);
-        const float shotsBefore = w.cadence.shootStartTime;
+        const float shotsBefore = game::WeaponProbe::cadence(w).shootStartTime;
 
         // Stop and hold fire at once: the weapon comes up, and fires only after its recovery.
         run.Stick(0.0f, 0.0f);
         run.input().fireHold = true;
-        ASSERT_TRUE(run.h().StepUntil([&] { return w.cadence.canShoot; }, 10)) << r.slot;
-        const float up = w.cadence.recoveryTime;
+        ASSERT_TRUE(run.h().StepUntil([&] { return game::WeaponProbe::cadence(w).canShoot; }, 10)) << r.slot;
+        const float up = game::WeaponProbe::cadence(w).recoveryTime;
         EXPECT_NEAR(up, Now(), 1e-4f);
-        ASSERT_TRUE(run.h().StepUntil([&] { return w.cadence.shootStartTime != shotsBefore; }, 60)) << r.slot;
-        EXPECT_NEAR(w.cadence.shootStartTime - up, r.wait, 1.5f / 60.0f) << r.slot;
+        ASSERT_TRUE(run.h().StepUntil(
+            [&] { return game::WeaponProbe::cadence(w).shootStartTime != shotsBefore; }, 60))
+            << r.slot;
+        EXPECT_NEAR(game::WeaponProbe::cadence(w).shootStartTime - up, r.wait, 1.5f / 60.0f) << r.slot;
         run.input().fireHold = false;
         run.h().Simulate(0.6f);
         EXPECT_EQ(PoseTime(w), 0.0f) << "raised again";
@@ -177,12 +181,12 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_FALSE(aim.zoomSfxState);
     EXPECT_TRUE(aim.aSource->isPlaying()) << "the sights-up sound";
     EXPECT_TRUE(run.walker().speeds.zoomSpeed);
-    EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity * rifle.feel.zoomSensitivity);
+    EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity * game::WeaponProbe::feel(rifle).zoomSensitivity);
     run.h().Simulate(1.0f);
     EXPECT_FALSE(aim.aSource->isPlaying()) << "played once, not again while aiming";
-    EXPECT_NEAR(Fov(run), rifle.feel.zoomFOV, 0.5f);
-    EXPECT_NEAR(LocalPos(rifle).x, rifle.feel.weaponZoomXPosition, 0.002f);
-    EXPECT_NEAR(LocalPos(rifle).y, rifle.feel.weaponZoomYPosition, 0.002f);
+    EXPECT_NEAR(Fov(run), game::WeaponProbe::feel(rifle).zoomFOV, 0.5f);
+    EXPECT_NEAR(LocalPos(rifle).x, game::WeaponProbe::feel(rifle).weaponZoomXPosition, 0.002f);
+    EXPECT_NEAR(LocalPos(rifle).y, game::WeaponProbe::feel(rifle).weaponZoomYPosition, 0.002f);
 
     game::FPSPlayerProbe::zoomed(run.player()) = false;
     run.h().Step();
@@ -193,7 +197,7 @@ TEST(WeaponMotion, AimingBringsTheSightsUpWithItsFieldOfViewSoundAndSensitivityA
     EXPECT_FLOAT_EQ(look.sensitivityAmt, look.sensitivity);
     run.h().Simulate(1.0f);
     EXPECT_NEAR(Fov(run), aim.defaultFov, 0.5f);
-    EXPECT_NEAR(LocalPos(rifle).y, rifle.feel.weaponUnzoomYPosition, 0.002f);
+    EXPECT_NEAR(LocalPos(rifle).y, game::WeaponProbe::feel(rifle).weaponUnzoomYPosition, 0.002f);
 }
 
 TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
@@ -206,8 +210,8 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
         {"at 1 hit point", [](PlayerRun& run) { game::FPSPlayerProbe::hitPoints(run.player()) = 1.0f; }},
         {"in the closing shell step",
          [](PlayerRun&) {
-             Slot(1).magazine.reloadLastStartTime = Now();
-             Slot(1).magazine.reloadLastTime = 5.0f;
+             game::WeaponProbe::magazine(Slot(1)).reloadLastStartTime = Now();
+             game::WeaponProbe::magazine(Slot(1)).reloadLastTime = 5.0f;
          }},
         {"with the sprint pose half down",
          [](PlayerRun&) {
@@ -238,7 +242,7 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
     run.h().Step();
     EXPECT_FALSE(Aim(run).aimView()) << "during the draw";
     ASSERT_TRUE(run.h().StepUntil([&] { return Aim(run).aimView(); }, 90));
-    EXPECT_GT(Now(), Inventory().switchTime + Slot(3).cadence.readyTime);
+    EXPECT_GT(Now(), Inventory().switchTime + game::WeaponProbe::cadence(Slot(3)).readyTime);
     EXPECT_TRUE(Aim(run).zoomSfxState) << "a melee weapon's block makes no sights sound";
 }
 
@@ -247,12 +251,13 @@ TEST(WeaponMotion, AShotPushesTheWeaponBackForAMoment) {
     ASSERT_TRUE(Start(run));
     WeaponBehavior& rifle = Slot(1);
     const float rest = LocalPos(rifle).z;
-    rifle.cadence.semiAuto = true;
+    game::WeaponProbe::cadence(rifle).semiAuto = true;
     run.input().fireHold = true;
-    ASSERT_TRUE(run.h().StepUntil([&] { return rifle.cadence.shootStartTime > Now() - 0.01f; }, 60));
+    ASSERT_TRUE(run.h().StepUntil(
+        [&] { return game::WeaponProbe::cadence(rifle).shootStartTime > Now() - 0.01f; }, 60));
     run.input().fireHold = false;
     run.h().Step();
-    EXPECT_FLOAT_EQ(Aim(run).zPosRecNext, rifle.recoil.kickBackAmtUnzoom);
+    EXPECT_FLOAT_EQ(Aim(run).zPosRecNext, game::WeaponProbe::recoil(rifle).kickBackAmtUnzoom);
     float deepest = rest;
     for (int frame = 0; frame < 12; ++frame) {
         run.h().Step();
@@ -285,7 +290,8 @@ TEST_P(MotionContent, IsRefusedWithTheFieldNamed) {
     const BadMotion& c = GetParam();
     PlayerRun run;
     const nlohmann::json scene = {
-        {"objects", {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.target, c.fields}}}}}}};
+        {"objects",
+         {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.target, c.fields}}}}}}};
     EXPECT_FALSE(run.h().LoadSceneText(scene.dump()));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();
 }
@@ -307,8 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 float MeshRoll(WeaponBehavior& w) {
-    return engine::Math::DeltaAngle(w.feel.initialRollAngle,
-                                    w.identity.weaponMesh->transform()->localEulerAngles().z);
+    return engine::Math::DeltaAngle(
+        game::WeaponProbe::feel(w).initialRollAngle,
+        game::WeaponProbe::identity(w).weaponMesh->transform()->localEulerAngles().z);
 }
 
 TEST(WeaponMotion, TheModelRollsWithStrafingAtTheHipAndOnlyReturnsToNeutralWhileAiming) {
@@ -329,8 +336,8 @@ TEST(WeaponMotion, TheModelRollsWithStrafingAtTheHipAndOnlyReturnsToNeutralWhile
     game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.h().Simulate(1.5f);
     EXPECT_NEAR(MeshRoll(rifle), 0.0f, 0.3f);
-    rifle.identity.weaponMesh->transform()->SetLocalEulerAngles(
-        Vector3(0.0f, 0.0f, rifle.feel.initialRollAngle + 20.0f));
+    game::WeaponProbe::identity(rifle).weaponMesh->transform()->SetLocalEulerAngles(
+        Vector3(0.0f, 0.0f, game::WeaponProbe::feel(rifle).initialRollAngle + 20.0f));
     run.h().Simulate(1.5f);
     EXPECT_NEAR(MeshRoll(rifle), 0.0f, 0.3f) << "a disturbed roll returns";
 }

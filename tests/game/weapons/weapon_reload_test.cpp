@@ -9,6 +9,7 @@
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -22,78 +23,82 @@ bool Reloading(WeaponRun& run) {
 TEST(MagazineReload, FillsFromTheReserveAfterReloadTime) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.bulletsLeft = 5;
-        g.magazine.ammo = 20;
-        g.magazine.reloadTime = 1.0f;
+        game::WeaponProbe::magazine(g).bulletsLeft = 5;
+        game::WeaponProbe::magazine(g).ammo = 20;
+        game::WeaponProbe::magazine(g).reloadTime = 1.0f;
     }));
     WeaponBehavior& gun = run.gun();
     run.run().Press("Reload");
     EXPECT_TRUE(Reloading(run));
-    EXPECT_FALSE(gun.magazine.sprintReloadState)
+    EXPECT_FALSE(game::WeaponProbe::magazine(gun).sprintReloadState)
         << "standing, the weapon's ready pose clears the sprint mark";
     run.h().Simulate(0.8f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, 5) << "nothing goes in before the time";
-    EXPECT_EQ(gun.magazine.ammo, 20);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 5) << "nothing goes in before the time";
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 20);
     run.h().Simulate(0.3f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, 25);
-    EXPECT_EQ(gun.magazine.ammo, 0);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 25);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 0);
     EXPECT_FALSE(Reloading(run));
 }
 
 TEST(ShellReload, TheFirstShellGoesInAtOnceAndTheLastClosesTheReload) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.bulletsPerClip = 8;
-        g.magazine.bulletsToReload = 1;
-        g.magazine.bulletsLeft = 6;
-        g.magazine.ammo = 10;
-        g.magazine.reloadTime = 0.5f;
+        game::WeaponProbe::magazine(g).bulletsPerClip = 8;
+        game::WeaponProbe::magazine(g).bulletsToReload = 1;
+        game::WeaponProbe::magazine(g).bulletsLeft = 6;
+        game::WeaponProbe::magazine(g).ammo = 10;
+        game::WeaponProbe::magazine(g).reloadTime = 0.5f;
     }));
     WeaponBehavior& gun = run.gun();
     run.run().Press("Reload");
-    EXPECT_EQ(gun.magazine.bulletsLeft, 7);
-    EXPECT_EQ(gun.magazine.ammo, 9);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 7);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 9);
     EXPECT_TRUE(Reloading(run));
     run.h().Simulate(0.4f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, 7);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 7);
     EXPECT_TRUE(Reloading(run));
     run.h().Simulate(0.15f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, 8);
-    EXPECT_EQ(gun.magazine.ammo, 8);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 8);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 8);
     EXPECT_FALSE(Reloading(run)) << "the flag clears with the closing shell";
-    EXPECT_GT(gun.magazine.reloadLastStartTime, 0.0f);
+    EXPECT_GT(game::WeaponProbe::magazine(gun).reloadLastStartTime, 0.0f);
     // The last pending step finds the magazine full and ends the reload for good.
     run.h().Simulate(0.6f);
-    EXPECT_EQ(gun.magazine.bulletsReloaded, 0);
-    EXPECT_EQ(gun.magazine.ammo, 8);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsReloaded, 0);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 8);
 }
 
 TEST(ShellReload, FiringDuringTheReloadAbandonsTheRemainingSteps) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-        g.magazine.bulletsPerClip = 8;
-        g.magazine.bulletsToReload = 1;
-        g.magazine.bulletsLeft = 1;
-        g.magazine.ammo = 10;
-        g.magazine.reloadTime = 0.3f;
-        g.cadence.semiAuto = true;
+        game::WeaponProbe::magazine(g).bulletsPerClip = 8;
+        game::WeaponProbe::magazine(g).bulletsToReload = 1;
+        game::WeaponProbe::magazine(g).bulletsLeft = 1;
+        game::WeaponProbe::magazine(g).ammo = 10;
+        game::WeaponProbe::magazine(g).reloadTime = 0.3f;
+        game::WeaponProbe::cadence(g).semiAuto = true;
     }));
     WeaponBehavior& gun = run.gun();
     run.run().Press("Reload");
     run.h().Simulate(0.35f);  // two shells in
-    ASSERT_EQ(gun.magazine.bulletsLeft, 3);
+    ASSERT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 3);
     run.HoldFire(true);
-    ASSERT_TRUE(
-        run.h().StepUntil([&] { return gun.magazine.bulletsLeft < 3 || gun.magazine.bulletsLeft > 4; }, 120));
-    const int left = gun.magazine.bulletsLeft;
-    const int reserve = gun.magazine.ammo;
+    ASSERT_TRUE(run.h().StepUntil(
+        [&] {
+            return game::WeaponProbe::magazine(gun).bulletsLeft < 3 ||
+                   game::WeaponProbe::magazine(gun).bulletsLeft > 4;
+        },
+        120));
+    const int left = game::WeaponProbe::magazine(gun).bulletsLeft;
+    const int reserve = game::WeaponProbe::magazine(gun).ammo;
     EXPECT_LE(left, 3) << "the shot went off";
     EXPECT_FALSE(Reloading(run));
-    EXPECT_EQ(gun.magazine.bulletsReloaded, 0);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsReloaded, 0);
     run.HoldFire(false);
     run.h().Simulate(1.5f);
-    EXPECT_EQ(gun.magazine.bulletsLeft, left) << "no shell goes in after the shot";
-    EXPECT_EQ(gun.magazine.ammo, reserve);
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, left) << "no shell goes in after the shot";
+    EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, reserve);
 }
 
 TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) {
@@ -110,7 +115,8 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
              r.run().inventory().switching = true;
          },
          false},
-        {"still drawing", [](WeaponRun& r) { r.gun().cadence.startTime = engine::Time::time(); }, false},
+        {"still drawing",
+         [](WeaponRun& r) { game::WeaponProbe::cadence(r.gun()).startTime = engine::Time::time(); }, false},
         {"lowered", [](WeaponRun& r) { r.run().Stick(0.0f, 1.0f); }, false},
         {"lowered, reloading while sprinting allowed",
          [](WeaponRun& r) {
@@ -118,22 +124,22 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
              r.run().walker().sprint.sprintReload = true;
          },
          true},
-        {"no reserve", [](WeaponRun& r) { r.gun().magazine.ammo = 0; }, false},
+        {"no reserve", [](WeaponRun& r) { game::WeaponProbe::magazine(r.gun()).ammo = 0; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-            g.magazine.bulletsLeft = 1;
-            g.magazine.ammo = 40;
-            g.cadence.fireRate = 0.2f;
-            g.magazine.reloadTime = 0.5f;
-            g.cadence.semiAuto = true;
+            game::WeaponProbe::magazine(g).bulletsLeft = 1;
+            game::WeaponProbe::magazine(g).ammo = 40;
+            game::WeaponProbe::cadence(g).fireRate = 0.2f;
+            game::WeaponProbe::magazine(g).reloadTime = 0.5f;
+            game::WeaponProbe::cadence(g).semiAuto = true;
         }));
         run.HoldFire(true);
         run.h().Step(2);
         run.HoldFire(false);
-        ASSERT_EQ(run.gun().magazine.bulletsLeft, 0);
+        ASSERT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 0);
         c.hold(run);
         run.h().Step(6);
         EXPECT_FALSE(Reloading(run)) << "not within fireRate of the shot";
@@ -141,8 +147,8 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
         EXPECT_EQ(Reloading(run), c.reloads);
         if (c.reloads) {
             run.h().Simulate(0.6f);
-            EXPECT_EQ(run.gun().magazine.bulletsLeft, 30);
-            EXPECT_EQ(run.gun().magazine.ammo, 10);
+            EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).bulletsLeft, 30);
+            EXPECT_EQ(game::WeaponProbe::magazine(run.gun()).ammo, 10);
         }
     }
 }
@@ -155,24 +161,24 @@ TEST(ReloadCommand, IsIgnoredWhenThereIsNothingToDoOrTheTriggerIsBusy) {
     const Case cases[] = {
         {"fire held", [](WeaponRun& r) { r.HoldFire(true); }},
         {"within fireRate of the last shot",
-         [](WeaponRun& r) { r.gun().cadence.shootStartTime = engine::Time::time(); }},
-        {"magazine full", [](WeaponRun& r) { r.gun().magazine.bulletsLeft = 30; }},
-        {"reserve empty", [](WeaponRun& r) { r.gun().magazine.ammo = 0; }},
+         [](WeaponRun& r) { game::WeaponProbe::cadence(r.gun()).shootStartTime = engine::Time::time(); }},
+        {"magazine full", [](WeaponRun& r) { game::WeaponProbe::magazine(r.gun()).bulletsLeft = 30; }},
+        {"reserve empty", [](WeaponRun& r) { game::WeaponProbe::magazine(r.gun()).ammo = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
-            g.magazine.bulletsLeft = 10;
-            g.cadence.fireRate = 5.0f;  // a held trigger cannot fire in the test's time
+            game::WeaponProbe::magazine(g).bulletsLeft = 10;
+            game::WeaponProbe::cadence(g).fireRate = 5.0f;  // a held trigger cannot fire in the test's time
         }));
-        run.gun().cadence.fireRate = 5.0f;
+        game::WeaponProbe::cadence(run.gun()).fireRate = 5.0f;
         c.set(run);
-        run.gun().cadence.startTime = engine::Time::time();
-        run.gun().cadence.readyTimeAmt = 10.0f;  // nor can the trigger empty the magazine
+        game::WeaponProbe::cadence(run.gun()).startTime = engine::Time::time();
+        game::WeaponProbe::cadence(run.gun()).readyTimeAmt = 10.0f;  // nor can the trigger empty the magazine
         run.run().Press("Reload");
         EXPECT_FALSE(Reloading(run));
-        EXPECT_FALSE(run.gun().magazine.sprintReloadState);
+        EXPECT_FALSE(game::WeaponProbe::magazine(run.gun()).sprintReloadState);
     }
 }
 
@@ -187,9 +193,9 @@ TEST(SprintDuringReload, BeforeHalfwayTheChangeIsTakenBackAfterHalfwayItIsFinish
         SCOPED_TRACE(c.name);
         WeaponRun run;
         ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
-            g.magazine.bulletsLeft = 0;
-            g.magazine.ammo = 20;
-            g.magazine.reloadTime = c.reloadTime;
+            game::WeaponProbe::magazine(g).bulletsLeft = 0;
+            game::WeaponProbe::magazine(g).ammo = 20;
+            game::WeaponProbe::magazine(g).reloadTime = c.reloadTime;
         }));
         WeaponBehavior& gun = run.gun();
         ASSERT_TRUE(run.h().StepUntil([&] { return Reloading(run); }, 30));
@@ -201,12 +207,12 @@ TEST(SprintDuringReload, BeforeHalfwayTheChangeIsTakenBackAfterHalfwayItIsFinish
         ASSERT_LT(cancelled, c.reloadTime) << "the sprint ended the reload, not its time";
         EXPECT_EQ(cancelled > 0.5f * c.reloadTime, c.filled);
         if (c.filled) {
-            EXPECT_EQ(gun.magazine.bulletsLeft, 20);
-            EXPECT_EQ(gun.magazine.ammo, 0);
-            EXPECT_TRUE(gun.magazine.sprintReloadState);
+            EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 20);
+            EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 0);
+            EXPECT_TRUE(game::WeaponProbe::magazine(gun).sprintReloadState);
         } else {
-            EXPECT_EQ(gun.magazine.bulletsLeft, 0);
-            EXPECT_EQ(gun.magazine.ammo, 20) << "the reserve is untouched";
+            EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 0);
+            EXPECT_EQ(game::WeaponProbe::magazine(gun).ammo, 20) << "the reserve is untouched";
         }
         run.run().Stick(0.0f, 0.0f);
     }
@@ -219,16 +225,16 @@ TEST(AmmoPickup, AddsUpToTheLimitRefusesWhenFullAndHandsOverAThrownWeapon) {
     // The pickup feeds the inventory's thrown weapon (the first of its grenade list).
     ASSERT_FALSE(inv.grenadeOrder.empty());
     WeaponBehavior& grenade = *inv.grenadeOrder[0]->GetComponent<WeaponBehavior>();
-    grenade.identity.haveWeapon = false;
-    grenade.magazine.ammo = 0;
-    grenade.magazine.maxAmmo = 4;
+    game::WeaponProbe::identity(grenade).haveWeapon = false;
+    game::WeaponProbe::magazine(grenade).ammo = 0;
+    game::WeaponProbe::magazine(grenade).maxAmmo = 4;
     // The inventory refuses to select a weapon that is not cycle-selectable outside a quick throw.
-    grenade.identity.cycleSelect = true;
+    game::WeaponProbe::identity(grenade).cycleSelect = true;
 
     engine::GameObject* box = engine::GameObject::Create("AmmoBox");
     box->SetActive(false);
     auto* pickup = box->AddComponent<game::AmmoPickup>();
-    pickup->weaponNumber = grenade.identity.weaponNumber;
+    pickup->weaponNumber = game::WeaponProbe::identity(grenade).weaponNumber;
     pickup->ammoToAdd = 3;
     pickup->removeOnUse = false;
     pickup->pickupSound = test::PlayerRun::Clip("pickup", 0.05f);
@@ -237,20 +243,21 @@ TEST(AmmoPickup, AddsUpToTheLimitRefusesWhenFullAndHandsOverAThrownWeapon) {
     run.h().Step(1);
 
     pickup->PickUpItem();
-    EXPECT_EQ(grenade.magazine.ammo, 3);
-    EXPECT_TRUE(grenade.identity.haveWeapon);
+    EXPECT_EQ(game::WeaponProbe::magazine(grenade).ammo, 3);
+    EXPECT_TRUE(game::WeaponProbe::identity(grenade).haveWeapon);
     pickup->PickUpItem();
-    EXPECT_EQ(grenade.magazine.ammo, 4) << "never above maxAmmo";
+    EXPECT_EQ(game::WeaponProbe::magazine(grenade).ammo, 4) << "never above maxAmmo";
     pickup->PickUpItem();
-    EXPECT_EQ(grenade.magazine.ammo, 4);
+    EXPECT_EQ(game::WeaponProbe::magazine(grenade).ammo, 4);
     EXPECT_EQ(run.PlayedAt(pickup->pickupSound), 2);
     EXPECT_EQ(run.PlayedAt(pickup->fullSound), 1);
     EXPECT_TRUE(box->activeSelf());
     run.h().Simulate(1.0f);
-    EXPECT_EQ(inv.currentWeapon, grenade.identity.weaponNumber) << "the thrown weapon was selected";
+    EXPECT_EQ(inv.currentWeapon, game::WeaponProbe::identity(grenade).weaponNumber)
+        << "the thrown weapon was selected";
 
     pickup->removeOnUse = true;
-    grenade.magazine.ammo = 0;
+    game::WeaponProbe::magazine(grenade).ammo = 0;
     pickup->PickUpItem();
     run.h().Step(1);
     EXPECT_FALSE(run.h().world().FindByPath("AmmoBox")) << "a used pickup that is not pooled is destroyed";

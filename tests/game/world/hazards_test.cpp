@@ -12,6 +12,7 @@
 #include "game/world/hazard_volumes.h"
 #include "game/world/mine_explosion.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -109,9 +110,9 @@ TEST(DeathVolumes, KillAtAnyHealthAndTheCrushWaitsUntilThePlayerHasLeft) {
 TEST(BreakableObject, BreaksOnTheShotThatTakesItToZeroAndStaysBroken) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({Crate("Crate", {0, 1.8f, 5})}, [](game::WeaponBehavior& g) {
-        g.magazine.bulletsLeft = 30;
-        g.impact.damage = 100;
-        g.cadence.semiAuto = true;
+        game::WeaponProbe::magazine(g).bulletsLeft = 30;
+        game::WeaponProbe::impact(g).damage = 100;
+        game::WeaponProbe::cadence(g).semiAuto = true;
     }));
     GiveCrateSound(run, "Crate");
     auto& crate = *run.Obj("Crate").GetComponent<game::BreakableObject>();
@@ -140,8 +141,8 @@ TEST(MineExplosion, AShotMineFlashesAtOnceBlastsLaterChainsAndIsRemovedAfterItsS
     ASSERT_TRUE(run.Load({Mine("Mine", {0, 1.8f, 5}, 1.5f, 0, 0.6f),
                           Mine("Next", {1.5f, 1.8f, 5}, 1.5f, 0, 0.6f), Crate("Crate", {-1.5f, 1.8f, 5})},
                          [](game::WeaponBehavior& g) {
-                             g.magazine.bulletsLeft = 30;
-                             g.cadence.semiAuto = true;
+                             game::WeaponProbe::magazine(g).bulletsLeft = 30;
+                             game::WeaponProbe::cadence(g).semiAuto = true;
                          }));
     GiveMineSounds(run, "Mine");
     GiveMineSounds(run, "Next");

@@ -9,6 +9,7 @@
 #include "game/world/pickups.h"
 #include "game/world/weapon_pickup.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -134,10 +135,10 @@ TEST(WeaponPickup, AddsAMagazineToAnOwnedGunAndRefusesAFullOneOrAnOwnedBlade) {
     GiveAnySounds(run, "PistolRack");
     GiveAnySounds(run, "KnifeRack");
     game::WeaponBehavior& pistol = *run.run().inventory().BehaviorOfSlot(2);
-    ASSERT_TRUE(pistol.identity.haveWeapon);
-    pistol.magazine.maxAmmo = 40;
-    pistol.magazine.bulletsPerClip = 12;
-    pistol.magazine.ammo = 30;
+    ASSERT_TRUE(game::WeaponProbe::identity(pistol).haveWeapon);
+    game::WeaponProbe::magazine(pistol).maxAmmo = 40;
+    game::WeaponProbe::magazine(pistol).bulletsPerClip = 12;
+    game::WeaponProbe::magazine(pistol).ammo = 30;
     run.Obj("KnifeRack").SendMessage("PickUpItem");
     run.h().Step(1);
     EXPECT_EQ(run.PlayedAt({"audio/test/full.wav"}), 1) << "an owned melee weapon is refused";
@@ -145,7 +146,7 @@ TEST(WeaponPickup, AddsAMagazineToAnOwnedGunAndRefusesAFullOneOrAnOwnedBlade) {
 
     run.Obj("PistolRack").SendMessage("PickUpItem");
     run.h().Step(1);
-    EXPECT_EQ(pistol.magazine.ammo, 40) << "one magazine more, capped at maxAmmo";
+    EXPECT_EQ(game::WeaponProbe::magazine(pistol).ammo, 40) << "one magazine more, capped at maxAmmo";
     EXPECT_EQ(run.PlayedAt({"audio/test/pickup.wav"}), 1);
     EXPECT_EQ(run.h().world().FindByPath("PistolRack"), nullptr);
 }
@@ -157,18 +158,20 @@ TEST(WeaponPickup, HandsOverAWeaponNotCarriedAndAnEndlessRackMarksItAsNeverDropp
     GiveAnySounds(run, "Rack");
     game::PlayerWeapons& inv = run.run().inventory();
     game::WeaponBehavior& pistol = *inv.BehaviorOfSlot(2);
-    pistol.identity.haveWeapon = false;
+    game::WeaponProbe::identity(pistol).haveWeapon = false;
     inv.UpdateTotalWeapons();
     inv.maxWeapons = inv.totalWeapons;  // full: the weapon in hand must make room
     game::WeaponBehavior* inHand = inv.CurrentWeaponBehaviorComponent.Get();
     ASSERT_NE(inHand, nullptr);
-    inHand->identity.droppable = true;
+    game::WeaponProbe::identity(inHand).droppable = true;
 
     run.Obj("Rack").SendMessage("PickUpItem");
     run.h().Simulate(1.5f);
-    EXPECT_TRUE(pistol.identity.haveWeapon);
-    EXPECT_TRUE(pistol.identity.dropWillDupe) << "a weapon from an endless rack is never thrown out";
-    EXPECT_FALSE(inHand->identity.haveWeapon) << "the weapon in hand was given up, not thrown";
+    EXPECT_TRUE(game::WeaponProbe::identity(pistol).haveWeapon);
+    EXPECT_TRUE(game::WeaponProbe::identity(pistol).dropWillDupe)
+        << "a weapon from an endless rack is never thrown out";
+    EXPECT_FALSE(game::WeaponProbe::identity(inHand).haveWeapon)
+        << "the weapon in hand was given up, not thrown";
     EXPECT_EQ(inv.currentWeapon, 2) << "the new weapon is drawn";
     EXPECT_NE(run.h().world().FindByPath("Rack"), nullptr) << "the rack stays";
 }
