@@ -74,7 +74,7 @@ TEST(Locomotion, WalkingBackwardSlowsToSixtyPercentOverAboutPointFourSeconds) {
 TEST(Locomotion, SprintRunsOnFiveSecondsOfStaminaThenCatchesBreathOnceAndRefillsThreeSecondsLater) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
-    const engine::AssetPath breath = game::WeaponProbe::sounds(run.player()).catchBreath;
+    const engine::AssetPath breath = run.player().sounds.catchBreath;
     ASSERT_FALSE(breath.empty());
     const float pushed = engine::Time::time();
     run.Stick(0.0f, 1.0f);  // full forward on the virtual joystick sprints
@@ -314,7 +314,7 @@ TEST(Locomotion, AHeldBreathDrownsThenHurtsEveryOnePointSevenFiveSecondsAndSurfa
     w.surroundings.holdingBreath = false;
     run.h().Step(2);
     EXPECT_FALSE(w.surroundings.drowning);
-    EXPECT_EQ(run.PlayedAt(game::WeaponProbe::sounds(run.player()).gasp), 1);
+    EXPECT_EQ(run.PlayedAt(run.player().sounds.gasp), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,8 +39,8 @@ struct Hurt {
 
     explicit Hurt(const test::PlayerScene& scene = {.geometry = {Floor()}}) {
         EXPECT_TRUE(run.Load(scene));
-        game::WeaponProbe::sounds(run.player()).painLittle = little;
-        game::WeaponProbe::sounds(run.player()).painBig = big;
+        run.player().sounds.painLittle = little;
+        run.player().sounds.painBig = big;
     }
     game::FPSPlayer& p() { return run.player(); }
     int flashes() { return CountRoots(run.h().world(), "PainFade"); }
@@ -177,11 +177,11 @@ TEST(Vitals, PainSoundsAreHalfASecondOrMoreApart) {
 TEST(Vitals, AHitUnderWaterPlaysTheDrowningPainOnlyWhenThereIsOne) {
     Hurt t;
     t.run.walker().surroundings.holdingBreath = true;
-    const engine::AssetPath drown = game::WeaponProbe::sounds(t.p()).painDrown;
-    game::WeaponProbe::sounds(t.p()).painDrown = {};
+    const engine::AssetPath drown = t.p().sounds.painDrown;
+    t.p().sounds.painDrown = {};
     t.p().ApplyDamage(35.0f);
     EXPECT_EQ(game::FPSPlayerProbe::gotHitTimer(t.p()), -1.0f) << "no drowning clip: no sound at all";
-    game::WeaponProbe::sounds(t.p()).painDrown = drown;
+    t.p().sounds.painDrown = drown;
     t.p().ApplyDamage(35.0f);
     EXPECT_GT(game::FPSPlayerProbe::gotHitTimer(t.p()), engine::Time::time());
 }
@@ -476,8 +476,7 @@ TEST_P(PlayerContent, RefusesValuesThatWouldBreakPlay) {
     PlayerRun run;
     const std::string json =
         nlohmann::json{
-            {"objects",
-             {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
+            {"objects", {{{"prefab", "player/Player"}, {"name", "Player"}, {"overrides", {{c.path, c.fields}}}}}}}
             .dump();
     EXPECT_FALSE(run.h().LoadSceneText(json));
     EXPECT_NE(run.h().lastError().find(c.says), std::string::npos) << run.h().lastError();
