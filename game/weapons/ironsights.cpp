@@ -572,11 +572,12 @@ void Ironsights::HandWeaponToPivot(const WeaponBehavior* w) {
     FreeAimWeapon weapon;
     if (w) {
         weapon.inHand = true;
-        weapon.window = {w->feel.horizontalDZ, w->feel.verticalDZUpper, w->feel.verticalDZLower};
-        weapon.zoomFOV = w->feel.zoomFOV;
-        weapon.zoomIsBlock = w->block.zoomIsBlock;
-        weapon.recoveryTime = w->cadence.recoveryTime;
-        weapon.recoveryTimeAmt = w->cadence.recoveryTimeAmt;
+        weapon.window = {w->FeelFields().horizontalDZ, w->FeelFields().verticalDZUpper,
+                         w->FeelFields().verticalDZLower};
+        weapon.zoomFOV = w->FeelFields().zoomFOV;
+        weapon.zoomIsBlock = w->BlockFields().zoomIsBlock;
+        weapon.recoveryTime = w->CadenceFields().recoveryTime;
+        weapon.recoveryTimeAmt = w->CadenceFields().recoveryTimeAmt;
     }
     wp->SetWeapon(weapon);
     dzAiming = wp->dzAiming;

@@ -69,7 +69,7 @@ void ReconfigurePrefab::Apply(bool twoCameras) {
     // switch. A weapon drawn by its own camera is lit where the large copy stands, not where the
     // player is: its shading comes from the ray toward the sun instead.
     for (const engine::Ref<WeaponBehavior>& weapon : weapons_)
-        if (WeaponBehavior* w = weapon.Get()) w->shading.shadeWeapon = twoCameras && shadeWeaponByRaycast;
+        if (WeaponBehavior* w = weapon.Get()) w->SetShadedByRaycast(twoCameras && shadeWeaponByRaycast);
     if (engine::GameObject* weaponCamera = WeaponCamera.Get()) {
         if (twoCameras)
             if (auto* view = weaponCamera->GetComponent<engine::Camera>())

@@ -378,6 +378,8 @@ public:
     void SetDroppable(bool droppable) { identity.droppable = droppable; }
     // Taken from a rack that stays: dropping it must not leave a copy behind.
     void SetDropWillDupe(bool dupe) { identity.dropWillDupe = dupe; }
+    // Drawn by its own camera, the weapon takes its shade from a ray toward the sun.
+    void SetShadedByRaycast(bool on) { shading.shadeWeapon = on; }
     void SetAmmo(int ammo) { magazine.ammo = ammo; }
     // Adds to the reserve, up to `maxAmmo`.
     void AddAmmo(int amount);

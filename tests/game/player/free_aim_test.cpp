@@ -7,6 +7,7 @@
 #include "game/player/weapon_pivot.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/player/player_probe.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace test {
 namespace {
@@ -128,7 +129,7 @@ TEST(FreeAim, WhileAimingOnlyWithDeadzoneZoomingAndAWeaponThatDoesNotZoomFar) {
     const Case cases[] = {{false, 55.0f, false}, {true, 55.0f, true}, {true, 15.0f, false}};
     for (const Case& c : cases) {
         f.pivot->deadzoneZooming = c.deadzoneZooming;
-        rifle.feel.zoomFOV = c.zoomFOV;
+        game::WeaponProbe::feel(rifle).zoomFOV = c.zoomFOV;
         game::FPSPlayerProbe::zoomed(f.run.player()) = true;
         f.run.h().Step(2);
         EXPECT_EQ(f.pivot->dzAiming, c.expected) << c.deadzoneZooming << " " << c.zoomFOV;
