@@ -71,8 +71,8 @@ void RefillAmmo::Refill() {
         for (const auto& slot : inventory->weaponOrder) {
             WeaponBehavior* weapon = slot ? slot->GetComponent<WeaponBehavior>() : nullptr;
             // A weapon already at its most keeps what it has (never less than it carried).
-            if (weapon && weapon->magazine.ammo < weapon->magazine.maxAmmo)
-                weapon->magazine.ammo = weapon->magazine.maxAmmo;
+            if (weapon && weapon->MagazineFields().ammo < weapon->MagazineFields().maxAmmo)
+                weapon->SetAmmo(weapon->MagazineFields().maxAmmo);
         }
     }
     ShowRing(false);

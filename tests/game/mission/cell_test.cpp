@@ -13,6 +13,7 @@
 #include "game/mission/panel_stack.h"
 #include "game/mission/refill_ammo.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -205,11 +206,12 @@ TEST_F(RefillRun, FocusFillsTheRingOnceAndLeavingEmptiesIt) {
         ASSERT_TRUE(Load(json::array({RefillAhead()})));
         run.h().log().Clear();
         game::WeaponBehavior& weapon = *run.weapon();
-        const int start = weapon.magazine.maxAmmo + c.startAmmoOverMost;
-        weapon.magazine.ammo = start;
+        const int start = game::WeaponProbe::magazine(weapon).maxAmmo + c.startAmmoOverMost;
+        game::WeaponProbe::magazine(weapon).ammo = start;
         for (const RefillStep& step : c.steps) Go(step.kind == K::Enter ? kInZone : kOutside, step.seconds);
         EXPECT_EQ(run.h().log().Count("Refill"), c.refilled ? 1 : 0);
-        EXPECT_EQ(weapon.magazine.ammo, c.refilled ? std::max(start, weapon.magazine.maxAmmo) : start);
+        EXPECT_EQ(game::WeaponProbe::magazine(weapon).ammo,
+                  c.refilled ? std::max(start, game::WeaponProbe::magazine(weapon).maxAmmo) : start);
         EXPECT_NEAR(point().FillStatus, c.fill, 0.05f);
         EXPECT_EQ(Shown("MissionCanvas/HUD/RefillCircle"), c.ringShown);
         if (c.ringShown) {
