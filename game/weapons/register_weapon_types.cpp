@@ -13,6 +13,7 @@
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/shell_ejection.h"
+#include "game/weapons/sniper_scope.h"
 #include "game/weapons/weapon_behavior.h"
 #include "game/weapons/weapon_effects.h"
 
@@ -28,6 +29,7 @@ void RegisterWeaponTypes() {
     engine::RegisterType<TempAudioTimer>();
     engine::RegisterType<FadeOutDecals>();
     engine::RegisterType<ShellEjection>();
+    engine::RegisterType<SniperScope>();
     engine::RegisterType<AmmoPickup>();
     engine::RegisterType<ExplosiveObject>();
     engine::RegisterType<GrenadeObject>();
