@@ -112,7 +112,7 @@ bool SniperScope::ShouldShow() const {
     if (!weapon || !player || !view || !player->Zoomed()) return false;
     // The sights are up once the view has all but reached the weapon's zoom: not while the weapon is
     // still being drawn or reloaded, when the aiming component keeps the wider view.
-    return view->fieldOfView <= weapon->feel.zoomFOV + showWithinFov;
+    return view->fieldOfView <= weapon->FeelFields().zoomFOV + showWithinFov;
 }
 
 void SniperScope::LateUpdate() {
