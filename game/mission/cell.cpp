@@ -193,6 +193,8 @@ void Cell::Collect() {
     }
     Events().huntCalledOff.Publish(HuntCalledOff{});
     Show(CellRegionNPCs.Get(), false);
+    // Nothing is left to point to.
+    ShowArrow(false);
     if (gm) gm->LevelCompleted();
 }
 
