@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/npc_level.h"
+#include "bench/set_field.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -123,7 +124,7 @@ void BM_Blast50Bodies20Npcs(benchmark::State& state) {
                 engine::GameObject::Find("Npc" + std::to_string(i))->GetComponent<game::CharacterDamage>());
         auto settle = [&] {
             for (int i = 0; i < 3; ++i) eng.Frame(kFrame);
-            for (game::CharacterDamage* npc : npcs) npc->hitPoints = kToughness;
+            for (game::CharacterDamage* npc : npcs) bench::SetField(*npc, "hitPoints", kToughness);
             for (const Crate& c : crates) {
                 c.body->GetComponent<game::BreakableObject>()->hitPoints = kToughness;
                 c.body->transform()->SetPosition(c.home);

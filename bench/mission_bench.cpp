@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/set_field.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
@@ -120,7 +121,8 @@ void MissionFrame(benchmark::State& state, bool firing) {
     }
     std::vector<engine::Component*> found;
     e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
-    for (engine::Component* c : found) static_cast<game::CharacterDamage*>(c)->hitPoints = 1e9f;
+    for (engine::Component* c : found)
+        bench::SetField(*static_cast<game::CharacterDamage*>(c), "hitPoints", 1e9f);
     if (auto* player = e.world().FindByPath("Player/Player"))
         if (auto* vitals = player->GetComponent<game::FPSPlayer>()) {
             vitals->vitals.maximumHitPoints = 1e9f;

@@ -1,6 +1,8 @@
 // AI: the NPCs' behaviour (see ai.h): its fields, creation, start and the mode routines.
 #include "game/enemies/ai_internal.h"
 
+#include <cassert>
+
 namespace game {
 
 CS_DEFINE_TYPE(AI, engine::Behaviour)
@@ -108,7 +110,7 @@ void AI::OnEnable() {
     myTransform = transform();
     upVec = Vector3(0.0f, 1.0f, 0.0f);
     startPosition = myTransform->position();
-    if (animated.objectWithAnims) animated.objectWithAnims->SetLocalPosition(Vector3(0.0f));
+    Model().SetLocalPosition(Vector3(0.0f));
     timeout = 0.0f;
     attackedTime = -16.0f;
     if (!voice.jokeFx.empty())
@@ -146,11 +148,16 @@ engine::Routine AI::DeferredSpawn() {
     SpawnNPC();
 }
 
+engine::Transform& AI::Model() const {
+    engine::Transform* model = animated.objectWithAnims.Get();
+    assert(model && "AI: objectWithAnims is checked at load and lives as long as the NPC");
+    return *model;
+}
+
 void AI::SetUpModel() {
     AnimationComponent = nullptr;
     AnimatorComponent = nullptr;
-    engine::Transform* model = animated.objectWithAnims.Get();
-    if (!model) return;
+    engine::Transform* model = &Model();
     // The model's child is enabled after this NPC in a load; its clips load on first use, so they
     // are loaded here to be set up.
     if (animated.useAnimator) {
@@ -197,9 +204,7 @@ bool AI::ResolveScene(std::string* missing) {
     }
     FindRegistry();
 
-    if (!animated.objectWithAnims)
-        *missing = "objectWithAnims";
-    else if (!agent)
+    if (!agent)
         *missing = "NavMeshAgent";
     else if (!playerObj)
         *missing = "main camera with a CameraControl naming the player";

@@ -304,6 +304,9 @@ private:
     float LevelTime() const;
     engine::Routine DeferredSpawn();
     BodyRotateSegmentEnemy* TopSegment() const;
+    // The animated model child. Validate refuses an AI without one, so a missing model here is a
+    // programming error (an AI made in code, or the model destroyed on its own).
+    engine::Transform& Model() const;
 
     std::vector<engine::RaycastHit> sightHits_;
     bool attackedThisTick_ = false;

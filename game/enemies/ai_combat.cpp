@@ -114,8 +114,7 @@ engine::Routine AI::AttackTarget() {
 
 engine::Routine AI::Shoot() {
     attackFinished = false;
-    engine::Transform* model = animated.objectWithAnims.Get();
-    engine::Transform* pivot = model ? model->parent() : nullptr;
+    engine::Transform* pivot = Model().parent();
     if (engine::Animator* animator = AnimatorComponent.Get()) {
         animator->SetBool("Idle", false);
         animator->SetBool("Walk", false);

@@ -72,8 +72,7 @@ void AI::SetSpeed(float speed) {
 }
 
 void AI::ResetRotation() {
-    engine::Transform* model = animated.objectWithAnims.Get();
-    engine::Transform* pivot = model ? model->parent() : nullptr;
+    engine::Transform* pivot = Model().parent();
     if (pivot && pivot != myTransform.Get())
         pivot->SetLocalRotation(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     if (isTopCharacter)
@@ -81,8 +80,7 @@ void AI::ResetRotation() {
 }
 
 BodyRotateSegmentEnemy* AI::TopSegment() const {
-    const engine::Transform* model = animated.objectWithAnims.Get();
-    return model ? model->gameObject()->GetComponentInChildren<BodyRotateSegmentEnemy>(true) : nullptr;
+    return Model().gameObject()->GetComponentInChildren<BodyRotateSegmentEnemy>(true);
 }
 
 engine::Routine AI::PlayFootSteps() {
@@ -106,11 +104,10 @@ engine::Routine AI::UpdateModelYaw() {
         const float goal = stepInterval > 0.0f ? animated.movingYaw : animated.idleYaw;
         yawAmt = engine::Math::MoveTowards(yawAmt, goal, 180.0f * engine::Time::deltaTime());
         // Written only when it changes: the rag-doll bodies under the model follow its transform.
-        if (yawAmt != lastModelYaw_)
-            if (engine::Transform* model = animated.objectWithAnims.Get()) {
-                model->SetLocalRotation(engine::Math::Euler(0.0f, yawAmt, 0.0f));
-                lastModelYaw_ = yawAmt;
-            }
+        if (yawAmt != lastModelYaw_) {
+            Model().SetLocalRotation(engine::Math::Euler(0.0f, yawAmt, 0.0f));
+            lastModelYaw_ = yawAmt;
+        }
         co_await engine::NextFrame();
     }
 }

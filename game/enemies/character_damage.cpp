@@ -130,6 +130,10 @@ void CharacterDamage::Update() {
         ApplyAnimated();
 }
 
+AI* CharacterDamage::Ai() const {
+    return AIComponent.Get();
+}
+
 void CharacterDamage::StartBulletTime(float duration) const {
     FPSPlayer* player = nullptr;
     if (const AI* ai = AIComponent.Get())

@@ -35,12 +35,10 @@ public:
     static constexpr int kRaymask = 8192;
 
     // ---- Designer fields.
-    float hitPoints = 100.0f;
     float attackForce = 2.75f;
     engine::AssetPath gunItem;  // pickup prefab that replaces the held gun in a rag-doll death
     engine::Ref<engine::Transform> gunObj;
     float gunStayTime = -1.0f;
-    bool ragdollActive = false;
     bool hasDieAnim = false;
     engine::AssetPath deadReplacement;  // dead-body prefab that replaces the NPC
     engine::AssetPath dieSound;
@@ -51,22 +49,6 @@ public:
     float sloMoDeathTime = 0.9f;
     bool sloMoBackstab = true;
     float sloMoBackstabTime = 0.9f;
-
-    // ---- Runtime.
-    float initialHitPoints = 100.0f;
-    std::vector<engine::Ref<engine::Rigidbody>> bodies;
-    // Which physical set-up was applied last: true animated, false rag doll (or none yet).
-    bool ragdollState = false;
-    engine::Ref<engine::GameObject> gunInst;
-    engine::Ref<engine::GameObject> dead;
-    engine::Vector3 attackerPos2{0.0f};
-    engine::Vector3 attackDir2{0.0f};
-    bool explosionCheck = false;
-    int raymask = kRaymask;
-    engine::Ref<AI> AIComponent;
-    engine::Ref<RemoveBody> RemoveBodyComponent;
-    engine::Ref<engine::Transform> myTransform;
-    engine::Ref<EnemyAi> enemyAIScript;
 
     bool Validate(std::string& error) const override;
     void OnEnable() override;
@@ -90,7 +72,36 @@ public:
     // Starts the player's bullet time for `duration`, when the player has it.
     void StartBulletTime(float duration) const;
 
+    // The hit points left; at 0 or below the NPC is dead (later hits lower them no further than 0).
+    float HitPoints() const { return hitPoints; }
+    // Set on a rag-doll death: the body parts fall freely from the next frame.
+    bool RagdollActive() const { return ragdollActive; }
+    // The NPC's AI (set by content, else the AI on the same object).
+    AI* Ai() const;
+
 private:
+    // The tests' window on the runtime state.
+    friend struct CharacterDamageProbe;
+
+    // Content gives the starting hit points and may start an NPC as a rag doll.
+    float hitPoints = 100.0f;
+    bool ragdollActive = false;
+    engine::Ref<AI> AIComponent;
+
+    float initialHitPoints = 100.0f;
+    std::vector<engine::Ref<engine::Rigidbody>> bodies;
+    // Which physical set-up was applied last: true animated, false rag doll (or none yet).
+    bool ragdollState = false;
+    engine::Ref<engine::GameObject> gunInst;
+    engine::Ref<engine::GameObject> dead;
+    engine::Vector3 attackerPos2{0.0f};
+    engine::Vector3 attackDir2{0.0f};
+    bool explosionCheck = false;
+    int raymask = kRaymask;
+    engine::Ref<RemoveBody> RemoveBodyComponent;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<EnemyAi> enemyAIScript;
+
     engine::Routine BodyPush(engine::Ref<engine::Rigidbody> hitBody);
     void ApplyRagdoll();
     void ApplyAnimated();

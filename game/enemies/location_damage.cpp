@@ -55,7 +55,7 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
     engine::Log::Info("only headshot detected");
     Events().damageDealt.Publish(DamageDealt{gameObject(), damage, false, true});
     const engine::Vector3 partPos = transform()->position();
-    if (!headShotState && body->hitPoints <= 0.0f && !isExplosion &&
+    if (!headShotState && body->HitPoints() <= 0.0f && !isExplosion &&
         engine::Math::Distance(attackerPos, partPos) <= kHeadShotSoundRange) {
         PlayAudioAtPos::PlayClipAt(headShot, partPos, 0.6f, 0.0f, 1.0f, 1.0f, 500.0f);
         if (engine::Random::value() < sloMoKillChance) body->StartBulletTime(sloMoTime);

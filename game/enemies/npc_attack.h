@@ -48,6 +48,17 @@ public:
     engine::AssetPath firesnd;
     float fireFxRandPitch = 0.86f;
 
+    bool Validate(std::string& error) const override;
+    void OnEnable() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    void Fire();
+
+private:
+    // The tests' window on the runtime state.
+    friend struct NPCAttackProbe;
+
     // ---- Runtime.
     float shootStartTime = 0.0f;
     bool shooting = false;
@@ -70,14 +81,6 @@ public:
     InterfaceRef<PlayerView> FPSWalker;
     engine::Ref<WeaponEffects> WeaponEffectsComponent;
 
-    bool Validate(std::string& error) const override;
-    void OnEnable() override;
-    void Update() override;
-    void LateUpdate() override;
-
-    void Fire();
-
-private:
     void FindPlayer();
     void OneShot();
     void HitCollider(engine::Collider* collider, const engine::RaycastHit& hit);

@@ -46,7 +46,7 @@ TEST(NpcAttack, ABurstAtCloseRangeHitsThePlayerThreeTimesForDamageToTwiceDamageE
         EXPECT_GE(h, 10.0f);
         EXPECT_LE(h, 20.0f);
     }
-    EXPECT_TRUE(run.Attack("Gunner").doneShooting);
+    EXPECT_TRUE(game::NPCAttackProbe::doneShooting(run.Attack("Gunner")));
 }
 
 TEST(NpcAttack, APlayerShotBelowOneHitPointIsOfferedTheContinue) {
@@ -74,9 +74,9 @@ TEST(NpcAttack, AShotIntoAWallHurtsNobodyButIsHeardUnlessTheSourceIsSilent) {
 
     gun.Fire();
     EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.vitals()), before);
-    ASSERT_TRUE(gun.hitObject);
-    EXPECT_EQ(gun.hitObject->name(), "Wall");
-    EXPECT_TRUE(gun.aSource->isPlaying());
+    ASSERT_TRUE(game::NPCAttackProbe::hitObject(gun));
+    EXPECT_EQ(game::NPCAttackProbe::hitObject(gun)->name(), "Wall");
+    EXPECT_TRUE(game::NPCAttackProbe::aSource(gun)->isPlaying());
 
     // A damageable world object in the way takes the hit.
     auto* crate = run.Find("Wall")->AddComponent<game::BreakableObject>();
@@ -86,11 +86,11 @@ TEST(NpcAttack, AShotIntoAWallHurtsNobodyButIsHeardUnlessTheSourceIsSilent) {
     EXPECT_GE(crate->hitPoints, full - 20.0f);
     EXPECT_LE(crate->hitPoints, full - 10.0f);
 
-    gun.aSource->Stop();
-    gun.aSource->volume = 0.0f;
+    game::NPCAttackProbe::aSource(gun)->Stop();
+    game::NPCAttackProbe::aSource(gun)->volume = 0.0f;
     run.h().Simulate(0.2f);
     gun.Fire();
-    EXPECT_FALSE(gun.aSource->isPlaying()) << "a source at volume 0 plays no shot";
+    EXPECT_FALSE(game::NPCAttackProbe::aSource(gun)->isPlaying()) << "a source at volume 0 plays no shot";
 }
 
 TEST(NpcAttack, ABurstStopsAtOnceWhenItsTargetDies) {
@@ -110,11 +110,11 @@ TEST(NpcAttack, ABurstStopsAtOnceWhenItsTargetDies) {
     game::NPCAttack& gun = run.Attack("A");
     gun.Fire();
     run.h().Simulate(0.25f);
-    EXPECT_EQ(gun.shotsFired, 2) << "the burst goes on while the target lives";
+    EXPECT_EQ(game::NPCAttackProbe::shotsFired(gun), 2) << "the burst goes on while the target lives";
     b.SetEnabled(false);
     run.h().Step(1);
-    EXPECT_TRUE(gun.doneShooting);
-    EXPECT_EQ(gun.shotsFired, 0);
+    EXPECT_TRUE(game::NPCAttackProbe::doneShooting(gun));
+    EXPECT_EQ(game::NPCAttackProbe::shotsFired(gun), 0);
 }
 
 TEST(NpcAttack, TheMuzzleFlashShowsForAThirdOfTheFireIntervalAfterEachShot) {

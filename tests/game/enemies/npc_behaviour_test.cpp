@@ -263,13 +263,13 @@ TEST(NpcBehaviour, FactionsTwoAndThreeFightEachOtherAndAlliesLeaveThePlayerAlone
             redOnBlue |= run.Ai("Red").TargetNpc() == &run.Ai("Blue");
             blueOnRed |= run.Ai("Blue").TargetNpc() == &run.Ai("Red");
             EXPECT_FALSE(run.Ai("Friend").TargetIsPlayer());
-            return run.Damage("Red").hitPoints < 100.0f && run.Damage("Blue").hitPoints < 100.0f;
+            return run.Damage("Red").HitPoints() < 100.0f && run.Damage("Blue").HitPoints() < 100.0f;
         },
         60 * 12);
     EXPECT_TRUE(redOnBlue);
     EXPECT_TRUE(blueOnRed);
-    EXPECT_LT(run.Damage("Red").hitPoints, 100.0f);
-    EXPECT_LT(run.Damage("Blue").hitPoints, 100.0f);
+    EXPECT_LT(run.Damage("Red").HitPoints(), 100.0f);
+    EXPECT_LT(run.Damage("Blue").HitPoints(), 100.0f);
     EXPECT_EQ(game::FPSPlayerProbe::hitPoints(run.vitals()), playerHp);
 }
 
@@ -292,7 +292,7 @@ TEST(NpcBehaviour, AnAllyWhoseTargetDiesLeavesTheBodyAndFollowsThePlayerAgain) {
     run.gm().levelTarget = 5;  // one kill does not end the mission
     game::AI& ally = run.Ai("Buddy");
     game::NPCAttack& gun = run.Attack("Buddy");
-    ASSERT_TRUE(run.h().StepUntil([&] { return gun.shootStartTime > 0.0f; }, 60 * 6))
+    ASSERT_TRUE(run.h().StepUntil([&] { return game::NPCAttackProbe::shootStartTime(gun) > 0.0f; }, 60 * 6))
         << "it fires at the enemy";
 
     run.Damage("Alien").ApplyDamage(1.0e6f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, false, false,
@@ -303,9 +303,9 @@ TEST(NpcBehaviour, AnAllyWhoseTargetDiesLeavesTheBodyAndFollowsThePlayerAgain) {
     // All within the 5 s before the body is put away: the attack under way may finish, no other
     // shot follows, and the ally comes after the player.
     run.h().Simulate(2.0f);
-    const float lastShot = gun.shootStartTime;
+    const float lastShot = game::NPCAttackProbe::shootStartTime(gun);
     run.h().Simulate(2.5f);
-    EXPECT_EQ(gun.shootStartTime, lastShot) << "no shots at the body";
+    EXPECT_EQ(game::NPCAttackProbe::shootStartTime(gun), lastShot) << "no shots at the body";
     EXPECT_LT(lastShot, killed + 2.0f);
     EXPECT_FALSE(ally.Target());
     Vector3 gap = ally.transform()->position() - run.vitals().transform()->position();

@@ -32,7 +32,8 @@ TEST(NpcContent, TheBuildsNpcPrefabsStartOnTheMeshWithTheirModels) {
         EXPECT_TRUE(ai.Agent() && ai.Agent()->isOnNavMesh()) << name;
         EXPECT_TRUE(ai.ModelAnimation() || ai.ModelAnimator()) << name;
         EXPECT_TRUE(ai.IsRoutineRunning("StandWatch") || ai.IsRoutineRunning("Patrol")) << name;
-        EXPECT_GE(run.Damage(name).bodies.size(), 2u) << name << " is a rag doll";
+        EXPECT_GE(game::CharacterDamageProbe::bodies(run.Damage(name)).size(), 2u)
+            << name << " is a rag doll";
     }
 
     run.gm().levelTarget = 5;

@@ -43,11 +43,11 @@ TEST(NpcDamage, AHeadPartTriplesThePlayersShotAndReportsTheHeadshot) {
     run.Part("Far", "Head").headShot = headSound;
 
     Shoot(run, "Alien", "Body", 40.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Alien").hitPoints, 60.0f) << "the body part takes the shot as it is";
+    EXPECT_FLOAT_EQ(run.Damage("Alien").HitPoints(), 60.0f) << "the body part takes the shot as it is";
     EXPECT_EQ(run.gm().HeadShots(), 0);
 
     Shoot(run, "Alien", "Head", 40.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Alien").hitPoints, 0.0f) << "40 x 3 kills a 100-hit-point NPC";
+    EXPECT_FLOAT_EQ(run.Damage("Alien").HitPoints(), 0.0f) << "40 x 3 kills a 100-hit-point NPC";
     EXPECT_EQ(run.gm().HeadShots(), 1);
     EXPECT_TRUE(run.gm().headShotAnimObj->activeSelf()) << "the headshot banner shows";
     EXPECT_EQ(run.player().PlayedAt(headSound), 1) << "the head-kill sound plays within 15 units";
@@ -79,7 +79,7 @@ TEST(NpcDamage, AnNpcHurtBelowTwoThirdsTurnsOnThePlayerUnlessItIgnoresFriendlyFi
     NpcRun run;
     ASSERT_TRUE(run.Load({.npcs = npcs}));
     for (const Case& c : cases) {
-        run.Damage(c.name).hitPoints = c.hitPointsBefore;
+        game::CharacterDamageProbe::hitPoints(run.Damage(c.name)) = c.hitPointsBefore;
         Shoot(run, c.name, "Body", 5.0f);
         game::AI& ai = run.Ai(c.name);
         EXPECT_EQ(game::AIProbe::playerAttacked(ai), c.turns) << c.name;
@@ -98,20 +98,20 @@ TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTi
     game::WeaponProbe::swing(weapon).meleeSwingDelay = 0.4f;
     game::AI& ai = run.Ai("Guard");
     game::AIProbe::playerIsBehind(ai) = true;
-    run.Damage("Guard").hitPoints = 1000.0f;
+    game::CharacterDamageProbe::hitPoints(run.Damage("Guard")) = 1000.0f;
     Shoot(run, "Guard", "Body", 10.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 1000.0f - 320.0f);
+    EXPECT_FLOAT_EQ(run.Damage("Guard").HitPoints(), 1000.0f - 320.0f);
     EXPECT_TRUE(game::FPSPlayerProbe::bulletTimeActive(run.vitals()));
 
     // Another NPC's shot is no back-stab, whatever the player holds.
     run.Damage("Guard").ApplyDamage(10.0f, Vector3(0.0f), Vector3(5, 0, 5), nullptr, false, false, nullptr,
                                     0.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 680.0f - 10.0f);
+    EXPECT_FLOAT_EQ(run.Damage("Guard").HitPoints(), 680.0f - 10.0f);
 
     // Facing the player it is an ordinary hit.
     game::AIProbe::playerIsBehind(ai) = false;
     Shoot(run, "Guard", "Body", 10.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Guard").hitPoints, 660.0f);
+    EXPECT_FLOAT_EQ(run.Damage("Guard").HitPoints(), 660.0f);
 }
 
 TEST(NpcDamage, TheDeathChanceOfBulletTimeIsAllOrNothingAtItsBounds) {
@@ -191,7 +191,7 @@ TEST(NpcDamage, ARagDollDropsItsGunAsAPickupInFrontOfIt) {
     EXPECT_TRUE(gun->activeSelf());
     run.Part("Armed", "Body").ApplyDamage(500.0f, Vector3(0, 0, 1), Vector3(0, 1, 0), nullptr, true, false);
     EXPECT_FALSE(gun->activeSelf()) << "the held gun is hidden";
-    engine::GameObject* dropped = run.Damage("Armed").gunInst.Get();
+    engine::GameObject* dropped = game::CharacterDamageProbe::gunInst(run.Damage("Armed")).Get();
     ASSERT_NE(dropped, nullptr);
     EXPECT_LT(engine::Math::Distance(dropped->transform()->position(), gunAt + Vector3(0, 0, 0.35f)), 0.01f)
         << "0.35 units along the NPC's forward axis";
@@ -252,7 +252,7 @@ TEST(NpcDamage, ABodyPartWithoutItsAiTakesNoDamageAndSaysWhy) {
     game::LocationDamage& head = run.Part("Alien", "Head");
     head.AIComponent = nullptr;
     Shoot(run, "Alien", "Head", 500.0f);
-    EXPECT_FLOAT_EQ(run.Damage("Alien").hitPoints, 100.0f);
+    EXPECT_FLOAT_EQ(run.Damage("Alien").HitPoints(), 100.0f);
     EXPECT_EQ(
         run.Count("<color=red>LocationDamage:</color> NPC body part hit without reference to its main AI "
                   "script component, please set reference in inspector."),
@@ -303,7 +303,7 @@ TEST(NpcDamage, AHeadShotOnTheSimpleEnemyStopsItsAttackTimer) {
     auto* enemy = run.Find("Turret")->GetComponent<game::EnemyAi>();
     enemy->StartRoutine(game::EnemyAi::kTimerRoutine, Forever());
     run.Find("Turret")->GetComponent<game::CharacterDamage>()->HeadShot();
-    EXPECT_FLOAT_EQ(run.Find("Turret")->GetComponent<game::CharacterDamage>()->hitPoints, 0.0f);
+    EXPECT_FLOAT_EQ(run.Find("Turret")->GetComponent<game::CharacterDamage>()->HitPoints(), 0.0f);
     EXPECT_TRUE(run.h().log().Contains("Dead"));
     EXPECT_FALSE(enemy->IsRoutineRunning(game::EnemyAi::kTimerRoutine));
 }

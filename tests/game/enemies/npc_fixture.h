@@ -38,6 +38,20 @@ struct AIProbe {
     static float& attackRangeAmt(AI& ai) { return ai.attackRangeAmt; }
     static engine::Ref<engine::Transform>& curWayPoint(AI& ai) { return ai.curWayPoint; }
 };
+
+// The same window on an NPC's hit points and weapon.
+struct CharacterDamageProbe {
+    static float& hitPoints(CharacterDamage& d) { return d.hitPoints; }
+    static std::vector<engine::Ref<engine::Rigidbody>>& bodies(CharacterDamage& d) { return d.bodies; }
+    static engine::Ref<engine::GameObject>& gunInst(CharacterDamage& d) { return d.gunInst; }
+};
+struct NPCAttackProbe {
+    static float& shootStartTime(NPCAttack& a) { return a.shootStartTime; }
+    static bool& doneShooting(NPCAttack& a) { return a.doneShooting; }
+    static int& shotsFired(NPCAttack& a) { return a.shotsFired; }
+    static engine::Ref<engine::GameObject>& hitObject(NPCAttack& a) { return a.hitObject; }
+    static engine::Ref<engine::AudioSource>& aSource(NPCAttack& a) { return a.aSource; }
+};
 }  // namespace game
 
 namespace test {

@@ -33,7 +33,7 @@ int Standing(const game::NPCSpawner& spawner) {
     for (engine::Component* c : found)
         if (auto* ai = static_cast<game::AI*>(c);
             ai->Spawner() == &spawner && ai->gameObject()->activeInHierarchy())
-            if (auto* body = ai->GetComponent<game::CharacterDamage>(); body && body->hitPoints > 0.0f) ++n;
+            if (auto* body = ai->GetComponent<game::CharacterDamage>(); body && body->HitPoints() > 0.0f) ++n;
     return n;
 }
 
