@@ -181,7 +181,8 @@ void NPCAttack::HitCollider(engine::Collider* collider, const engine::RaycastHit
             FPSPlayer* player = go->GetComponent<FPSPlayer>();
             if (!player && playerObj) player = playerObj->GetComponent<FPSPlayer>();
             if (player) {
-                if (InputControl* input = player->Input()) input->moveX = engine::Random::Range(-0.3f, 0.3f);
+                if (InputControl* input = player->Input())
+                    input->NudgeStrafe(engine::Random::Range(-0.3f, 0.3f));
                 player->ApplyDamage(damageAmt, self, isMeleeAttack);
             }
             if (auto* lean = go->GetComponent<LeanColliderDamage>()) lean->ApplyDamage(damageAmt);

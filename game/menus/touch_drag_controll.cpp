@@ -39,7 +39,7 @@ void TouchDragControll::Start() {
 void TouchDragControll::Update() {
     InputControl* input = input_.Get();
     if (!input) return;
-    if (!Dragging && input->mobileControls) input->lookX = input->lookY = 0.0f;
+    if (!Dragging && input->mobileControls) input->lookMobile(engine::Vector2(0.0f));
     const float dt = engine::Time::deltaTime();
     X1 = engine::Math::Lerp(X1, X2, dt * kFollowRate);
     Y1 = engine::Math::Lerp(Y1, Y2, dt * kFollowRate);
@@ -63,8 +63,7 @@ void TouchDragControll::Update() {
                 Y2 = y;
                 offsetX = std::clamp((X2 - X1) * kDragGain, -kMaxLook, kMaxLook);
                 offsetY = std::clamp((Y2 - Y1) * kDragGain, -kMaxLook, kMaxLook);
-                input->lookX = offsetX;
-                input->lookY = offsetY;
+                input->lookMobile(engine::Vector2(offsetX, offsetY));
                 break;
             case engine::TouchPhase::Stationary:
                 X1 = engine::Math::Lerp(X1, X2, dt * kRestingFollowRate);
@@ -73,7 +72,7 @@ void TouchDragControll::Update() {
             case engine::TouchPhase::Ended:
                 Dragging = false;
                 X1 = Y1 = X2 = Y2 = 0.0f;
-                input->lookX = input->lookY = 0.0f;
+                input->lookMobile(engine::Vector2(0.0f));
                 break;
             case engine::TouchPhase::Canceled:
                 break;  // a cancelled touch leaves the drag as it was

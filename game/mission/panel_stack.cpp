@@ -54,7 +54,7 @@ bool PanelStack::PanelUp() {
 
 void PanelStack::Start() {
     // Over a mission the exit dialog holds the world still while it is open.
-    if (ExitPageHandler* exit = ExitPageHandler::Instance.Get()) exit->holdsWorld = true;
+    if (ExitPageHandler* exit = ExitPageHandler::Instance.Get()) exit->HoldWorldWhileOpen();
     // A group on each panel lets one wait unseen without touching its own active state, which the
     // panel's owner keeps.
     EachPanel([](engine::GameObject* panel) {

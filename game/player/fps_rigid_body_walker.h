@@ -263,6 +263,9 @@ public:
     // Whether the standing capsule fits where the body is (the crouch button asks before standing up).
     bool HasRoomToStand() const;
 
+    // Aiming slows the walk by `zoomSpeedPercentage`; the aiming component says when it aims.
+    void SetAimSlowdown(bool aiming) { speeds.zoomSpeed = aiming; }
+
     float currentSpeed() const { return speeds.speed; }
     float stamina() const { return sprint.staminaForSprintAmt; }
 

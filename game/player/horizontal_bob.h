@@ -32,6 +32,12 @@ public:
     void Start() override;
     void Update() override;
 
+    // The aiming component's stance row for this frame: bob speed and sideways amount.
+    void SetStride(float speed, float amount) {
+        bobbingSpeed = speed;
+        bobbingAmount = amount;
+    }
+
 private:
     engine::Ref<CameraControl> camera_;
     engine::Ref<FPSRigidBodyWalker> walker_;

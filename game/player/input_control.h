@@ -139,6 +139,10 @@ public:
     void SwitchWeapon();
     void moveMobile(engine::Vector2 axis);
     void lookMobile(engine::Vector2 axis);
+    // A hit jolts the body sideways: the strafe axis takes `strafe` until the next input read.
+    void NudgeStrafe(float strafe) { moveX = strafe; }
+    // A weapon change lets go of a pulled grenade.
+    void ReleaseGrenadeHold() { grenadeHold = false; }
 
     // A quadratic response for stick look: input × |input| per frame at 60 frames per second.
     static float AccelerateInput(float input);

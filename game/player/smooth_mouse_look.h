@@ -54,6 +54,10 @@ public:
     void Awake() override;
     void Update() override;
 
+    // The working sensitivity: the designer's times `factor` (a weapon's aimed sensitivity, or 1 at
+    // the hip).
+    void ScaleSensitivity(float factor) { sensitivityAmt = sensitivity * factor; }
+
     // The angle's remainder after division by 360 (sign kept), clamped to [min, max].
     static float ClampAngle(float angle, float min, float max);
 };

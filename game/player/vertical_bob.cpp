@@ -46,6 +46,14 @@ void VerticalBob::Start() {
                              "\" found no main camera with a player to bob; it does nothing");
 }
 
+void VerticalBob::SetStride(float speed, float amount, float rolling, float yawing, float pitching) {
+    bobbingSpeed = speed;
+    bobbingAmount = amount;
+    rollingAmount = rolling;
+    yawingAmount = yawing;
+    pitchingAmount = pitching;
+}
+
 void VerticalBob::Update() {
     const float sdt = engine::Time::deltaTime();
     if (engine::Time::timeScale() <= 0.0f || sdt <= 0.0f) return;

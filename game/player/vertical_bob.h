@@ -51,6 +51,10 @@ public:
     void Start() override;
     void Update() override;
 
+    // The aiming component's stance row for this frame: bob speed, then the vertical, roll, yaw and
+    // pitch amounts.
+    void SetStride(float speed, float amount, float rolling, float yawing, float pitching);
+
 private:
     engine::Ref<CameraControl> camera_;
     engine::Ref<FPSRigidBodyWalker> walker_;

@@ -28,6 +28,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // The mission's panels ask for the world to stand still while the dialog is open.
+    void HoldWorldWhileOpen() { holdsWorld = true; }
     // Shows the panel; the handler's own object is switched on too, so it hears the back key again.
     void Open();
     void Close();

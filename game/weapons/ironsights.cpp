@@ -479,9 +479,9 @@ void Ironsights::AimViewStep(float dt) {
     yDampSpeed = 0.09f;
     zDampSpeed = 0.15f;
     if (!vitals.CanBackstab()) {
-        if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->speeds.zoomSpeed = true;
+        if (FPSRigidBodyWalker* walk = FPSWalkerComponent.Get()) walk->SetAimSlowdown(true);
         if (SmoothMouseLook* look = MouseLookComponent.Get(); look && !w.BlockFields().zoomIsBlock)
-            look->sensitivityAmt = look->sensitivity * w.FeelFields().zoomSensitivity;
+            look->ScaleSensitivity(w.FeelFields().zoomSensitivity);
         BobToward({ZoomHorizontalBobAmount, ZoomVerticalBobAmount, ZoomBobPitchAmount, ZoomBobRollAmount,
                    ZoomBobYawAmount, ZoomBobSpeed},
                   dt, walker.surroundings.swimming);
@@ -503,12 +503,12 @@ void Ironsights::HipViewStep(float dt) {
     HipTarget(dt, hbChange, vbChange);
     if (!walker.posture.prone)
         nextPosZ += w.FeelFields().zBobWalk * (kBobScale / dt) * hbChange * bobDir * 0.003f;
-    walker.speeds.zoomSpeed = false;
+    walker.SetAimSlowdown(false);
     if (!zoomSfxState && IsGun(w)) {
         PlaySight(sightsDownSnd);
         zoomSfxState = true;
     }
-    if (SmoothMouseLook* look = MouseLookComponent.Get()) look->sensitivityAmt = look->sensitivity;
+    if (SmoothMouseLook* look = MouseLookComponent.Get()) look->ScaleSensitivity(1.0f);
 
     const InputControl* input = InputComponent.Get();
     const bool fireHeld = input && input->fireHold;
@@ -553,17 +553,10 @@ void Ironsights::HipViewStep(float dt) {
 }
 
 void Ironsights::ApplyBob(float dt, float speed) {
-    if (VerticalBob* vb = VerticalBobComponent.Get()) {
-        vb->bobbingSpeed = speed;
-        vb->bobbingAmount = 100.0f * dt * GBamt;
-        vb->rollingAmount = 100.0f * dt * HRamt;
-        vb->yawingAmount = 100.0f * dt * HYamt;
-        vb->pitchingAmount = 100.0f * dt * HPamt;
-    }
-    if (HorizontalBob* hb = HorizontalBobComponent.Get()) {
-        hb->bobbingSpeed = speed * 0.5f;
-        hb->bobbingAmount = 100.0f * dt * HBamt;
-    }
+    const float perFrame = 100.0f * dt;
+    if (VerticalBob* vb = VerticalBobComponent.Get())
+        vb->SetStride(speed, perFrame * GBamt, perFrame * HRamt, perFrame * HYamt, perFrame * HPamt);
+    if (HorizontalBob* hb = HorizontalBobComponent.Get()) hb->SetStride(speed * 0.5f, perFrame * HBamt);
 }
 
 void Ironsights::HandWeaponToPivot(const WeaponBehavior* w) {

@@ -463,7 +463,7 @@ void PlayerWeapons::StartSelection(int index, bool isOffhandThrow, bool endOffha
 
 engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow) {
     Log::Info("ChangeWeapon", index);
-    if (InputControl* in = InputComponent.Get()) in->grenadeHold = false;
+    if (InputControl* in = InputComponent.Get()) in->ReleaseGrenadeHold();
     SwitchExecuting = true;
 
     engine::Transform* camera = mainCamTransform.Get();
