@@ -217,6 +217,9 @@ void WaveManager::NpcKilled(NPCSpawner* spawner) {
 }
 
 engine::Routine WaveManager::StartWave() {
+    // A wave cleared while its "INCOMING WAVE" was still up cut the last routine short: its start
+    // announcement is over all the same, or the new wave would never be let out.
+    fxPlayed_ = false;
     countDown_ = warmupTime;
     ShowCountdown();
     NpcsToSpawn_ = 0;

@@ -138,6 +138,23 @@ TEST(WaveManager, WavesAdvanceThroughWarmUpAndCompletionAndStartAgainAfterTheLas
     EXPECT_EQ(Shown(waves, false), "Wave 1 - Remaining : 1");
 }
 
+TEST(WaveManager, AWaveClearedWhileItIsStillAnnouncedLetsTheNextOneOut) {
+    NpcRun run;
+    ASSERT_TRUE(run.Load({.extra = {SpawnerAt("SpawnerA", -3), SpawnerAt("SpawnerB", 3),
+                                    Manager({Wave({1, 0}), Wave({1, 0})})}}));
+    run.gm().levelTarget = 100000;
+    auto& waves = *run.Find("Waves")->GetComponent<game::WaveManager>();
+    auto& a = *run.Find("SpawnerA")->GetComponent<game::NPCSpawner>();
+    ASSERT_TRUE(run.h().StepUntil([&] { return a.LiveCount() == 1; }));
+    run.h().Step(1);
+    ASSERT_EQ(Shown(waves, true), "INCOMING WAVE");
+    KillAll(a);  // at once, before the announcement is over
+    run.h().Step(2);
+    ASSERT_EQ(waves.waveNumber(), 2);
+    EXPECT_TRUE(run.h().StepUntil([&] { return a.LiveCount() == 1; }, 60 * 8))
+        << "wave 2 comes out after its 3 s of WAVE COMPLETE and its warm-up";
+}
+
 TEST(WaveManager, BadWaveTablesAreRefusedAtLoad) {
     const std::pair<json, const char*> cases[] = {
         {json::array(), "\"waves\" must hold at least one wave"},
