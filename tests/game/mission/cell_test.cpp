@@ -10,8 +10,10 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "game/mission/cell.h"
+#include "game/mission/direction_manager.h"
 #include "game/mission/panel_stack.h"
 #include "game/mission/refill_ammo.h"
+#include "game/register_types.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/weapons/weapon_probe.h"
 
@@ -23,6 +25,16 @@ using game::CellState;
 using nlohmann::json;
 
 constexpr float kChargeTime = 3.0f;
+
+// The arrow rig as the mission scene has it: following the player's view, its arrow ahead and below.
+json ArrowRig() {
+    return {{"name", "Rig"},
+            {"components",
+             {{{"type", "DirectionManager"},
+               {"Player", "Player/CameraRig/MainCamera"},
+               {"ArrowObj", "Rig/Arrow"}}}},
+            {"children", {{{"name", "Arrow"}, {"transform", {{"position", {0, -0.4, 1.5}}}}}}}};
+}
 
 // The cell 5 m ahead of the player's start, charging in kChargeTime seconds.
 json CellAhead() {
@@ -76,8 +88,9 @@ protected:
 };
 
 TEST_F(CellRun, TheZonePausesOnTheActivatorThenEChargesAndTakesTheCellBelowTheKillTarget) {
-    ASSERT_TRUE(Load(json::array({CellAhead()})));
+    ASSERT_TRUE(Load(json::array({CellAhead(), ArrowRig()})));
     EXPECT_FALSE(Shown("MissionCanvas/CellActivator"));
+    EXPECT_TRUE(Shown("Rig/Arrow"));
     ASSERT_TRUE(WalkIntoThePrompt()) << "walking into the zone stops play on the prompt";
     EXPECT_TRUE(Shown("MissionCanvas/CellActivator"));
     EXPECT_FALSE(Shown("MissionCanvas/HUD")) << "the HUD steps aside for the prompt";
@@ -92,6 +105,7 @@ TEST_F(CellRun, TheZonePausesOnTheActivatorThenEChargesAndTakesTheCellBelowTheKi
     EXPECT_TRUE(Shown("MissionCanvas/HUD/ChargingHUD"));
     EXPECT_TRUE(Shown("Cell/ChargingSparks"));
     EXPECT_TRUE(Shown("Cell/CellObj"));
+    EXPECT_FALSE(Shown("Rig/Arrow")) << "no arrow while the cell charges";
 
     run.h().Simulate(1.0f);
     const float left = cell().timeleft;
@@ -106,6 +120,7 @@ TEST_F(CellRun, TheZonePausesOnTheActivatorThenEChargesAndTakesTheCellBelowTheKi
     EXPECT_FALSE(Shown("MissionCanvas/HUD/ChargingHUD"));
     EXPECT_TRUE(Shown("Cell/ReadyGlow"));
     EXPECT_FALSE(Shown("Cell/ChargingSparks"));
+    EXPECT_TRUE(Shown("Rig/Arrow")) << "the ready cell calls the player back";
     // Still in the zone: the next physics step offers the collector and pauses again.
     ASSERT_TRUE(run.h().StepUntil([&] { return Paused(); }, 10));
     EXPECT_TRUE(Shown("MissionCanvas/CellCollector"));
@@ -119,6 +134,7 @@ TEST_F(CellRun, TheZonePausesOnTheActivatorThenEChargesAndTakesTheCellBelowTheKi
     EXPECT_FALSE(Shown("Cell/CellObj"));
     EXPECT_FALSE(cell().GetComponent<engine::Collider>()->enabled()) << "the zone offers nothing more";
     EXPECT_TRUE(Shown("MissionCanvas/MissionComplete")) << "collecting wins at once, whatever the kills";
+    EXPECT_FALSE(Shown("Rig/Arrow"));
     run.h().Simulate(2.1f);
     EXPECT_TRUE(run.h().log().Contains("Scene \"LevelComplete\" loaded"));
 }
@@ -146,6 +162,41 @@ TEST_F(CellRun, ThePauseStopsTheChargeAndTheTouchButtonsWorkAsTheKeys) {
     Tap("MissionCanvas/CellCollector");
     EXPECT_EQ(cell().State, CellState::Collected);
     EXPECT_TRUE(Shown("MissionCanvas/MissionComplete"));
+}
+
+TEST_F(CellRun, TheArrowPointsLevelAtTheCellHoweverThePlayerLooks) {
+    // The cell off to the right and the view turned away and down: the arrow still points across the
+    // ground to the cell.
+    json site = CellAhead();
+    site["transform"]["position"] = {12, 0, 9};
+    ASSERT_TRUE(Load(json::array({site, ArrowRig()})));
+    for (int i = 0; i < 10; ++i) {
+        run.inputSystem().MouseMotionEvent({700, 300}, {-40, 15});
+        run.h().Step(1);
+    }
+    run.h().Step(2);
+    ASSERT_LT(run.camera().forward().y, -0.1f) << "the view looks down";
+    const engine::Transform* arrow = run.Obj("Rig/Arrow").transform();
+    const engine::Vector3 toCell = cell().transform()->position() - arrow->position();
+    const engine::Vector3 level = engine::Math::Normalized(engine::Vector3(toCell.x, 0.0f, toCell.z));
+    EXPECT_NEAR(arrow->forward().y, 0.0f, 1e-4f);
+    EXPECT_GT(glm::dot(arrow->forward(), level), 0.9999f);
+}
+
+TEST(CellContent, ACellThatChargesInNoTimeIsRefusedByItsField) {
+    test::Harness h({.registerTypes = game::RegisterGameTypes});
+    const json scene = {
+        {"objects", {{{"prefab", "missions/EnergyCell"}, {"overrides", {{"Cell", {{"ChargeTime", 0}}}}}}}}};
+    EXPECT_FALSE(h.LoadSceneText(scene.dump()));
+    EXPECT_NE(h.lastError().find("\"ChargeTime\" must be more than 0"), std::string::npos) << h.lastError();
+}
+
+TEST_F(CellRun, WithoutACellTheArrowNeverShows) {
+    ASSERT_TRUE(Load(json::array({ArrowRig()})));
+    run.h().Step(2);
+    EXPECT_FALSE(Shown("Rig/Arrow"));
+    game::DirectionManager::instance->ShowArrow(true);
+    EXPECT_FALSE(Shown("Rig/Arrow"));
 }
 
 // ---------------------------------------------------------------------------------------------
