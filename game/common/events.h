@@ -68,8 +68,11 @@ struct AmmoChanged {
 // The mission's objective was taken (the energy cell collected): every NPC stops hunting the player.
 struct HuntCalledOff {};
 
+// Every NPC awake listens for shots; a wave brings thirty and more.
+inline constexpr std::size_t kShotListeners = 128;
+
 struct GameEvents {
-    EventChannel<ShotFired> shotFired;
+    EventChannel<ShotFired, kShotListeners> shotFired;
     EventChannel<NoiseMade> noiseMade;
     EventChannel<DamageDealt> damageDealt;
     EventChannel<KillReported> killReported;

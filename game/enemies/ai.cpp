@@ -107,6 +107,9 @@ float AI::LevelTime() const {
 // Enabling and creation
 
 void AI::OnEnable() {
+    Events().shotFired.Subscribe(this, [](AI& ai, const ShotFired& shot) {
+        ai.lastShot_ = HeardShot{shot.time, shot.silent};
+    });
     myTransform = transform();
     upVec = Vector3(0.0f, 1.0f, 0.0f);
     startPosition = myTransform->position();
@@ -136,6 +139,14 @@ void AI::OnEnable() {
         SpawnNPC();
     else
         StartRoutine("DeferredSpawn", DeferredSpawn());
+}
+
+void AI::OnDisable() {
+    Events().shotFired.Unsubscribe(this);
+}
+
+void AI::OnDestroy() {
+    Events().shotFired.Unsubscribe(this);
 }
 
 engine::Routine AI::DeferredSpawn() {

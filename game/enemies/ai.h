@@ -175,6 +175,8 @@ public:
 
     bool Validate(std::string& error) const override;
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void Start() override;
 
     // ---- Operations.
@@ -309,6 +311,12 @@ private:
     engine::Transform& Model() const;
 
     std::vector<engine::RaycastHit> sightHits_;
+    // The last shot the player's weapon made while this NPC was listening: only the latest counts,
+    // so a silenced shot after a loud one leaves nothing to hear.
+    struct HeardShot {
+        float time = -16.0f;
+        bool silent = true;
+    } lastShot_;
     bool attackedThisTick_ = false;
     float lastModelYaw_ = -1.0e9f;  // the yaw last written to the model
 };

@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav.h"
+#include "game/common/events.h"
 #include "game/enemies/body_rotate_segment_enemy.h"
 #include "game/enemies/by_name.h"
 #include "game/enemies/character_damage.h"

@@ -3,6 +3,13 @@
 
 namespace game {
 
+namespace {
+// A shot carries to an NPC's ears for this long after it is fired...
+constexpr float kShotHeardFor = 2.0f;
+// ...unless the player landed from a drop within this long (the landing masks it).
+constexpr float kLandingMasksShots = 2.5f;
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Perception
 
@@ -99,11 +106,9 @@ void AI::CanSeeTarget() {
             target = playerTransform;
             targetEyeHeight = aimHeight;
         } else if (!heardPlayer) {
-            const PlayerWeapons* weapons = PlayerWeaponsComponent.Get();
-            const HeldWeapon* weapon = weapons ? weapons->WeaponInHand() : nullptr;
-            if (walker->DropTime() + 2.5f < now && d < perception.listenRange &&
-                (!target || TargetIsPlayer() || TargetIsLean()) && weapon &&
-                weapon->ShootStartTime() + 2.0f > now && !weapon->SilentShots()) {
+            if (walker->DropTime() + kLandingMasksShots < now && d < perception.listenRange &&
+                (!target || TargetIsPlayer() || TargetIsLean()) && lastShot_.time + kShotHeardFor > now &&
+                !lastShot_.silent) {
                 if (TargetIsLean()) {
                     targetEyeHeight = 0.0f;
                     pursueTarget = true;

@@ -290,6 +290,8 @@ void WeaponBehavior::Fire() {
         cadence.shootStartTime = now;
         cadence.shooting = true;
         throwing.doReleaseFire = false;
+        Events().shotFired.Publish(
+            ShotFired{transform()->position(), now, cadence.silentShots, strike || IsMelee()});
     }
 }
 

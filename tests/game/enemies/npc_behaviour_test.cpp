@@ -6,12 +6,10 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "game/common/events.h"
 #include "game/enemies/waypoint_group.h"
 #include "game/player/fps_rigid_body_walker.h"
-#include "game/weapons/player_weapons.h"
-#include "game/weapons/weapon_behavior.h"
 #include "tests/game/enemies/npc_fixture.h"
-#include "tests/game/weapons/weapon_probe.h"
 
 namespace {
 
@@ -170,13 +168,12 @@ TEST(NpcBehaviour, UnsilencedGunfireIsHeardAndTheNpcComesLooking) {
                                             .yaw = 0.0f,
                                             .faction = 2,
                                             .ai = {{"walkSpeed", 1}}})}}));
-        game::WeaponBehavior* weapon = game::PlayerWeapons::instance->CurrentWeaponBehaviorComponent.Get();
-        ASSERT_NE(weapon, nullptr);
         run.player().walker().posture.crouched = true;         // out of its search range: it can only hear
         run.player().walker().surroundings.dropTime = -10.0f;  // nothing dropped lately
         run.h().Simulate(1.2f);
-        game::WeaponProbe::cadence(weapon).silentShots = silenced;
-        game::WeaponProbe::cadence(weapon).shootStartTime = engine::Time::time();
+        // The player's weapon goes off, as the weapon reports it.
+        game::Events().shotFired.Publish(
+            game::ShotFired{run.vitals().transform()->position(), engine::Time::time(), silenced, false});
         run.h().Simulate(0.35f);
         game::AI& ai = run.Ai("Listener");
         EXPECT_EQ(game::AIProbe::heardPlayer(ai), !silenced) << "silenced " << silenced;

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "game/common/events.h"
 #include "game/player/smooth_mouse_look.h"
 #include "game/pool/mirr_object_pool.h"
 #include "game/weapons/explosive_object.h"
@@ -19,6 +20,25 @@
 #include "game/world/mine_explosion.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tests/game/weapons/weapon_probe.h"
+
+namespace test {
+
+// Hears the shots the weapons report, as the NPCs do.
+class ShotEar : public engine::Behaviour {
+    CS_TYPE(ShotEar)
+public:
+    std::vector<game::ShotFired> heard;
+
+    void Listen() {
+        game::Events().shotFired.Subscribe(
+            this, [](ShotEar& ear, const game::ShotFired& shot) { ear.heard.push_back(shot); });
+    }
+    void OnDestroy() override { game::Events().shotFired.Unsubscribe(this); }
+};
+CS_DEFINE_TYPE(ShotEar, engine::Behaviour)
+void ShotEar::Reflect(engine::TypeBuilder<ShotEar>&) {}
+
+}  // namespace test
 
 namespace {
 
@@ -403,6 +423,49 @@ TEST(Melee, TheOffhandStrikeOfAGunHitsCloseForItsOwnDamage) {
     EXPECT_EQ(game::WeaponProbe::magazine(gun).bulletsLeft, 30) << "a strike spends no bullet";
     run.h().Simulate(0.2f);
     EXPECT_FALSE(game::WeaponProbe::swing(gun).meleeActive) << "the strike lasts meleeAttackTime";
+}
+
+TEST(Shots, EachShotIsReportedAtItsTimeAndOnlyASilencedShotOrAStrikeIsSilent) {
+    const struct {
+        const char* name;
+        bool silencer;
+        bool strike;  // the off-hand strike instead of the trigger
+    } cases[] = {{"loud", false, false}, {"silenced", true, false}, {"strike", false, true}};
+    for (const auto& c : cases) {
+        WeaponRun run;
+        ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
+            game::WeaponProbe::cadence(g).silentShots = c.silencer;
+            game::WeaponProbe::swing(g).offhandMeleeAttack = true;
+        }));
+        auto* ear = engine::GameObject::Create("Ear")->AddComponent<test::ShotEar>();
+        ear->Listen();
+        const float pressed = engine::Time::time();
+        if (c.strike) {
+            run.run().Press("Melee Attack");
+            run.h().Step(1);
+        } else {
+            run.HoldFire(true);
+            run.h().Step(1);
+            run.HoldFire(false);
+        }
+        ASSERT_EQ(ear->heard.size(), 1u) << c.name;
+        const game::ShotFired& shot = ear->heard.front();
+        EXPECT_EQ(shot.silent, c.silencer || c.strike) << c.name;
+        EXPECT_EQ(shot.melee, c.strike) << c.name;
+        EXPECT_NEAR(shot.time, pressed, 1.5f / 60.0f) << c.name;
+        EXPECT_LT(engine::Math::Distance(shot.position, run.gun().transform()->position()), 0.01f) << c.name;
+        if (c.strike) continue;
+        // A silenced weapon stays silenced shot after shot; a loud one stays loud after a strike.
+        run.h().Simulate(0.5f);
+        run.run().Press("Melee Attack");
+        run.h().Simulate(0.5f);
+        run.HoldFire(true);
+        run.h().Simulate(0.2f);
+        run.HoldFire(false);
+        ASSERT_GE(ear->heard.size(), 3u) << c.name;
+        EXPECT_TRUE(ear->heard[1].silent && ear->heard[1].melee) << c.name;
+        EXPECT_EQ(ear->heard.back().silent, c.silencer) << c.name;
+    }
 }
 
 TEST(FireModes, TheFireModeCommandCyclesTheSelectableModes) {
