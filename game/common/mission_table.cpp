@@ -106,8 +106,11 @@ std::optional<MissionTable> MissionTable::Parse(std::string_view text,
         return std::nullopt;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() != "startSound" && it.key() != "outsideCampaign" && it.key() != "missions") {
-            *error = top.Say(it.key(), "unknown key (the table has startSound, outsideCampaign, missions)");
+        if (it.key() != "startSound" && it.key() != "outsideCampaign" && it.key() != "missions" &&
+            it.key() != "firstGrenadeMission") {
+            *error = top.Say(it.key(),
+                             "unknown key (the table has startSound, firstGrenadeMission, outsideCampaign, "
+                             "missions)");
             return std::nullopt;
         }
     }
@@ -125,6 +128,12 @@ std::optional<MissionTable> MissionTable::Parse(std::string_view text,
     }
     MissionTable table;
     table.outside_.startSound = startSound;
+    if (const auto grenades = doc.find("firstGrenadeMission");
+        grenades != doc.end() && !ReadWhole(*grenades, 1, kMaxMissions, table.firstGrenadeMission_)) {
+        *error = top.Say("firstGrenadeMission",
+                         Range(1, kMaxMissions) + ", got " + engine::detail::Describe(*grenades));
+        return std::nullopt;
+    }
     if (!ReadMission(doc["outsideCampaign"], Place{"\"outsideCampaign\""}, false, isScene, table.outside_,
                      error))
         return std::nullopt;
@@ -193,6 +202,9 @@ const std::string& SceneFor(int mission) {
 }
 int StartSoundFor(int mission) {
     return Table().For(mission).startSound;
+}
+int FirstGrenadeMission() {
+    return Table().FirstGrenadeMission();
 }
 
 }  // namespace Missions

@@ -1,5 +1,6 @@
 // MissionTable: the campaign's missions as content/missions.json lists them — how many there are,
-// and per mission the kills that win it, the scene it plays in and the sound that starts it. The
+// the first mission that hands out grenades, and per mission the kills that win it, the scene it
+// plays in and the sound that starts it. The
 // mission manager, the selection page and the end pages all ask here, so a mission's target or
 // theme changes in content alone.
 //
@@ -8,12 +9,13 @@
 //   game::Missions::SceneFor(21)   // "Theme3": numbers outside the campaign play in the fallback
 //
 // missions.json:
-//   {"startSound": 6,
+//   {"startSound": 6, "firstGrenadeMission": 3,
 //    "outsideCampaign": {"killTarget": 2, "scene": "Theme3"},
 //    "missions": [{"killTarget": 1, "scene": "Theme1"}, {"killTarget": 2, "scene": "Theme2",
 //                  "startSound": 6}, ...]}
 // Mission n is entry n − 1 of "missions"; an entry's "startSound" is optional and defaults to the
-// top-level one. Every scene must be in the build list.
+// top-level one. Every scene must be in the build list. Without "firstGrenadeMission" every mission
+// has grenades.
 #pragma once
 
 #include <functional>
@@ -43,11 +45,14 @@ public:
                                              std::string* error);
 
     int Count() const { return static_cast<int>(missions_.size()); }
+    // Before this mission the grenade button only explains that grenades come later.
+    int FirstGrenadeMission() const { return firstGrenadeMission_; }
     // Mission `mission` (from 1), or the outside-campaign entry for any other number.
     const MissionInfo& For(int mission) const;
 
 private:
     std::vector<MissionInfo> missions_;
+    int firstGrenadeMission_ = 1;
     // The app refuses to start without a table, so an empty one only keeps a broken set-up playable;
     // it then plays every number as the campaign's own fallback does.
     MissionInfo outside_{.killTarget = 2, .scene = "Theme3", .startSound = 6};
@@ -68,6 +73,7 @@ int Count();
 int TargetFor(int mission);
 const std::string& SceneFor(int mission);
 int StartSoundFor(int mission);
+int FirstGrenadeMission();
 
 }  // namespace Missions
 

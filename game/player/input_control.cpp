@@ -11,6 +11,7 @@
 #include "engine/touchkit/touchkit.h"
 #include "game/common/current.h"
 #include "game/common/mission_status.h"
+#include "game/common/mission_table.h"
 #include "game/common/player_view.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
@@ -31,8 +32,6 @@ constexpr float kSprintDeflection = 0.85f;
 constexpr float kMobileSprintDeflection = 0.82f;
 // Pad triggers count as held past this.
 constexpr float kTriggerHeld = 0.1f;
-// Grenades are part of the game from this mission on.
-constexpr int kFirstGrenadeMission = 3;
 
 const char* TrueFalse(bool value) {
     return value ? "True" : "False";
@@ -343,7 +342,8 @@ void InputControl::FollowDevice() {
     // What the desktop path held must not carry over: a fire or aim still down from a mouse button
     // would keep firing on the touch path, whose buttons own these flags. The desktop path reads them
     // afresh every frame.
-    if (mobileControls) fireHold = zoomHold = jumpPress = jumpHold = crouchHold = sprintHold = grenadeHold = false;
+    if (mobileControls)
+        fireHold = zoomHold = jumpPress = jumpHold = crouchHold = sprintHold = grenadeHold = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,7 +384,7 @@ void InputControl::GrenadeThrow() {
         Log::Error("InputControl.GrenadeThrow: no GameManager in the scene; the grenade button does nothing");
         return;
     }
-    if (mission < kFirstGrenadeMission) {
+    if (mission < Missions::FirstGrenadeMission()) {
         gm->ShowGrenedeHelpTxt();
         return;
     }

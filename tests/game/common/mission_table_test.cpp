@@ -31,6 +31,7 @@ TEST(MissionTable, TheCampaignPlaysEachMissionInItsTheme) {
     }
     EXPECT_EQ(SceneFor(5), "Theme2");
     EXPECT_EQ(SceneFor(7), "Theme1");
+    EXPECT_EQ(game::Missions::FirstGrenadeMission(), 3);
     EXPECT_EQ(SceneFor(20), "Theme2");
     // Any number outside the campaign plays in Theme3 with a target of 2.
     for (const int outside : {0, -1, 21, 25}) {
@@ -53,6 +54,12 @@ TEST(MissionTable, AnEntryMayStartWithItsOwnSound) {
     EXPECT_EQ(table->For(3).scene, "Theme1");
     EXPECT_EQ(table->For(3).killTarget, 3);
     EXPECT_EQ(table->For(3).startSound, 6);
+    EXPECT_EQ(table->FirstGrenadeMission(), 1) << "without the field every mission has grenades";
+    const auto later = Parse(R"({"startSound": 6, "firstGrenadeMission": 5,
+        "outsideCampaign": {"killTarget": 3, "scene": "Theme1"}, "missions": [{"killTarget": 1, "scene": "Theme2"}]})",
+                             &error);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->FirstGrenadeMission(), 5);
 }
 
 TEST(MissionTable, RefusalsNameTheEntryAndTheField) {
@@ -80,6 +87,12 @@ TEST(MissionTable, RefusalsNameTheEntryAndTheField) {
         {head + R"("missions": [{"killTarget": 1, "scene": "Theme1", "startSound": -1}]})",
          "field \"startSound\": expected a whole number from 0"},
         {head + R"("missions": []})", "missions.json: field \"missions\": expected a list of 1 to"},
+        {head + R"("firstGrenadeMission": 0, "missions": [{"killTarget": 1, "scene": "Theme1"}]})",
+         "missions.json: field \"firstGrenadeMission\": expected a whole number from 1 to 1000, got 0"},
+        {head + R"("firstGrenadeMission": "3", "missions": [{"killTarget": 1, "scene": "Theme1"}]})",
+         "missions.json: field \"firstGrenadeMission\": expected a whole number"},
+        {head + R"("firstGrenadeMission": 2.5, "missions": [{"killTarget": 1, "scene": "Theme1"}]})",
+         "missions.json: field \"firstGrenadeMission\": expected a whole number"},
         {head + R"("missions": [3]})", "mission 1 (\"missions\" entry 0): expected an object"},
         {head + R"("missions": [{"killTarget": 1, "scene": "Theme1"}], "count": 20})",
          "missions.json: field \"count\": unknown key"},
