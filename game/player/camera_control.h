@@ -114,6 +114,9 @@ public:
 
     // Set by water zones while the camera is under water.
     bool viewUnderwater = false;
+    // A water zone says when the camera goes under and comes up.
+    void SetViewUnderwater(bool under) { viewUnderwater = under; }
+
     int clipMask = -1;
 
     void Start() override;

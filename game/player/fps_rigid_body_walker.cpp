@@ -311,4 +311,44 @@ void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
         FPSPlayerComponent->ApplyDamage(fallDistance * airborne.fallDamageMultiplier, nullptr, false);
 }
 
+void FPSRigidBodyWalker::HoldClimb(bool silent) {
+    surroundings.climbing = true;
+    if (silent) surroundings.noClimbingSfx = true;
+}
+
+void FPSRigidBodyWalker::StopClimbing() {
+    surroundings.climbing = false;
+    surroundings.noClimbingSfx = false;
+}
+
+void FPSRigidBodyWalker::PullUpLedge() {
+    speeds.inputY = 1.0f;
+    ground.grounded = true;
+    airborne.jumpBtn = false;
+}
+
+void FPSRigidBodyWalker::BlockJumpUntil(float until) {
+    airborne.jumpBtn = false;
+    airborne.landStartTime = until;
+}
+
+void FPSRigidBodyWalker::SetWaterDepth(bool swimming, bool belowWater, bool headUnder, float now) {
+    Surroundings& w = surroundings;
+    w.inWater = true;
+    w.swimming = swimming;
+    w.belowWater = belowWater;
+    if (!headUnder) {
+        w.holdingBreath = false;
+    } else if (!w.holdingBreath) {
+        w.diveStartTime = now;
+        w.holdingBreath = true;
+    }
+}
+
+void FPSRigidBodyWalker::LeaveWater() {
+    Surroundings& w = surroundings;
+    w.inWater = w.swimming = w.belowWater = w.holdingBreath = false;
+    w.canWaterJump = true;
+}
+
 }  // namespace game

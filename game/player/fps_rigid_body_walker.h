@@ -266,6 +266,25 @@ public:
     // Aiming slows the walk by `zoomSpeedPercentage`; the aiming component says when it aims.
     void SetAimSlowdown(bool aiming) { speeds.zoomSpeed = aiming; }
 
+    // Ladders and ledges hold the body climbing while it is in their volume; `silent` mutes the
+    // climbing sounds.
+    void HoldClimb(bool silent);
+    void StopClimbing();
+    // A ledge pulls the body up as if it walked forward on the ground, and no jump starts there.
+    void PullUpLedge();
+    // Off a ladder: no jump before `until` (game time).
+    void BlockJumpUntil(float until);
+    // The crouch control's toggle lets go (a ladder stands the body up).
+    void ReleaseCrouch() { posture.crouchState = false; }
+
+    // Water zones report the body's depth every step it is in them: `swimming` deep enough to swim,
+    // `belowWater` deeper still, `headUnder` with the eyes below the surface (the breath is held from
+    // the moment they go under).
+    void SetWaterDepth(bool swimming, bool belowWater, bool headUnder, float now);
+    // The zone's own swim clock starts a swim.
+    void StartSwimClock(float now) { surroundings.swimStartTime = now; }
+    void LeaveWater();
+
     float currentSpeed() const { return speeds.speed; }
     float stamina() const { return sprint.staminaForSprintAmt; }
 

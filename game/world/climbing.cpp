@@ -44,20 +44,17 @@ void Ladder::Start() {
 void Ladder::OnTriggerStay(engine::Collider* other) {
     FPSRigidBodyWalker* walker = PlayerWalker(other, FPSWalkerComponent);
     if (!walker) return;
-    walker->surroundings.climbing = true;
-    if (!playClimbingAudio) walker->surroundings.noClimbingSfx = true;
+    walker->HoldClimb(!playClimbingAudio);
     const InputControl* input = InputComponent ? InputComponent.Get() : walker->InputComponent.Get();
     if (input && std::fabs(walker->speeds.inputY) < kIdleClimbInput && input->crouchHold)
-        walker->posture.crouchState = false;
+        walker->ReleaseCrouch();
 }
 
 void Ladder::OnTriggerExit(engine::Collider* other) {
     FPSRigidBodyWalker* walker = PlayerWalker(other, FPSWalkerComponent);
     if (!walker) return;
-    walker->surroundings.climbing = false;
-    walker->airborne.jumpBtn = false;
-    walker->airborne.landStartTime = engine::Time::time() + kLadderJumpBlock;
-    walker->surroundings.noClimbingSfx = false;
+    walker->StopClimbing();
+    walker->BlockJumpUntil(engine::Time::time() + kLadderJumpBlock);
 }
 
 CS_DEFINE_TYPE(EdgeClimbTrigger, engine::Behaviour)
@@ -74,18 +71,14 @@ void EdgeClimbTrigger::OnTriggerStay(engine::Collider* other) {
     if (!walker) return;
     if (engine::Rigidbody* body = walker->RigidbodyComponent.Get())
         body->AddForce(engine::Vector3(0.0f, upwardPullForce, 0.0f), engine::ForceMode::VelocityChange);
-    walker->surroundings.climbing = true;
-    walker->surroundings.noClimbingSfx = true;
-    walker->speeds.inputY = 1.0f;
-    walker->ground.grounded = true;
-    walker->airborne.jumpBtn = false;
+    walker->HoldClimb(true);
+    walker->PullUpLedge();
 }
 
 void EdgeClimbTrigger::OnTriggerExit(engine::Collider* other) {
     FPSRigidBodyWalker* walker = PlayerWalker(other, FPSWalkerComponent);
     if (!walker) return;
-    walker->surroundings.climbing = false;
-    walker->surroundings.noClimbingSfx = false;
+    walker->StopClimbing();
     // Spent until an EdgeClimbTriggerActivate volume switches it back on.
     if (auto* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
 }

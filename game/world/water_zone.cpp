@@ -142,25 +142,17 @@ void WaterZone::Start() {
 void WaterZone::EnterWater() {
     FPSRigidBodyWalker* walker = walker_.Get();
     if (!walker || !walker->capsule) return;
-    auto& w = walker->surroundings;
     const float now = engine::Time::time();
     const float top = walker->capsule->bounds().max().y;
     const float surface = Surface();
-    w.inWater = true;
-    w.swimming = top - kSwimDepth <= surface;
-    if (w.swimming && !swimTimeState) {
-        w.swimStartTime = now;
+    const bool swimming = top - kSwimDepth <= surface;
+    const bool headUnder = walker->posture.eyePos.y <= surface;
+    walker->SetWaterDepth(swimming, swimming && top - kBelowDepth <= surface, headUnder, now);
+    if (swimming && !swimTimeState) {
+        walker->StartSwimClock(now);
         swimTimeState = true;
     }
-    w.belowWater = w.swimming && top - kBelowDepth <= surface;
-    if (walker->posture.eyePos.y <= surface) {
-        if (!w.holdingBreath) {
-            w.diveStartTime = now;
-            w.holdingBreath = true;
-        }
-        return;
-    }
-    w.holdingBreath = false;
+    if (headUnder) return;
     const bool moving = walker->speeds.inputX != 0.0f || walker->speeds.inputY != 0.0f;
     if (moving && now - splashTrailTime > kTrailInterval) {
         const engine::Vector3 p = walker->transform()->position();
@@ -174,9 +166,7 @@ void WaterZone::ExitWater() {
     swimTimeState = false;
     FPSRigidBodyWalker* walker = walker_.Get();
     if (!walker) return;
-    auto& w = walker->surroundings;
-    w.inWater = w.swimming = w.belowWater = w.holdingBreath = false;
-    w.canWaterJump = true;
+    walker->LeaveWater();
 }
 
 void WaterZone::Splash(const engine::Vector3& at) {
@@ -284,7 +274,7 @@ void WaterZone::UnderwaterView(bool under) {
         if (sun && changeSunlightColor) sun->color = origSunightColor;
     }
     ShowSurfaces(under);
-    if (CameraControl* camera = camera_.Get()) camera->viewUnderwater = under;
+    if (CameraControl* camera = camera_.Get()) camera->SetViewUnderwater(under);
 }
 
 }  // namespace game
