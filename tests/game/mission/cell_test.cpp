@@ -183,12 +183,30 @@ TEST_F(CellRun, TheArrowPointsLevelAtTheCellHoweverThePlayerLooks) {
     EXPECT_GT(glm::dot(arrow->forward(), level), 0.9999f);
 }
 
-TEST(CellContent, ACellThatChargesInNoTimeIsRefusedByItsField) {
-    test::Harness h({.registerTypes = game::RegisterGameTypes});
-    const json scene = {
-        {"objects", {{{"prefab", "missions/EnergyCell"}, {"overrides", {{"Cell", {{"ChargeTime", 0}}}}}}}}};
-    EXPECT_FALSE(h.LoadSceneText(scene.dump()));
-    EXPECT_NE(h.lastError().find("\"ChargeTime\" must be more than 0"), std::string::npos) << h.lastError();
+TEST(CellContent, BrokenCellsAndRefillPointsAreRefusedByTheirField) {
+    struct Case {
+        const char* prefab;
+        json overrides;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missions/EnergyCell", {{"Cell", {{"ChargeTime", 0}}}}, "\"ChargeTime\" must be more than 0"},
+        {"missions/EnergyCell", {{"Cell", {{"CellObj", nullptr}}}}, "\"CellObj\" is not set"},
+        {"missions/RefillPoint", {{"AmmoLocker/GazeFocus", {{"range", 0}}}}, "\"range\" must be more than 0"},
+        {"missions/RefillPoint",
+         {{"AmmoLocker/GazeFocus", {{"focusMask", {"Player"}}}}},
+         "\"focusMask\" names no layer"},
+        {"missions/RefillPoint",
+         {{"AmmoLocker/GazeFocus", {{"whileFocused", {{{"target", "Zone"}, {"method", "Focus"}}}}}}},
+         "Focus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        test::Harness h({.registerTypes = game::RegisterGameTypes});
+        const json scene = {{"objects", {{{"prefab", c.prefab}, {"overrides", c.overrides}}}}};
+        EXPECT_FALSE(h.LoadSceneText(scene.dump()));
+        EXPECT_NE(h.lastError().find(c.says), std::string::npos) << h.lastError();
+    }
 }
 
 TEST_F(CellRun, WithoutACellTheArrowNeverShows) {
