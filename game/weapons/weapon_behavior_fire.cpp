@@ -625,8 +625,18 @@ engine::Routine WeaponBehavior::SpawnShell() {
     MirrObjectPool* pool = MirrObjectPool::instance.Get();
     if (!eject || !pool) co_return;
     shells.shellEjectPos = eject;
-    engine::GameObject* obj =
-        pool->SpawnPooledObj(shells.shellRBPoolIndex, eject->position(), eject->rotation());
+    // Drawn by its own camera the weapon is a copy scaled up about the eye (ReconfigurePrefab). A shell
+    // belongs to the world: it leaves from where the port appears to the eye, at its own size, and rides
+    // with the holder above the copy instead of with the copy.
+    engine::Transform* root = myTransform ? myTransform->parent() : nullptr;
+    const float copyScale = root ? root->localScale().x : 1.0f;
+    Vector3 from = eject->position();
+    engine::Transform* rideWith = eject->parent();
+    if (root && copyScale > 0.0f && copyScale != 1.0f) {
+        from = root->position() + (from - root->position()) / copyScale;
+        rideWith = root->parent();
+    }
+    engine::GameObject* obj = pool->SpawnPooledObj(shells.shellRBPoolIndex, from, eject->rotation());
     if (!obj) co_return;
     shells.shell = obj;
     engine::Rigidbody* rb = obj->GetComponent<engine::Rigidbody>();
@@ -638,7 +648,7 @@ engine::Routine WeaponBehavior::SpawnShell() {
         ejection->RBComponent = rb;
         ejection->objectPoolIndex = shells.shellRBPoolIndex;
     }
-    obj->transform()->SetParent(eject->parent(), true);
+    obj->transform()->SetParent(rideWith, true);
     obj->transform()->SetLocalScale(shells.shellScale);
     shells.shellEjectDirection = Vector3(shells.shellSide * (0.7f + 0.4f * Random::value()),
                                          shells.shellUp * (0.6f + 0.5f * Random::value()),

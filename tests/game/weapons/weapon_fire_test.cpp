@@ -357,6 +357,27 @@ TEST(Shells, AShotEjectsAPooledShellThatReturnsAfterItsDuration) {
     EXPECT_EQ(shell->transform()->parent(), game::MirrObjectPool::instance->transform());
 }
 
+TEST(Shells, WithTheWeaponCameraAShellLeavesFromWhereThePortAppearsToTheEye) {
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        game::WeaponProbe::shells(g).spawnShell = true;
+        game::WeaponProbe::shells(g).shellEjectDelay = 0.0f;
+        game::WeaponProbe::cadence(g).semiAuto = true;
+    }));
+    const engine::Transform& root = *run.gun().transform()->parent();
+    ASSERT_GT(root.localScale().x, 1.0f) << "the weapon is drawn as a copy scaled up about the eye";
+    run.HoldFire(true);
+    run.h().Step(2);
+    engine::GameObject* shell = game::WeaponProbe::shells(run.gun()).shell.Get();
+    ASSERT_TRUE(shell);
+    const engine::Vector3 eye = run.run().camera().position();
+    EXPECT_LT(engine::Math::Distance(shell->transform()->position(), eye), 1.0f)
+        << "beside the weapon as seen";
+    EXPECT_NEAR(shell->transform()->lossyScale().x, game::WeaponProbe::shells(run.gun()).shellScale.x, 1e-4f)
+        << "at its own size";
+    EXPECT_EQ(shell->transform()->parent(), root.parent()) << "riding with the holder, not the copy";
+}
+
 TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
