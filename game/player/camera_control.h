@@ -30,6 +30,10 @@ public:
     // The weapon in hand and its behaviour, pointed at by the inventory on every change.
     engine::Ref<engine::GameObject> gun;
     InterfaceRef<HeldWeapon> CurrentWeaponBehaviorComponent;
+    void SetWeaponInHand(engine::GameObject* weaponObject, InterfaceRef<HeldWeapon> behaviour) {
+        gun = weaponObject;
+        CurrentWeaponBehaviorComponent = behaviour;
+    }
     // The player object and the weapon root under the camera (designer).
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::GameObject> weaponObj;

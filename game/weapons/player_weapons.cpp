@@ -466,10 +466,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             aim->WeaponBehaviorComponent = weapon;
         }
         if (FPSPlayer* vitals = FPSPlayerComponent.Get()) vitals->SetWeaponInHand(weapon);
-        if (CameraControl* cameraControl = CameraControlComponent.Get()) {
-            cameraControl->gun = go;
-            cameraControl->CurrentWeaponBehaviorComponent = weapon;
-        }
+        if (CameraControl* cameraControl = CameraControlComponent.Get())
+            cameraControl->SetWeaponInHand(go, weapon);
         go->SetActive(true);
         if (endOffhandThrow) {
             weapon->MarkOffhandThrowReturn();
