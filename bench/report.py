@@ -47,6 +47,9 @@ BUDGETS = {
                        ("the frame the mission replaces the loading page", "switch_ms", "ms", None)],
     "BM_MenuFrame": [("main menu frame, animations running", "time", "ms", 1.0),
                      ("heap allocations per steady menu frame", "allocs_per_frame", "allocs", 0.0)],
+    "BM_MinimapMissionFrame": [("rendered fps the minimap takes from a mission frame, 1280x720", "fps_lost_percent", "%", 15.0),
+                               ("rendered mission frames per second with the minimap", "fps_on", "fps", None),
+                               ("rendered mission frames per second without it", "fps_off", "fps", None)],
     "BM_MissionFrame15Firing": [("headless mission frame, 15 NPCs fighting, the player firing", "time", "ms", None),
                                 ("heap allocations per firing mission frame", "allocs_per_frame", "allocs", None)],
 }

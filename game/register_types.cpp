@@ -19,6 +19,7 @@
 #include "game/mission/game_manager.h"
 #include "game/mission/gaze_focus.h"
 #include "game/mission/hud_switch.h"
+#include "game/mission/mini_map_cam.h"
 #include "game/mission/mission_complete_page.h"
 #include "game/mission/panel_stack.h"
 #include "game/mission/refill_ammo.h"
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();
     engine::RegisterType<DamageIndicator>();
+    engine::RegisterType<MiniMapCam>();
     engine::RegisterType<PanelStack>();
     engine::RegisterType<FPSHUD>();
     engine::RegisterType<FPSPlayer>();

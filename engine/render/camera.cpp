@@ -14,7 +14,8 @@ namespace engine {
 CS_DEFINE_TYPE(Camera, Behaviour)
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179)
+    t.Field("fieldOfView", &Camera::fieldOfView)
+        .Range(1, 179)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("rect", &Camera::rect)
@@ -23,8 +24,11 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
         .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize).Range(0, kMaxShapeSize)
-        .Field("targetTextureSize", &Camera::targetTextureSize).Range(0, kMaxTextureSize);
+        .Field("staticGeometryOnly", &Camera::staticGeometryOnly)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Range(0, kMaxShapeSize)
+        .Field("targetTextureSize", &Camera::targetTextureSize)
+        .Range(0, kMaxTextureSize);
 }
 
 namespace {

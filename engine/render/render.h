@@ -35,6 +35,7 @@ namespace engine {
 namespace platform {
 class Window;
 }
+class Canvas2D;
 
 // ---------------------------------------------------------------------------------------------
 // Small value types
@@ -252,9 +253,15 @@ public:
     int cullingMask = -1;  // bit n set: draws objects on layer n
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height in world units
+    // Draws the merged static level geometry and nothing that moves (no dynamic renderers, no
+    // particles): a map whose moving things are shown by markers, at a fraction of a full pass.
+    bool staticGeometryOnly = false;
     // Draws into this texture instead of the screen (a minimap, a monitor). Content sets a size.
     std::shared_ptr<Texture> targetTexture;
     Vector2 targetTextureSize{0.0f, 0.0f};
+    // 2D drawn over what this camera drew, into the same target, in its pixels (WorldToScreenPoint's
+    // frame): a minimap's markers. Set by code; runs in the render phase, after the camera's 3D.
+    std::function<void(const Camera&, Canvas2D&)> onPostRender;
 
     // The enabled camera tagged "MainCamera", else the first enabled one; null when there is none.
     static Camera* main();

@@ -512,6 +512,9 @@ bool IsPointerOverUI(const Vector2& screenPoint);
 // The object's corners on screen (bottom-left, bottom-right, top-right, top-left); false when it is
 // under no enabled canvas.
 bool GetScreenCorners(const GameObject* object, Vector2 corners[4]);
+// The texture of a content sprite (a PNG), decoded once per path and shared with the widgets that
+// show it; null for an empty path, a sprite that failed (logged once), or a build that does not draw.
+std::shared_ptr<Texture> Sprite(const AssetPath& path);
 }  // namespace UI
 
 // Adds the UI types to the type registry.

@@ -154,4 +154,13 @@ void UiModule::PollInput() {
     }
 }
 
+std::shared_ptr<Texture> UI::Sprite(const AssetPath& path) {
+#if CS_UI_DRAWS
+    return SpriteTexture(path);
+#else
+    (void)path;
+    return nullptr;
+#endif
+}
+
 }  // namespace engine

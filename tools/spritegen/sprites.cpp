@@ -393,6 +393,28 @@ void CellIcon(Image& im) {
     im.Fill(caps, Vertical(kSteelTop, kSteelBottom, 10, 118));
 }
 
+// --- minimap ---------------------------------------------------------------------------------
+
+// Markers are tinted by their colour: white faces, a dark rim that reads on sand and snow alike.
+void MinimapDot(Image& im) {
+    im.Fill(Circle({32, 32}, 27), WithAlpha(kOutline, 0.85f));
+    im.Fill(Circle({32, 32}, 21), kWhite);
+}
+
+// Points up (the marker's forward): the player's own heading on the map.
+void MinimapArrow(Image& im) {
+    const Shape arrow = Polygon({{32, 6}, {56, 56}, {32, 44}, {8, 56}});
+    im.Fill(Grow(arrow, 3.0f), WithAlpha(kOutline, 0.85f));
+    im.Fill(arrow, kWhite);
+}
+
+// The map's border, drawn over the camera's picture: a steel rim with a dark inner line.
+void MinimapFrame(Image& im) {
+    im.Fill(Subtract(Box(0, 0, 256, 256, 28), Box(12, 12, 244, 244, 18)), WithAlpha(kOutline, 0.9f));
+    im.Fill(Subtract(Box(3, 3, 253, 253, 25), Box(9, 9, 247, 247, 20)),
+            Vertical(kSteelTop, kSteelBottom, 0, 256));
+}
+
 }  // namespace
 
 const std::vector<SpriteDef>& Catalogue() {
@@ -435,6 +457,9 @@ const std::vector<SpriteDef>& Catalogue() {
         {"level_current", 128, 128, LevelCurrent},
         {"icon_coin", 64, 64, CoinIcon},
         {"icon_cell", 128, 128, CellIcon},
+        {"minimap_dot", 64, 64, MinimapDot},
+        {"minimap_arrow", 64, 64, MinimapArrow},
+        {"minimap_frame", 256, 256, MinimapFrame},
     };
     return sprites;
 }

@@ -507,6 +507,7 @@ void Renderer::RenderCamera(const Camera& camera, const RenderSettings& env) {
         ++stats_.staticBatches;
     }
     for (const MeshRenderer* r : LiveRenderers()) {
+        if (camera.staticGeometryOnly) break;
         MeshRenderer::Cache& c = r->cache();
         if (c.batched) continue;
         const Mesh* mesh = r->sharedMesh();
@@ -544,7 +545,22 @@ void Renderer::RenderCamera(const Camera& camera, const RenderSettings& env) {
     std::stable_sort(blended_.begin(), blended_.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     DrawItems(blended_, true);
-    DrawParticles(view, mask);
+    if (!camera.staticGeometryOnly) DrawParticles(view, mask);
+    if (camera.onPostRender) {
+        // The camera's 2D lands in its own rect, over its 3D; the canvas maps pixels of the whole target.
+        const int tw = camera.targetTexture ? camera.targetTexture->width() : width_;
+        const int th = camera.targetTexture ? camera.targetTexture->height() : height_;
+        glViewport(0, 0, tw, th);
+        CanvasBatch& canvas = *canvasBatch_;
+        canvas.Begin(tw, th);
+        canvas.PushScissor({pr.x, pr.y, pr.width, pr.height});
+        camera.onPostRender(camera, canvas);
+        canvas.PopScissor();
+        const int draws =
+            canvas.Flush(*cache_, canvas_.id, canvas_.screenSize, canvas_.textureLinear, stats_.triangles);
+        stats_.overlayDrawCalls += draws;
+        stats_.drawCalls += draws;
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -1,0 +1,189 @@
+// The minimap's price in a rendered mission frame: mission 3 (the alien hive) on the real content
+// with 15 NPCs fighting in front of the player, every module the game runs in a window (input,
+// widgets, touch controls, physics, navigation, animation, tweens, sound, rendering at 1280x720),
+// drawn into a window on the display when there is one (Xvfb and llvmpipe in CI) and offscreen
+// otherwise.
+//   BM_MinimapMissionFrame   blocks of frames with the minimap camera (its target texture, its
+//                            markers, the HUD image) on and off in turn, side by side in one run:
+//                            `fps_on` and `fps_off` are the rendered frames per second of each,
+//                            `fps_lost_percent` what the minimap takes away (target: at most 15 %),
+//                            `npcs_in_view` the NPCs the main camera drew in the last frame measured
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/set_field.h"
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav.h"
+#include "engine/nav/physics_geometry_source.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
+#include "engine/touchkit/touchkit.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
+#include "game/enemies/ai.h"
+#include "game/enemies/character_damage.h"
+#include "game/player/fps_player.h"
+#include "game/register_types.h"
+
+namespace {
+
+using engine::Vector3;
+
+// More fighters in front of the player (who starts at the origin facing +z): faction 3 aliens
+// against the level's faction 2, and two allies.
+struct Extra {
+    const char* prefab;
+    Vector3 position;
+    int faction;
+};
+constexpr Extra kExtras[] = {
+    {"npc/NPCAlienSoldier", {-10, 0, 16}, 3}, {"npc/NPCAlienSoldier", {10, 0, 20}, 3},
+    {"npc/NPCAlienSoldier", {-4, 0, 26}, 3},  {"npc/NPCAlienBrute", {4, 0, 30}, 3},
+    {"npc/NPCAlienSoldier", {-8, 0, 30}, 3},  {"npc/NPCAllyCommando", {4, 0, 8}, 1},
+    {"npc/NPCAllyCommando", {-4, 0, 8}, 1},
+};
+constexpr int kWarmupFrames = 90;  // shaders, uploads, the merged level; the fight gets going
+constexpr int kBlockFrames = 20;   // frames per block; blocks alternate on and off
+constexpr int kBlocks = 12;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_MinimapMissionFrame(benchmark::State& state) {
+    const auto root = engine::platform::FindContentRoot();
+    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
+    const auto table = content.assets().ReadText("input.json");
+    if (!content.ok() || !table) {
+        state.SkipWithError("no content next to the benchmark");
+        return;
+    }
+    std::string error;
+    auto window = engine::platform::Window::Create({.width = 1280,
+                                                    .height = 720,
+                                                    .resizable = false,
+                                                    .vsync = false,
+                                                    .highDpi = false,
+                                                    .offscreen = std::getenv("DISPLAY") == nullptr},
+                                                   &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    engine::Log::SetMinLevel(engine::LogLevel::Error);
+    engine::EngineSettings settings;
+    settings.headless = false;
+    engine::Engine e(settings);
+    engine::RegisterCoreTypes();
+    game::RegisterGameTypes();
+    e.world().SetSceneSource(&content);
+    engine::ContentLibrary::Bind(&content);
+    auto prefs = engine::PrefsStore::OpenInMemory();
+    engine::Prefs::Bind(prefs.get());
+    prefs->SetInt("SelectedLevel", 3);
+    prefs->SetInt("LevelsUnlocked", 3);
+
+    engine::InputSystem input;
+    input.LoadTable(*table, error);
+    input.SetDeviceInUse(engine::InputDevice::Desktop);
+    engine::InputModule inputModule(input);
+    engine::UiModule ui;
+    engine::TouchKitModule touchKit;
+    engine::PhysicsModule physics;
+    engine::NavModule nav({.geometry = engine::MakePhysicsNavGeometrySource()});
+    engine::AnimationModule animation;
+    engine::TweenModule tweens;
+    engine::AudioModule audio(true, content.sharedAssets());
+    engine::RenderModule render(*window);
+    const auto modules = {
+        static_cast<engine::EngineModule*>(&inputModule), static_cast<engine::EngineModule*>(&ui),
+        static_cast<engine::EngineModule*>(&touchKit),    static_cast<engine::EngineModule*>(&physics),
+        static_cast<engine::EngineModule*>(&nav),         static_cast<engine::EngineModule*>(&animation),
+        static_cast<engine::EngineModule*>(&tweens),      static_cast<engine::EngineModule*>(&audio),
+        static_cast<engine::EngineModule*>(&render)};
+    for (engine::EngineModule* m : modules) e.AddModule(m);
+    const auto finish = [&] {
+        for (auto it = std::rbegin(modules); it != std::rend(modules); ++it) e.RemoveModule(*it);
+        engine::Prefs::Bind(nullptr);
+        engine::ContentLibrary::Bind(nullptr);
+        engine::Log::SetMinLevel(engine::LogLevel::Info);
+    };
+
+    if (!render.ok() || !e.world().LoadSceneNow("Theme3")) {
+        state.SkipWithError("no renderer, or Theme3 did not load");
+        return finish();
+    }
+    e.Frame();
+    engine::GameObject* level = e.world().FindByPath("Levels/Level3/Mission3/Enemies");
+    engine::GameObject* minimap = e.world().FindByPath("MiniMapCamera");
+    if (!level || !minimap) {
+        state.SkipWithError("mission 3 has no Enemies group, or the scene no MiniMapCamera");
+        return finish();
+    }
+    for (const Extra& x : kExtras) {
+        engine::GameObject* npc = content.InstantiatePrefab(x.prefab, level);
+        if (!npc) {
+            state.SkipWithError("an NPC prefab did not instantiate");
+            return finish();
+        }
+        npc->transform()->SetLocalPosition(x.position);
+        npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
+    }
+    // Nobody may die: a death thins the fight, and the fourth ends the mission.
+    std::vector<engine::Component*> found;
+    e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
+    for (engine::Component* c : found)
+        bench::SetField(*static_cast<game::CharacterDamage*>(c), "hitPoints", 1e9f);
+    if (auto* vitals = game::FPSPlayer::instance.Get()) {
+        vitals->vitals.maximumHitPoints = 1e9f;
+        vitals->Revive(1e9f);
+    }
+    for (int i = 0; i < kWarmupFrames; ++i) e.Frame();
+
+    double on = 0.0, off = 0.0;
+    int onFrames = 0, offFrames = 0;
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocks; ++block) {
+            const bool withMap = block % 2 == 0;
+            minimap->SetActive(withMap);
+            e.Frame();  // the switch itself is not measured
+            render.WaitForGpu();
+            const auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < kBlockFrames; ++f) e.Frame();
+            render.WaitForGpu();
+            const double s = Seconds(std::chrono::steady_clock::now() - start);
+            (withMap ? on : off) += s;
+            (withMap ? onFrames : offFrames) += kBlockFrames;
+        }
+    }
+    minimap->SetActive(true);
+    const double fpsOn = onFrames / std::max(on, 1e-9), fpsOff = offFrames / std::max(off, 1e-9);
+    state.counters["fps_on"] = fpsOn;
+    state.counters["fps_off"] = fpsOff;
+    state.counters["fps_lost_percent"] = std::max(0.0, 100.0 * (1.0 - fpsOn / fpsOff));
+    state.counters["npcs"] = static_cast<double>(found.size());
+    state.counters["npcs_in_view"] = render.stats().visibleRenderers;
+    finish();
+}
+BENCHMARK(BM_MinimapMissionFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
