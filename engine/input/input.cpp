@@ -86,8 +86,10 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     for (size_t i = 0; i < axesJson.size(); ++i) {
         const json& a = axesJson[i];
         const std::string where = "input.json: axis " + std::to_string(i);
-        if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
-            return error = where + ": needs a \"name\"", false;
+        if (!a.is_object())
+            return error = "input.json: \"axes\" entry " + std::to_string(i) + " must be an object with a \"name\"",
+                   false;
+        if (!a.contains("name") || !a["name"].is_string()) return error = where + ": needs a \"name\"", false;
         Axis axis;
         axis.name = a["name"].get<std::string>();
         if (const std::string extra = UnknownKey(a, {"name", "source", "positive", "negative", "altPositive",
@@ -149,8 +151,10 @@ bool InputSystem::LoadTable(const std::string& jsonText, std::string& error) {
     for (size_t i = 0; i < buttonsJson.size(); ++i) {
         const json& b = buttonsJson[i];
         const std::string where = "input.json: button " + std::to_string(i);
-        if (!b.is_object() || !b.contains("name") || !b["name"].is_string())
-            return error = where + ": needs a \"name\"", false;
+        if (!b.is_object())
+            return error = "input.json: \"buttons\" entry " + std::to_string(i) + " must be an object with a \"name\"",
+                   false;
+        if (!b.contains("name") || !b["name"].is_string()) return error = where + ": needs a \"name\"", false;
         Button button;
         button.name = b["name"].get<std::string>();
         if (const std::string extra = UnknownKey(b, {"name", "keys", "pad"}); !extra.empty())

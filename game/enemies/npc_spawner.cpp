@@ -21,26 +21,42 @@ namespace game {
 
 namespace {
 
-// Whether the prefab file `path` has an AI on its root object; `error` says why not.
-bool TemplateIsNpc(const std::string& path, const std::string& field, std::string& error) {
+// A prefab that places one other prefab (a scene part of one instance, such as a spawner's variant
+// of an NPC) is followed this many steps at most.
+constexpr int kMaxTemplateHops = 4;
+// Whether the prefab file `path` has an AI on its root object, or places a prefab that has; `error`
+// says why not, naming the file at fault.
+bool TemplateIsNpc(const std::string& path, std::string& error, int hops = 0) {
     const engine::Content* content = engine::ContentLibrary::Bound();
     if (!content) return true;  // nothing to check against (a scene built by code)
     const std::optional<std::string> text = content->assets().ReadText(path);
     if (!text) {
-        error = field + ": no prefab \"" + path + "\" in the content";
+        error = "no prefab \"" + path + "\" in the content";
         return false;
     }
     // Through the one reader, so a broken prefab is refused for what it is, by line and column.
     nlohmann::json root;
     std::string parseError;
     if (!engine::ParseJson(*text, root, parseError)) {
-        error = field + ": " + path + ": " + parseError;
+        error = path + ": " + parseError;
+        return false;
+    }
+    // A part's first object is the copy a spawn takes: it may be an instance of the NPC's prefab.
+    if (root.is_object() && root.contains("objects") && root["objects"].is_array() &&
+        !root["objects"].empty())
+        root = root["objects"][0];
+    if (root.is_object() && root.contains("prefab") && root["prefab"].is_string() &&
+        hops < kMaxTemplateHops) {
+        std::string why;
+        if (TemplateIsNpc("prefabs/" + root["prefab"].get<std::string>() + ".json", why, hops + 1))
+            return true;
+        error = path + ": \"prefab\": " + why;
         return false;
     }
     if (root.is_object() && root.contains("components") && root["components"].is_array())
         for (const nlohmann::json& c : root["components"])
             if (c.is_object() && c.value("type", std::string()) == "AI") return true;
-    error = field + ": the prefab \"" + path + "\" is not an NPC (its root has no AI)";
+    error = "the prefab \"" + path + "\" is not an NPC (its root has no AI)";
     return false;
 }
 
@@ -49,7 +65,10 @@ bool TemplateIsNpc(const std::string& path, const std::string& field, std::strin
 bool IsNpcTemplate(const engine::AssetPath& templ, const char* field, std::string& error) {
     if (templ.empty()) return error = std::string("\"") + field + "\" must name an NPC prefab", false;
     if (!IsTemplatePath(templ, field, error)) return false;
-    return TemplateIsNpc(templ.path, std::string("\"") + field + "\"", error);
+    std::string why;
+    if (TemplateIsNpc(templ.path, why)) return true;
+    error = std::string("\"") + field + "\": " + why;
+    return false;
 }
 
 CS_DEFINE_TYPE(NPCSpawner, engine::Behaviour)
@@ -130,7 +149,10 @@ bool NPCSpawner::TrySpawn() {
     if (pauseSpawning || LiveCount() >= maxActiveNpcs) return false;
     if (!unlimitedSpawning && spawnedNpcAmt >= NpcsToSpawn) return false;
     if (engine::Time::time() - spawnTime < spawnDelay) return false;
-    return Spawn(NPCTemplate) != nullptr;
+    if (Spawn(NPCTemplate)) return true;
+    // A copy that cannot be made (said once by the content) is tried again after the delay only.
+    spawnTime = engine::Time::time();
+    return false;
 }
 
 engine::GameObject* NPCSpawner::TakePooled(const engine::AssetPath& templ) {

@@ -92,7 +92,10 @@ TEST(NPCSpawner, SpawnsWakeReadyCopiesMadeAtLoadAndThePoolRefillsOneAFrame) {
     NpcRun run;
     ASSERT_TRUE(run.Load(
         {.extra = {Spawner("Spawner", {{"spawnDelay", 0}, {"maxActiveNpcs", 3}, {"pauseSpawning", true}}),
-                   Spawner("Other", {{"maxActiveNpcs", 2}, {"pauseSpawning", true}})}}));
+                   // The spawners' own variant of the soldier: its prefab placed, marked spawned.
+                   Spawner("Other", {{"maxActiveNpcs", 2},
+                                     {"pauseSpawning", true},
+                                     {"NPCTemplate", "prefabs/npc/NPCAlienSoldierSpawned.json"}})}}));
     auto& spawner = *run.Find("Spawner")->GetComponent<game::NPCSpawner>();
     auto& other = *run.Find("Other")->GetComponent<game::NPCSpawner>();
     run.h().Step(1);
@@ -101,6 +104,11 @@ TEST(NPCSpawner, SpawnsWakeReadyCopiesMadeAtLoadAndThePoolRefillsOneAFrame) {
     std::vector<engine::Component*> ais;
     engine::World::Current().FindObjectsOfType(game::AI::StaticType(), ais);
     EXPECT_TRUE(ais.empty()) << "ready copies are asleep";
+    other.pauseSpawning = false;
+    run.h().Step(1);
+    ASSERT_EQ(other.LiveCount(), 1) << "the variant is an NPC template";
+    EXPECT_TRUE(other.Npcs[0]->spawned);
+    other.pauseSpawning = true;
 
     spawner.pauseSpawning = false;
     run.h().Step(1);
