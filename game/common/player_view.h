@@ -49,6 +49,22 @@ public:
     // Ammunition of a magazine-less weapon (a grenade's count).
     virtual int Ammo() const = 0;
 
+    // What the crosshair and the use ray follow.
+    struct Sights {
+        // The empty-hands weapon: the crosshair stays as it is and its ray is not cast.
+        bool unarmed = false;
+        // The crosshair shows at all with this weapon, and also while aiming down its sights.
+        bool showAimingCrosshair = true;
+        bool showZoomedCrosshair = false;
+        // A shell-by-shell weapon, and the last step of its reload is still playing.
+        bool shellByShell = false;
+        bool lastReload = false;
+        // Where its shots start and the way they go (world).
+        engine::Vector3 origin{0.0f};
+        engine::Vector3 weaponLookDirection{0.0f, 0.0f, 1.0f};
+    };
+    virtual Sights CrosshairSights() const = 0;
+
 protected:
     ~HeldWeapon() = default;
 };
@@ -64,6 +80,8 @@ public:
     virtual const HeldWeapon* FirstGrenade() const = 0;
     // Selects the next of the three carried weapons (after the third, the first).
     virtual void CycleWeapon() = 0;
+    // A weapon change is under way.
+    virtual bool Switching() const = 0;
 
 protected:
     ~Arsenal() = default;

@@ -24,6 +24,7 @@
 #include "game/common/interface_ref.h"
 #include "game/common/layers.h"
 #include "game/common/player_view.h"
+#include "game/common/use_targets.h"
 
 namespace engine {
 class Animation;
@@ -42,7 +43,7 @@ class NPCSpawner;
 class PlayerWeapons;
 class WaypointGroup;
 
-class AI : public engine::Behaviour {
+class AI : public engine::Behaviour, public NpcUnderRay {
     CS_TYPE(AI)
 public:
     // Layers that block or receive sight and shots: 0 world, 10, 11 the player's body, 13 NPC body
@@ -142,7 +143,10 @@ public:
     void SetTarget(engine::Transform* t, AI* npc, float eyeHeight);
     bool HeardPlayer() const { return heardPlayer; }
     bool OrderedMove() const { return orderedMove; }
-    bool PlayerIsBehind() const { return playerIsBehind; }
+    bool PlayerIsBehind() const override { return playerIsBehind; }
+    // The player's use ray: alive, and an ally that takes follow and hold orders.
+    bool Alive() const override;
+    bool TakesOrders() const override;
     int SearchMask() const { return searchMask; }
     // A badly hurt NPC turns once on whoever hurt it: the player (unless it ignores friendly fire)
     // or an NPC of another faction.
@@ -189,7 +193,7 @@ public:
     engine::Ref<engine::Transform> PickNextWaypoint(engine::Transform* current, int index);
     void GoToPosition(engine::Vector3 position, bool run);
     void ChangeFaction(int faction);
-    void CommandNPC();
+    void CommandNPC() override;
     engine::Routine RotateTowards(engine::Vector3 position, float rotationSpeed, float duration,
                                   bool attacking);
     // Stops any turn and starts RotateTowards as the one turning routine.

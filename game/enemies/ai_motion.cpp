@@ -141,6 +141,15 @@ void AI::SayRandom(const std::vector<engine::AssetPath>& clips, float volume) {
     Say(RandomClip(clips), volume, 1.0f);
 }
 
+bool AI::Alive() const {
+    const CharacterDamage* damage = Damage();
+    return damage && damage->hitPoints > 0.0f;
+}
+
+bool AI::TakesOrders() const {
+    return combat.factionNum == 1 && pursuit.followOnUse && enabled();
+}
+
 void AI::CommandNPC() {
     const float now = Now();
     if (combat.factionNum == 1 && pursuit.followOnUse && commandedTime + 0.5f < now) {

@@ -67,6 +67,10 @@ void LocationDamage::TakeBlast(const Blast& blast) {
     ApplyDamage(blast.amount, engine::Vector3(0.0f), blast.centre, blast.source, false, true);
 }
 
+InterfaceRef<NpcUnderRay> LocationDamage::PartOwner() const {
+    return InterfaceRef<NpcUnderRay>(AIComponent);
+}
+
 bool LocationDamage::TakeShot(const PlayerShot& shot) {
     engine::Log::Info("hiiit WB");
     ApplyDamage(shot.amount, shot.direction, shot.from, shot.attacker, true, false);

@@ -8,6 +8,7 @@
 #include "engine/math/math.h"
 #include "game/common/blast_target.h"
 #include "game/common/shot_target.h"
+#include "game/common/use_targets.h"
 
 namespace engine {
 class Rigidbody;
@@ -18,7 +19,7 @@ namespace game {
 
 class AI;
 
-class LocationDamage : public engine::Behaviour, public ShotTarget, public BlastTarget {
+class LocationDamage : public engine::Behaviour, public ShotTarget, public BlastTarget, public NpcBodyPart {
     CS_TYPE(LocationDamage)
 public:
     // Player hits on a head part within this distance of the NPC play the head-kill sound.
@@ -46,6 +47,8 @@ public:
     bool TakeShot(const PlayerShot& shot) override;
     // A blast in reach: taken whatever the AI is doing.
     void TakeBlast(const Blast& blast) override;
+    // The NPC the part belongs to, for the player's use ray.
+    InterfaceRef<NpcUnderRay> PartOwner() const override;
 };
 
 }  // namespace game

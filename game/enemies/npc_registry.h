@@ -17,12 +17,13 @@
 #include "engine/math/math.h"
 #include "game/common/interface_ref.h"
 #include "game/common/player_view.h"
+#include "game/common/use_targets.h"
 
 namespace game {
 
 class AI;
 
-class NPCRegistry : public engine::Behaviour {
+class NPCRegistry : public engine::Behaviour, public FollowerOrders {
     CS_TYPE(NPCRegistry)
 public:
     static constexpr float kIndicatorRange = 25.0f;
@@ -51,7 +52,7 @@ public:
                            int faction);
     void UnregisterNPC(AI* npc);
     void HideAllEnemeis();
-    void MoveFolowingNpcs(engine::Vector3 position);
+    void MoveFolowingNpcs(engine::Vector3 position) override;
     static float LookAtAngle(engine::Vector3 fromPosition, engine::Vector3 fromForward,
                              engine::Vector3 toPosition);
 

@@ -5,13 +5,14 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "game/player/fps_player.h"
 #include "game/shell/exit_page_handler.h"
 
 namespace game {
 
 CS_DEFINE_TYPE(PanelStack, engine::Behaviour)
 void PanelStack::Reflect(engine::TypeBuilder<PanelStack>& t) {
-    t.Field("panels", &PanelStack::panels).Field("crosshair", &PanelStack::crosshair);
+    t.Field("panels", &PanelStack::panels);
 }
 
 bool PanelStack::Validate(std::string& error) const {
@@ -77,7 +78,7 @@ void PanelStack::Arrange() {
         group->blocksRaycasts = onTop;
         return false;
     });
-    if (engine::GameObject* mark = crosshair.Get()) mark->SetActive(top == nullptr);
+    if (FPSPlayer* player = FPSPlayer::instance.Get()) player->CoverCrosshair(top != nullptr);
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 // up together; each frame the highest of them in priority is shown and takes touches and clicks,
 // and every other one that is up waits unseen and untouchable until it is on top again. The
 // panels keep their own state: nothing here opens or closes one. While any panel is up the
-// crosshair is hidden, and the desktop frees the pointer (see PanelUp).
+// player's crosshair and hit marker are hidden, and the desktop frees the pointer (see PanelUp).
 #pragma once
 
 #include <vector>
@@ -19,8 +19,6 @@ public:
     // The mission's panels, highest priority first. The exit dialog of the app
     // (ExitPageHandler.ExitPage_NoAd) is above all of them without being listed.
     std::vector<engine::Ref<engine::GameObject>> panels;
-    // Hidden while a panel is up.
-    engine::Ref<engine::GameObject> crosshair;
 
     // The panel on top now, or null when none is up.
     engine::GameObject* Top() const;

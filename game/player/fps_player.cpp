@@ -135,6 +135,26 @@ void FPSPlayer::Reflect(engine::TypeBuilder<FPSPlayer>& t) {
         .Field("hitTime", &P::aim, &Aim::hitTime)
         .Field("hitMarkerState", &P::aim, &Aim::hitMarkerState)
         .Field("canBackstab", &P::aim, &Aim::canBackstab);
+    using C = CrosshairLook;
+    t.Field("CrosshairGuiObj", &P::crosshair, &C::CrosshairGuiObj)
+        .Field("hitmarkerGuiObj", &P::crosshair, &C::hitmarkerGuiObj)
+        .Field("crosshairSize", &P::crosshair, &C::crosshairSize)
+        .Range(0.0, 1.0)
+        .Field("crosshairEnabled", &P::crosshair, &C::crosshairEnabled)
+        .Field("aimingReticle", &P::crosshair, &C::aimingReticle)
+        .Field("hitmarkerReticle", &P::crosshair, &C::hitmarkerReticle)
+        .Field("pickupReticle", &P::crosshair, &C::pickupReticle)
+        .Field("swapReticle", &P::crosshair, &C::swapReticle)
+        .Field("noPickupReticle", &P::crosshair, &C::noPickupReticle)
+        .Field("useSwapReticle", &P::crosshair, &C::useSwapReticle)
+        .Field("reticleColor", &P::crosshair, &C::reticleColor)
+        .Field("pickupReticleColor", &P::crosshair, &C::pickupReticleColor)
+        .Field("hitmarkerColor", &P::crosshair, &C::hitmarkerColor)
+        .Field("raycastCrosshair", &P::crosshair, &C::raycastCrosshair)
+        .Field("hitMarker", &P::crosshair, &C::hitMarker)
+        .Field("rayMask", &P::useReach, &UseReach::rayMask)
+        .Field("reachDistance", &P::useReach, &UseReach::reachDistance)
+        .Range(0.0, 100.0);
 
     t.Method("ApplyDamage", static_cast<void (FPSPlayer::*)(float)>(&FPSPlayer::ApplyDamage))
         .Method("HealPlayer", static_cast<void (FPSPlayer::*)(float)>(&FPSPlayer::HealPlayer))
@@ -142,6 +162,8 @@ void FPSPlayer::Reflect(engine::TypeBuilder<FPSPlayer>& t) {
         .Method("UpdateThirst", &FPSPlayer::UpdateThirst)
         .Method("Die", &FPSPlayer::Die)
         .Method("UpdateHitTime", &FPSPlayer::UpdateHitTime)
+        .Method("UpdateHitmarker", &FPSPlayer::UpdateHitmarker)
+        .Method("UpdateReticle", &FPSPlayer::UpdateReticle)
         .Method("RestartMap", &FPSPlayer::RestartMap);
 }
 
@@ -177,6 +199,8 @@ bool FPSPlayer::Validate(std::string& error) const {
         {"healthGuiObj", &readouts.healthGuiObj},  {"hungerGuiObj", &hunger.readoutTemplate},
         {"thirstGuiObj", &thirst.readoutTemplate}, {"helpGuiObj", &readouts.helpGuiObj},
         {"ammoGuiObj", &readouts.ammoGuiObj},
+        {"CrosshairGuiObj", &crosshair.CrosshairGuiObj},
+        {"hitmarkerGuiObj", &crosshair.hitmarkerGuiObj},
     };
     for (const auto& [field, path] : templates)
         if (!IsTemplatePath(*path, field, error)) return false;
@@ -263,6 +287,7 @@ void FPSPlayer::Awake() {
     if (!readouts.showHealth && health.healthGuiObjInstance) health.healthGuiObjInstance->SetActive(false);
     if (hunger.use) MakeMeterReadout(hunger);
     if (thirst.use) MakeMeterReadout(thirst);
+    MakeCrosshair();
 }
 
 void FPSPlayer::Update() {
@@ -272,6 +297,12 @@ void FPSPlayer::Update() {
     RunMeter(hunger);
     RunMeter(thirst);
     ZoomStep();
+    CrosshairSizeStep();
+    UpdateHitmarker();
+    CrosshairVisibilityStep();
+    CrosshairTintStep();
+    UseControlStep();
+    UseRayStep();
 }
 
 InterfaceRef<HeldWeapon> FPSPlayer::CurrentWeaponRef() const {

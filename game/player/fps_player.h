@@ -4,7 +4,9 @@
 // below 1 hit point does not kill: it hands over to the mission manager's continue offer, and only the
 // mission manager calls Die. Every accepted change is reported to the HUD through
 // GameManager.UpdateHealth. The aim state (`zoomed`, from the aim control in the aiming component's
-// hold, toggle or mixed mode) runs in the same frame step; the crosshair and use ray join it later.
+// hold, toggle or mixed mode) runs in the same frame step, with the crosshair and the hit marker
+// (fps_player_crosshair.cpp) and the use ray that picks up items, orders allies and spots a chance to
+// stab an NPC in the back (fps_player_use.cpp).
 //
 // Designer fields sit in public sub-structures by concern (content keeps their flat keys); the
 // runtime state is private behind the operations below.
@@ -22,8 +24,11 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
 #include "game/common/interface_ref.h"
 #include "game/common/player_view.h"
+#include "game/common/use_targets.h"
 
 namespace engine {
 class AudioSource;
@@ -118,9 +123,35 @@ public:
         bool removeTemplateRoot = true;
     } readouts;
 
+    // The crosshair and the hit marker: screen textures copied from their templates at creation,
+    // square, `crosshairSize` of the screen width across. The reticles are sprites; the colours'
+    // alphas are rewritten as the crosshair fades.
+    struct CrosshairLook {
+        engine::AssetPath CrosshairGuiObj, hitmarkerGuiObj;
+        float crosshairSize = 0.04f;
+        bool crosshairEnabled = true;
+        engine::AssetPath aimingReticle, hitmarkerReticle, pickupReticle, swapReticle, noPickupReticle;
+        // Over a weapon that would replace a carried one, the swap reticle rather than its own.
+        bool useSwapReticle = true;
+        engine::Color reticleColor = engine::Color::White();
+        engine::Color pickupReticleColor = engine::Color::White();
+        engine::Color hitmarkerColor = engine::Color::Red();
+        // The crosshair goes where the weapon points rather than the middle of the screen.
+        bool raycastCrosshair = false;
+        engine::AssetPath hitMarker;  // the hit marker's sound
+    } crosshair;
+
+    // The use ray: what it can hit, and its reach (plus the walker's height change).
+    struct UseReach {
+        int rayMask = engine::Physics::kDefaultRaycastLayers;
+        float reachDistance = 2.1f;
+    } useReach;
+
     bool Validate(std::string& error) const override;
     void Awake() override;
     void Update() override;
+    // After every update: the crosshair goes where it points.
+    void LateUpdate() override;
 
     // ---- What other components ask and tell.
 
@@ -145,6 +176,17 @@ public:
     engine::Routine ActivateBulletTime(float duration);
     // A weapon or arrow hit an NPC: restarts the hit-marker timing.
     void UpdateHitTime();
+    // Shows the hit marker for a while after a hit (every frame).
+    void UpdateHitmarker();
+    // True: the aiming reticle in the reticle colour; false: the use ray's pickup reticle.
+    void UpdateReticle(bool reticleType);
+    // A panel over play hides the crosshair and the hit marker, whatever their own state.
+    void CoverCrosshair(bool covered);
+    // The crosshair element and the hit marker (null before creation or without templates).
+    engine::GameObject* CrosshairObject() const { return view.CrosshairGuiObjInstance.Get(); }
+    engine::GameObject* HitmarkerObject() const { return view.hitmarkerGuiObjInstance.Get(); }
+    // The NPC the use ray last rested on, when there is one.
+    NpcUnderRay* NpcInView() const { return use.AIComponent.Get(); }
 
     float HitPoints() const { return health.hitPoints; }
     float MaximumHitPoints() const { return vitals.maximumHitPoints; }
@@ -259,6 +301,32 @@ private:
         float useReleaseTime = -8.0f;
     } useRay;
 
+    // The crosshair's runtime state.
+    struct CrosshairView {
+        engine::Ref<engine::GameObject> CrosshairGuiObjInstance, hitmarkerGuiObjInstance;
+        engine::Ref<engine::ScreenTexture> CrosshairGuiTexture, hitmarkerGuiTexture;
+        engine::UiRect crossRect;
+        float oldWidth = 0.0f;
+        bool crosshairVisibleState = true;
+        bool crosshairTextureState = false;
+        engine::AssetPath pickupTex;
+        engine::Vector3 camCrosshairPos{0.0f}, crosshairPos{0.5f, 0.5f, 0.0f};
+        // What the crosshair ray hit. Kept apart from the use ray's hit, which the next frame's
+        // press takes as the object to pick up.
+        engine::RaycastHit crosshairHit;
+    } view;
+
+    // The use ray's runtime state: the last hits, the use control's edges and the NPC under the ray.
+    struct UseState {
+        engine::RaycastHit hit, hit2;
+        bool useState = false, pressButtonUpState = false;
+        engine::Ref<engine::Collider> objToPickup;
+        bool pickUpBtnState = true;
+        float moveCommandedTime = 0.0f;
+        InterfaceRef<NpcUnderRay> AIComponent;
+        InterfaceRef<FollowerOrders> NPCRegistryComponent;
+    } use;
+
     void LinkCompanions();
     void RemoveTemplateRoot();
     void MakeMeterReadout(Meter& m);
@@ -280,6 +348,20 @@ private:
     void StartLevelFade(bool fadeIn);
     // The body stops: no input carries on and a sprint ends.
     void StopBody();
+
+    void MakeCrosshair();
+    void CrosshairSizeStep();
+    void CrosshairVisibilityStep();
+    void CrosshairTintStep();
+    void UseControlStep();
+    void UseRayStep();
+    // The use ray rests on `hit`: back-stab chance, pickups and ally orders.
+    void UseRayHit(const engine::RaycastHit& hit, const HeldWeapon* weapon);
+    // The use ray hits nothing: the long ray that sends following allies to a point.
+    void UseRayMiss(const HeldWeapon* weapon);
+    engine::AssetPath ChooseReticle(engine::GameObject& usable);
+    // Where the use ray starts and goes, by the camera mode.
+    bool UseRayStart(const HeldWeapon* weapon, engine::Vector3& from, engine::Vector3& direction) const;
 };
 
 }  // namespace game

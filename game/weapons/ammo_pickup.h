@@ -8,13 +8,14 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/use_targets.h"
 
 namespace game {
 
 class PlayerWeapons;
 class WeaponBehavior;
 
-class AmmoPickup : public engine::Behaviour {
+class AmmoPickup : public engine::Behaviour, public PickupReticleSource {
     CS_TYPE(AmmoPickup)
 public:
     // Designer.
@@ -36,6 +37,8 @@ public:
     void Start() override;
 
     void PickUpItem();
+    Reticle PickupReticle() override { return Reticle::Own; }
+    engine::AssetPath OwnReticle() const override { return ammoPickupReticle; }
 
 private:
     void FindWeapon();

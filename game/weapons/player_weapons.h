@@ -158,6 +158,7 @@ public:
     bool GrenadeThrownState() const override { return grenadeThrownState; }
     const HeldWeapon* FirstGrenade() const override;
     void CycleWeapon() override;
+    bool Switching() const override { return switching; }
     // Throws the weapon of slot `weapon` away (a pickup copy when it has one).
     void DropWeapon(int weapon);
     void UpdateTotalWeapons();

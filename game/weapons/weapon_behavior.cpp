@@ -300,6 +300,18 @@ void WeaponBehavior::UpdateWeaponLookDirection() {
         engine::Math::Normalized(muzzle.weaponRay.GetPoint(20.0f) - muzzle.weaponRay.origin);
 }
 
+HeldWeapon::Sights WeaponBehavior::CrosshairSights() const {
+    Sights s;
+    s.unarmed = identity.unarmed;
+    s.showAimingCrosshair = feel.showAimingCrosshair;
+    s.showZoomedCrosshair = feel.showZoomedCrosshair;
+    s.shellByShell = IsShellByShell();
+    s.lastReload = Time::time() <= magazine.reloadLastStartTime + magazine.reloadLastTime;
+    s.origin = muzzle.origin;
+    s.weaponLookDirection = muzzle.weaponLookDirection;
+    return s;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame
 

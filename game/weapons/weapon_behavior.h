@@ -272,6 +272,9 @@ public:
         // A block weapon right after a swing keeps its block pose.
         bool shootFromBlock = false;
         float zoomFOV = 55.0f;
+        // The crosshair shows with this weapon, and also while aiming down its sights.
+        bool showAimingCrosshair = true;
+        bool showZoomedCrosshair = false;
         float zoomFOVDz = 53.0f;
         // Free aim's window: how far the weapon may turn from the view sideways, up and down, degrees.
         float horizontalDZ = 48.0f, verticalDZUpper = 31.0f, verticalDZLower = 12.0f;
@@ -432,6 +435,7 @@ public:
                      block.onlyBlockMelee, block.hitCancelsBlock, block.blockSound};
     }
     int Ammo() const override { return magazine.ammo; }
+    Sights CrosshairSights() const override;
     // One step of a reload, started by name "Reload" so that it can be stopped by name.
     engine::Routine Reload();
 

@@ -154,6 +154,8 @@ void WeaponBehavior::Reflect(engine::TypeBuilder<WeaponBehavior>& t) {
         .Field("zoomSensitivity", &W::feel, &W::Feel::zoomSensitivity)
         .Field("shootFromBlock", &W::feel, &W::Feel::shootFromBlock)
         .Field("zoomFOV", &W::feel, &W::Feel::zoomFOV)
+        .Field("showAimingCrosshair", &W::feel, &W::Feel::showAimingCrosshair)
+        .Field("showZoomedCrosshair", &W::feel, &W::Feel::showZoomedCrosshair)
         .Field("zoomFOVDz", &W::feel, &W::Feel::zoomFOVDz)
         .Field("horizontalDZ", &W::feel, &W::Feel::horizontalDZ)
         .Field("verticalDZUpper", &W::feel, &W::Feel::verticalDZUpper)

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/common/use_targets.h"
 
 namespace engine {
 class GameObject;
@@ -14,7 +15,7 @@ namespace game {
 
 class FPSPlayer;
 
-class HealthPickup : public engine::Behaviour {
+class HealthPickup : public engine::Behaviour, public PickupReticleSource {
     CS_TYPE(HealthPickup)
 public:
     float healthToAdd = 25.0f;
@@ -28,6 +29,8 @@ public:
     // found at start.
     void PickUpItem(engine::GameObject* user);
     void PickUpItem() { PickUpItem(nullptr); }
+    Reticle PickupReticle() override { return Reticle::Own; }
+    engine::AssetPath OwnReticle() const override { return healthPickupReticle; }
 
 private:
     engine::Ref<FPSPlayer> FPSPlayerComponent;

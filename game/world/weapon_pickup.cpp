@@ -39,6 +39,18 @@ void WeaponPickup::FindWeapon() {
     }
 }
 
+PickupReticleSource::Reticle WeaponPickup::PickupReticle() {
+    if (!weaponObj) FindWeapon();
+    const engine::GameObject* weaponGo = weaponObj.Get();
+    const WeaponBehavior* wanted = weaponGo ? weaponGo->GetComponent<WeaponBehavior>() : nullptr;
+    const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
+    if (!wanted || !inv) return Reticle::Own;
+    if (wanted->identity.haveWeapon || wanted->identity.dropWillDupe)
+        return removeOnUse ? Reticle::Own : Reticle::NoPickup;
+    if (inv->totalWeapons == inv->maxWeapons && wanted->identity.addsToTotalWeaps) return Reticle::Swap;
+    return Reticle::Own;
+}
+
 void WeaponPickup::Start() {
     FindWeapon();
     const PlayerLinks player = FindPlayer();

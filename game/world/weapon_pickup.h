@@ -8,12 +8,13 @@
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
+#include "game/common/use_targets.h"
 
 namespace game {
 
 class PlayerWeapons;
 
-class WeaponPickup : public engine::Behaviour {
+class WeaponPickup : public engine::Behaviour, public PickupReticleSource {
     CS_TYPE(WeaponPickup)
 public:
     // The inventory slot of the weapon it gives (designer).
@@ -29,6 +30,10 @@ public:
 
     void Start() override;
     void PickUpItem();
+    // Over a weapon the player has (and a rack that stays), nothing to take; over one that a full
+    // inventory must make room for, a swap.
+    Reticle PickupReticle() override;
+    engine::AssetPath OwnReticle() const override { return weaponPickupReticle; }
     // Removes the pickup `waitTime` seconds from now (a gun dropped by a dying NPC).
     void DestroyWeapon(float waitTime);
 

@@ -316,6 +316,28 @@ void HitMarker(Image& im) {
     im.Fill(ticks, kWhite);
 }
 
+// The use ray's reticles: an open ring over something to take, two opposed arrows over a weapon that
+// would replace one carried, and a struck-out ring over a pickup that gives nothing more.
+void PickupReticle(Image& im) {
+    const Shape mark = Union({Ring({32, 32}, 20, 4), Circle({32, 32}, 3.0f)});
+    im.Fill(Grow(mark, 1.5f), WithAlpha(kOutline, 0.6f));
+    im.Fill(mark, kWhite);
+}
+
+void SwapReticle(Image& im) {
+    const Shape right = Union({Capsule({14, 24}, {44, 24}, 2.5f), Polygon({{42, 16}, {54, 24}, {42, 32}})});
+    const Shape left = Union({Capsule({20, 40}, {50, 40}, 2.5f), Polygon({{22, 32}, {10, 40}, {22, 48}})});
+    const Shape mark = Union({right, left});
+    im.Fill(Grow(mark, 1.5f), WithAlpha(kOutline, 0.6f));
+    im.Fill(mark, kWhite);
+}
+
+void NoPickupReticle(Image& im) {
+    const Shape mark = Union({Ring({32, 32}, 20, 4), Capsule({18, 46}, {46, 18}, 2.5f)});
+    im.Fill(Grow(mark, 1.5f), WithAlpha(kOutline, 0.6f));
+    im.Fill(mark, kWhite);
+}
+
 // --- pages ----------------------------------------------------------------------------------
 
 // An opaque face: what lies behind a panel (the page under a dialog, a model passing behind the
@@ -447,6 +469,9 @@ const std::vector<SpriteDef>& Catalogue() {
         {"refill_ring", 128, 128, RefillRing},
         {"crosshair", 64, 64, Crosshair},
         {"hitmarker", 64, 64, HitMarker},
+        {"reticle_pickup", 64, 64, PickupReticle},
+        {"reticle_swap", 64, 64, SwapReticle},
+        {"reticle_nopickup", 64, 64, NoPickupReticle},
         {"damage_arc", 256, 64, DamageArc},
         {"panel", 256, 256, Panel},
         {"button_blank", 256, 96, BlankButton},

@@ -66,8 +66,8 @@ TEST(DesktopHud, TheFirstInputOfTheOtherKindSwitchesTheHudAndTheInputPath) {
     run.inputSystem().KeyEvent("W", true);
     run.h().Step(2);
     for (const char* path : touchOnly) EXPECT_FALSE(Shown(run, path)) << path << " on the desktop HUD";
-    for (const char* path : {"MissionCanvas/HUD/HealthText", "MissionCanvas/HUD/AmmoText",
-                             "MissionCanvas/HUD/Crosshair", "MissionCanvas/HUD/DesktopGrenadeIcon"})
+    for (const char* path : {"MissionCanvas/HUD/HealthText", "MissionCanvas/HUD/AmmoText", "Crosshair",
+                             "MissionCanvas/HUD/DesktopGrenadeIcon"})
         EXPECT_TRUE(Shown(run, path)) << path << " stays";
     EXPECT_FALSE(run.input().mobileControls);
     EXPECT_EQ(run.input().moveY, 1.0f) << "W walks on the desktop path";
@@ -93,7 +93,7 @@ TEST(DesktopHud, OnePanelIsOnTopAndTheOthersWaitUnseenUntilItCloses) {
     run.h().Step(1);
     EXPECT_EQ(GroupAlpha(run, "MissionCanvas/SavePopUp"), 1.0f) << "the offer is over the help";
     EXPECT_EQ(GroupAlpha(run, "MissionCanvas/Help3"), 0.0f);
-    EXPECT_FALSE(Shown(run, "MissionCanvas/HUD/Crosshair")) << "no crosshair over a panel";
+    EXPECT_FALSE(Shown(run, "Crosshair")) << "no crosshair over a panel";
     EXPECT_TRUE(game::PanelStack::PanelUp());
 
     gm.PauseGame(true);
@@ -112,7 +112,7 @@ TEST(DesktopHud, OnePanelIsOnTopAndTheOthersWaitUnseenUntilItCloses) {
     gm.hideShootHelp();
     run.h().Step(1);
     EXPECT_FALSE(game::PanelStack::PanelUp());
-    EXPECT_TRUE(Shown(run, "MissionCanvas/HUD/Crosshair"));
+    EXPECT_TRUE(Shown(run, "Crosshair"));
 }
 
 TEST(DesktopHud, PTogglesThePausePanelAndETakesTheGrenadeOffer) {
