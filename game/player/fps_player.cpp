@@ -195,9 +195,12 @@ bool FPSPlayer::Validate(std::string& error) const {
         return false;
     }
     const std::pair<const char*, const engine::AssetPath*> templates[] = {
-        {"painFadeObj", &damageFeel.painFadeObj},  {"levelLoadFadeObj", &readouts.levelLoadFadeObj},
-        {"healthGuiObj", &readouts.healthGuiObj},  {"hungerGuiObj", &hunger.readoutTemplate},
-        {"thirstGuiObj", &thirst.readoutTemplate}, {"helpGuiObj", &readouts.helpGuiObj},
+        {"painFadeObj", &damageFeel.painFadeObj},
+        {"levelLoadFadeObj", &readouts.levelLoadFadeObj},
+        {"healthGuiObj", &readouts.healthGuiObj},
+        {"hungerGuiObj", &hunger.readoutTemplate},
+        {"thirstGuiObj", &thirst.readoutTemplate},
+        {"helpGuiObj", &readouts.helpGuiObj},
         {"ammoGuiObj", &readouts.ammoGuiObj},
         {"CrosshairGuiObj", &crosshair.CrosshairGuiObj},
         {"hitmarkerGuiObj", &crosshair.hitmarkerGuiObj},

@@ -164,9 +164,10 @@ void FPSPlayer::CrosshairTintStep() {
         engine::Log::Info("no Crashair");
     } else if (weapon && weapon->CrosshairSights().showAimingCrosshair) {
         const WeaponPivot* pivot = links.WeaponPivotComponent.Get();
-        alpha = CrosshairAlpha({pivot && pivot->deadzoneZooming, pivot && pivot->deadzoneLooking,
-                                pivot && pivot->swayLeadingMode,
-                                links.CameraControlComponent && links.CameraControlComponent->thirdPersonActive, aim.zoomed});
+        alpha = CrosshairAlpha(
+            {pivot && pivot->deadzoneZooming, pivot && pivot->deadzoneLooking,
+             pivot && pivot->swayLeadingMode,
+             links.CameraControlComponent && links.CameraControlComponent->thirdPersonActive, aim.zoomed});
     }
     crosshair.reticleColor.a = alpha;
     if (engine::ScreenTexture* cross = view.CrosshairGuiTexture.Get()) cross->color = crosshair.reticleColor;

@@ -105,11 +105,13 @@ void FPSPlayer::UseRayHit(const engine::RaycastHit& hit, const HeldWeapon* weapo
     const float now = Time::time();
     const InterfaceRef<NpcUnderRay> npc = go->layer() == Layers::kNpcPart ? NpcOn(go) : nullptr;
     if (npc) use.AIComponent = npc;
-    aim.canBackstab = weapon && weapon->MeleeSwingDelay() > 0.0f && npc && npc->PlayerIsBehind() && npc->Alive();
+    aim.canBackstab =
+        weapon && weapon->MeleeSwingDelay() > 0.0f && npc && npc->PlayerIsBehind() && npc->Alive();
 
     if (go->CompareTag("Usable")) {
         const bool tap = use.pickUpBtnState && useRay.usePressTime - useRay.useReleaseTime < kTapSeconds &&
-                         now < useRay.usePressTime + kTapSeconds && use.objToPickup.Get() == hit.collider.Get();
+                         now < useRay.usePressTime + kTapSeconds &&
+                         use.objToPickup.Get() == hit.collider.Get();
         if (tap) {
             go->SendMessageUpwards("PickUpItem");
             go->SendMessageUpwards("ActivateObject");

@@ -90,7 +90,8 @@ TEST(HitMarker, ShowsForAFewTenthsWithOneSoundExceptWithABladeInHand) {
         EXPECT_EQ(game::FPSPlayerProbe::hitmarkfx(run.player())->isPlaying(), c.shown);
         run.h().Simulate(0.15f);
         EXPECT_EQ(HitMarker(run).enabled(), c.shown);
-        EXPECT_FALSE(game::FPSPlayerProbe::hitmarkfx(run.player())->isPlaying()) << "one sound, not one per frame";
+        EXPECT_FALSE(game::FPSPlayerProbe::hitmarkfx(run.player())->isPlaying())
+            << "one sound, not one per frame";
         run.h().Simulate(0.2f);
         EXPECT_FALSE(HitMarker(run).enabled()) << "gone after 0.3 s";
     }
