@@ -45,9 +45,9 @@ PickupReticleSource::Reticle WeaponPickup::PickupReticle() {
     const WeaponBehavior* wanted = weaponGo ? weaponGo->GetComponent<WeaponBehavior>() : nullptr;
     const PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!wanted || !inv) return Reticle::Own;
-    if (wanted->identity.haveWeapon || wanted->identity.dropWillDupe)
+    if (wanted->IdentityFields().haveWeapon || wanted->IdentityFields().dropWillDupe)
         return removeOnUse ? Reticle::Own : Reticle::NoPickup;
-    if (inv->totalWeapons == inv->maxWeapons && wanted->identity.addsToTotalWeaps) return Reticle::Swap;
+    if (inv->totalWeapons == inv->maxWeapons && wanted->IdentityFields().addsToTotalWeaps) return Reticle::Swap;
     return Reticle::Own;
 }
 

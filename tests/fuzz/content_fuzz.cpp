@@ -175,9 +175,11 @@ bool NamesItsPlace(const std::string& message, const std::string& path, const fu
     if (!has(fs::path(path).filename().string())) return has(".json") && has("object \"") && has("field \"");
     if (m.wholeText) return has("line") && has("column");
     if (m.field.empty()) return true;
-    // Any field on the way to the value will do, a list's entry named singly too ("track 0" for "tracks").
+    // Any field on the way to the value will do, a list's entry named singly too ("track 0" for "tracks",
+    // "axis 3" for "axes").
     const auto namesField = [&](const std::string& f) {
-        return has(f) || (f.size() > 1 && f.ends_with('s') && has(f.substr(0, f.size() - 1)));
+        if (has(f) || (f.size() > 1 && f.ends_with('s') && has(f.substr(0, f.size() - 1)))) return true;
+        return f.size() > 2 && f.ends_with("es") && has(f.substr(0, f.size() - 2) + "is");
     };
     // A value that breaks a reference (a removed or renamed name) is refused where the reference is:
     // then the message names that object and field instead.

@@ -126,7 +126,7 @@ TEST(UseRay, AWeaponAlreadyCarriedOnARackThatStaysShowsTheNoPickupReticle) {
         {.geometry = {Floor(), UsableAhead("Rack", {{"type", "WeaponPickup"}, {"removeOnUse", false}})}}));
     // The rack holds the weapon in hand.
     auto* rack = run.Obj("Rack").GetComponent<game::WeaponPickup>();
-    rack->weaponNumber = run.weapon()->identity.weaponNumber;
+    rack->weaponNumber = run.weapon()->IdentityFields().weaponNumber;
     rack->weaponObj = nullptr;
     run.h().Simulate(1.0f);
     EXPECT_EQ(Crosshair(run).texture, run.player().crosshair.noPickupReticle);
