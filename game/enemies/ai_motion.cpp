@@ -143,7 +143,7 @@ void AI::SayRandom(const std::vector<engine::AssetPath>& clips, float volume) {
 
 bool AI::Alive() const {
     const CharacterDamage* damage = Damage();
-    return damage && damage->hitPoints > 0.0f;
+    return damage && damage->HitPoints() > 0.0f;
 }
 
 bool AI::TakesOrders() const {

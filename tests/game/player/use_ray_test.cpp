@@ -175,7 +175,7 @@ TEST(UseRay, MarksABackStabOnlyWithABladeBehindALivingUnawareNpc) {
         run.player().inventory().StartRoutine(run.player().inventory().SelectWeapon(c.slot, false, false));
         run.h().Simulate(1.5f);
         ASSERT_TRUE(game::AIProbe::playerIsBehind(run.Ai("Guard"))) << "it faces away and has not heard";
-        if (c.dead) run.Damage("Guard").hitPoints = 0.0f;
+        if (c.dead) game::CharacterDamageProbe::hitPoints(run.Damage("Guard")) = 0.0f;
         run.h().Step(1);
         EXPECT_EQ(run.vitals().CanBackstab(), c.backstab);
     }
