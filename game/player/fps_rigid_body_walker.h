@@ -274,6 +274,9 @@ public:
     void PullUpLedge();
     // Off a ladder: no jump before `until` (game time).
     void BlockJumpUntil(float until);
+    // The weapon in hand is spent and cannot reload: it goes down until the next physics step's own
+    // reasons (water, a ladder, a held object) decide again.
+    void HideWeapon() { surroundings.hideWeapon = true; }
     // The crouch control's toggle lets go (a ladder stands the body up).
     void ReleaseCrouch() { posture.crouchState = false; }
 

@@ -57,6 +57,9 @@ public:
     // The working sensitivity: the designer's times `factor` (a weapon's aimed sensitivity, or 1 at
     // the hip).
     void ScaleSensitivity(float factor) { sensitivityAmt = sensitivity * factor; }
+    // A shot climbs the view by degrees of yaw or pitch, on top of the player's look.
+    void AddRecoilYaw(float degrees) { recoilX += degrees; }
+    void AddRecoilPitch(float degrees) { recoilY += degrees; }
 
     // The angle's remainder after division by 360 (sign kept), clamped to [min, max].
     static float ClampAngle(float angle, float min, float max);

@@ -212,7 +212,7 @@ void WeaponBehavior::InitializeWeapon() {
     cadence.firingPauseMinimumTime = cadence.fireRate;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.Get();
     if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo < 1 && !identity.unarmed && walker)
-        walker->surroundings.hideWeapon = true;
+        walker->HideWeapon();
     if (flashlight.useLight) ShowAttachedLight(flashlight.lightOn);
 
     if (identity.unarmed) return;
@@ -399,7 +399,7 @@ void WeaponBehavior::Update() {
         }
     }
     if (!magazine.doReload && !magazine.nonReloadWeapon && magazine.ammo <= 0 && !identity.unarmed && walker)
-        walker->surroundings.hideWeapon = true;
+        walker->HideWeapon();
 
     ShadingStep(Time::unscaledDeltaTime());
     RefreshOrigin();

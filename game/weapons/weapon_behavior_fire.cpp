@@ -443,10 +443,11 @@ void WeaponBehavior::WeaponKick() {
             growth = prone ? 0.5f : 1.2f;
     }
     if (recoil.viewClimbUp > 0.0f)
-        look->recoilY += ku * 0.125f * recoil.viewClimbUp * (recoil.useRecoilIncrease ? growth / 6.0f : 1.0f);
+        look->AddRecoilPitch(ku * 0.125f * recoil.viewClimbUp *
+                             (recoil.useRecoilIncrease ? growth / 6.0f : 1.0f));
     if (recoil.viewClimbSide > 0.0f || recoil.viewClimbRight > 0.0f)
-        look->recoilX += (ks * 0.25f * recoil.viewClimbSide + recoil.viewClimbRight) *
-                         (recoil.useRecoilIncrease ? growth * 0.5f : 1.0f);
+        look->AddRecoilYaw((ks * 0.25f * recoil.viewClimbSide + recoil.viewClimbRight) *
+                           (recoil.useRecoilIncrease ? growth * 0.5f : 1.0f));
 }
 
 void WeaponBehavior::MuzzFlash() {
