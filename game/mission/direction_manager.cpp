@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "game/mission/cell.h"
+#include "game/mission/game_manager.h"
 
 namespace game {
 
@@ -21,6 +22,9 @@ void DirectionManager::Reflect(engine::TypeBuilder<DirectionManager>& t) {
         .Field("ArrowObj", &DirectionManager::ArrowObj)
         .Field("Target", &DirectionManager::Target)
         .Field("LookPos", &DirectionManager::LookPos)
+        .Field("startHint", &DirectionManager::startHint)
+        .Field("startHintTime", &DirectionManager::startHintTime)
+        .Range(0.0, 60.0)
         .Method("ShowArrow", &DirectionManager::ShowArrow);
 }
 
@@ -41,7 +45,12 @@ void DirectionManager::Start() {
     // The mission manager wakes the chosen level, and with it the level's cell, at its own creation;
     // the rig may have been created before it.
     FindTarget();
-    if (!Target) ShowArrow(false);
+    if (!Target) {
+        ShowArrow(false);
+        return;
+    }
+    if (GameManager* gm = GameManager::instance.Get(); gm && !startHint.empty())
+        gm->StartRoutine(gm->TextPop(startHint, startHintTime));
 }
 
 void DirectionManager::FindTarget() {

@@ -5,6 +5,8 @@
 // over the world and under the HUD: walls never hide the arrow. A mission without a cell shows none.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
@@ -21,6 +23,9 @@ public:
     engine::Ref<engine::GameObject> ArrowObj;
     engine::Ref<engine::Transform> Target;  // the cell's transform, found at creation
     engine::Vector3 LookPos{0.0f};          // the point the arrow looks at now
+    // Risen over the HUD at the start of a mission with a cell, for a player new to the arrow.
+    std::string startHint;
+    float startHintTime = 4.0f;  // seconds of game time
 
     bool Validate(std::string& error) const override;
     void Awake() override;
