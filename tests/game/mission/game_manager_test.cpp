@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
+#include "engine/tween/tween.h"
 #include "game/common/mission_table.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "tests/game/player/player_probe.h"
@@ -470,7 +471,10 @@ TEST(MissionGrenades, GrenadeNoticeRequestedAgainIsNotRestarted) {
 // The build's scenes
 
 TEST(MissionContent, EveryBuildSceneLoadsAndEachThemeSetsUpItsMission) {
+    // As in the game: the cell missions' opening hint rises by a tween (the module outlives the run).
+    engine::TweenModule tweens;
     MissionRun run;
+    run.h().engine().AddModule(&tweens);
     run.h().prefs().SetInt("SelectedLevel", 1);
     run.h().prefs().SetInt("LevelsUnlocked", 20);
     for (const char* scene : {"Start", "Menu", "WeaponSelection", "LevelSelection", "Loading", "Theme1",
