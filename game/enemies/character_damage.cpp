@@ -194,7 +194,14 @@ void CharacterDamage::TakeBlast(const Blast& blast) {
 
 bool CharacterDamage::TakeShot(const PlayerShot& shot) {
     const AI* ai = GetComponent<AI>();
-    if (!ai || !ai->enabled()) return false;
+    if (!ai) {
+        // The simple stationary enemy has no AI to hurt: a shot on its head ends it, others glance off.
+        const EnemyAi* simple = enemyAIScript.Get();
+        if (!simple || simple->dead() || !gameObject()->CompareTag("Head")) return false;
+        HeadShot();
+        return true;
+    }
+    if (!ai->enabled()) return false;
     ApplyDamage(shot.amount, shot.direction, shot.from, shot.attacker, true, false, nullptr, 0.0f);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/common/current.h"
@@ -56,7 +57,11 @@ void EnemyAi::Die() {
 }
 
 void EnemyAi::Update() {
+    if (dead_) return;
     const engine::Transform* goal = target.Get();
+    if (!goal)
+        if (const PlayerBody* player = Current<PlayerBody>::Get(); player && player->Body())
+            goal = player->Body()->transform();
     if (!goal) return;
     engine::Transform* self = transform();
     const engine::Vector3 own = self->localPosition();

@@ -1,8 +1,9 @@
 // EnemyAi: the simple stationary enemy of the mission objects (a turret, a rooted alien). From the
 // moment it is enabled it hurts the player by 1 hit point on a timer — 1 s after enabling, then every
-// 3 s — and it keeps turning its forward axis towards its target at `speed` radians per second. A
-// headshot ends it (CharacterDamage::HeadShot calls Die), and so does disabling its object. The
-// player is hurt through the body the player component publishes (Current<PlayerBody>).
+// 3 s — and it keeps turning its forward axis towards its target (the player's body when the designer
+// names none) at `speed` radians per second. A headshot ends it for good (CharacterDamage::HeadShot
+// calls Die; a player's shot on its object, tagged "Head", is one), and disabling its object pauses
+// it. The player is hurt through the body the player component publishes (Current<PlayerBody>).
 //
 //   {"type": "EnemyAi", "speed": 1.5, "target": "Player/Player"}
 #pragma once

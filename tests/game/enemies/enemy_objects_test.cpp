@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
+#include "game/common/shot_target.h"
 #include "game/enemies/body_rotate_segment_enemy.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/register_types.h"
@@ -62,6 +63,31 @@ TEST(SimpleEnemy, HurtsOneHitPointEveryThreeSecondsFromOneSecondAfterEnablingUnt
     EXPECT_EQ(hitTimes.size(), 3u) << "nor once its object is switched off and on";
 }
 
+TEST(SimpleEnemy, APlayersShotOnItsHeadEndsItAndAShotElsewhereGlancesOff) {
+    NpcRun run;
+    json head = Turret();
+    head["name"] = "Pod";
+    head["tag"] = "Head";
+    json body = Turret();
+    ASSERT_TRUE(run.Load({.extra = {head, body}}));
+    run.Find("Pod")->SetActive(true);
+    run.Find("Turret")->SetActive(true);
+    const game::PlayerShot shot{10.0f, {0, 0, 1}, {0, 1, 0}, run.vitals().transform()};
+    int hurt = 0;
+    game::DeliverShot(*run.Find("Turret"), shot, [&] { ++hurt; });
+    EXPECT_EQ(hurt, 0);
+    EXPECT_FALSE(run.Find("Turret")->GetComponent<game::EnemyAi>()->dead());
+    game::DeliverShot(*run.Find("Pod"), shot, [&] { ++hurt; });
+    EXPECT_EQ(hurt, 1) << "the hit marker shows";
+    EXPECT_TRUE(run.Find("Pod")->GetComponent<game::EnemyAi>()->dead());
+    game::DeliverShot(*run.Find("Pod"), shot, [&] { ++hurt; });
+    EXPECT_EQ(hurt, 1) << "a dead enemy takes no more shots";
+    const float hp = run.vitals().HitPoints();
+    run.Find("Turret")->SetActive(false);
+    run.h().Simulate(1.5f);
+    EXPECT_FLOAT_EQ(run.vitals().HitPoints(), hp) << "neither the dead one nor the one switched off hits";
+}
+
 TEST(SimpleEnemy, SwitchingItOffStopsTheTimerAndOnStartsOneTimerAfresh) {
     NpcRun run;
     ASSERT_TRUE(run.Load({.extra = {Turret()}}));
@@ -78,6 +104,17 @@ TEST(SimpleEnemy, SwitchingItOffStopsTheTimerAndOnStartsOneTimerAfresh) {
     enemy->SetEnabled(true);
     run.h().Simulate(1.1f);
     EXPECT_FLOAT_EQ(player.HitPoints(), hp - 1.0f) << "one timer, a second after enabling";
+}
+
+TEST(SimpleEnemy, WithNoTargetNamedItFacesThePlayer) {
+    NpcRun run;
+    ASSERT_TRUE(run.Load({.extra = {Turret({{"speed", 10.0}})}}));
+    run.Find("Turret")->SetActive(true);
+    run.h().Simulate(1.0f);
+    const Vector3 toPlayer =
+        run.vitals().transform()->position() - run.Find("Turret")->transform()->position();
+    const Vector3 f = run.Find("Turret")->transform()->forward();
+    EXPECT_GT(glm::dot(f, engine::Math::Normalized(Vector3(toPlayer.x, 0, toPlayer.z))), 0.999f);
 }
 
 TEST(SimpleEnemy, TurnsTowardsItsTargetOnTheLevelAtItsTurnRate) {
