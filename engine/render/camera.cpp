@@ -23,6 +23,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
+        .Field("fog", &Camera::fog)
         .Field("orthographic", &Camera::orthographic)
         .Field("staticGeometryOnly", &Camera::staticGeometryOnly)
         .Field("orthographicSize", &Camera::orthographicSize)

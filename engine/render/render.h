@@ -251,6 +251,9 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     int cullingMask = -1;  // bit n set: draws objects on layer n
+    // The scene's fog applies to what this camera draws. Off for a camera whose objects sit at the eye
+    // whatever their size and distance in the world (a weapon drawn large by its own camera).
+    bool fog = true;
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height in world units
     // Draws the merged static level geometry and nothing that moves (no dynamic renderers, no

@@ -401,7 +401,7 @@ void Renderer::RunOverlays() {
     for (Overlay& o : added) InsertOverlay(std::move(o));
 }
 
-void Renderer::SetFrameUniforms(const CameraView& view, const RenderSettings& env) {
+void Renderer::SetFrameUniforms(const CameraView& view, const RenderSettings& env, bool fogged) {
     const Vector3 ambient = ToLinear(env.ambientLight);
     const Vector3 ground = ambient * 0.5f;
     for (const LitProgram& l : lit_) {
@@ -414,7 +414,7 @@ void Renderer::SetFrameUniforms(const CameraView& view, const RenderSettings& en
         glUniform3fv(l.ambientGround, 1, &ground.x);
     }
     const Vector3 fog = ToLinear(env.fogColor);
-    const int mode = env.fog ? static_cast<int>(env.fogMode) + 1 : 0;
+    const int mode = env.fog && fogged ? static_cast<int>(env.fogMode) + 1 : 0;
     const auto setFog = [&](GLuint program, GLint modeLoc, GLint colorLoc, GLint paramsLoc) {
         glUseProgram(program);
         glUniform1i(modeLoc, mode);
@@ -530,7 +530,7 @@ void Renderer::RenderCamera(const Camera& camera, const RenderSettings& env) {
                                 c.worldMax, view));
     }
 
-    SetFrameUniforms(view, env);
+    SetFrameUniforms(view, env, camera.fog);
     // Opaque draws grouped by shader variant, then texture and material; front to back within.
     // Textures order by id, not by address: coplanar surfaces must resolve the same way every run.
     const auto textureId = [](const Texture* t) { return t ? t->id() : 0ull; };

@@ -100,7 +100,7 @@ private:
     bool BuildPrograms();
     void GatherLights();
     void RenderCamera(const Camera& camera, const RenderSettings& env);
-    void SetFrameUniforms(const CameraView& view, const RenderSettings& env);
+    void SetFrameUniforms(const CameraView& view, const RenderSettings& env, bool fogged);
     void DrawItems(std::vector<DrawItem>& items, bool blended);
     void UploadMaterial(const LitProgram& program, const DrawItem& item);
     void ApplyMaterialState(const DrawItem& item);

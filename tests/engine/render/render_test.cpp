@@ -93,6 +93,15 @@ TEST_P(Fog, PullsFarSurfacesTowardsTheFogColour) {
     EXPECT_LT(farPixel.DistanceTo(fog) + 60, nearPixel.DistanceTo(fog))
         << "near " << nearPixel << ", far " << farPixel << ", fog " << fog;
 
+    // A camera that draws without fog (the weapon's own camera) sees the far box as it is, in the
+    // same fogged air.
+    cam->fog = false;
+    Draw();
+    const Rgb unfoggedFar = PixelAt(cam->WorldToScreenPoint({12, 0, 75}));
+    EXPECT_LT(unfoggedFar.DistanceTo(PixelAt(cam->WorldToScreenPoint({-1.2f, 0, 7.5f}))), 30)
+        << "a camera without fog";
+    cam->fog = true;
+
     air->fog = false;
     Draw();
     const Rgb clearFar = PixelAt(cam->WorldToScreenPoint({12, 0, 75}));
