@@ -56,6 +56,15 @@ bool IsMeleeWeapon(const HeldWeapon& w) {
     return w.MeleeSwingDelay() > 0.0f;
 }
 
+// The reticle colours are written as tints of a legacy screen texture, where an alpha of 0.5 shows
+// the texture as drawn: the element shows twice the alpha (a reticle at 0.4 is 80 % opaque, the hit
+// marker at 0.2 is 40 %).
+constexpr float kTintScale = 2.0f;
+engine::Color Shown(engine::Color c) {
+    c.a = std::min(1.0f, c.a * kTintScale);
+    return c;
+}
+
 }  // namespace
 
 void FPSPlayer::MakeCrosshair() {
@@ -84,11 +93,11 @@ void FPSPlayer::MakeCrosshair() {
     crosshair.pickupReticleColor.a = kCreatedAlpha;
     if (crosshair.crosshairEnabled) {
         crosshair.reticleColor.a = kCreatedAlpha;
-        if (marker) marker->color = crosshair.hitmarkerColor;
+        if (marker) marker->color = Shown(crosshair.hitmarkerColor);
     } else {
         crosshair.reticleColor.a = 0.0f;
         for (engine::ScreenTexture* t : {cross, marker})
-            if (t) t->color = crosshair.reticleColor;
+            if (t) t->color = Shown(crosshair.reticleColor);
     }
 }
 
@@ -170,7 +179,7 @@ void FPSPlayer::CrosshairTintStep() {
              links.CameraControlComponent && links.CameraControlComponent->thirdPersonActive, aim.zoomed});
     }
     crosshair.reticleColor.a = alpha;
-    if (engine::ScreenTexture* cross = view.CrosshairGuiTexture.Get()) cross->color = crosshair.reticleColor;
+    if (engine::ScreenTexture* cross = view.CrosshairGuiTexture.Get()) cross->color = Shown(crosshair.reticleColor);
 }
 
 void FPSPlayer::UpdateReticle(bool reticleType) {
@@ -178,13 +187,13 @@ void FPSPlayer::UpdateReticle(bool reticleType) {
     if (reticleType) {
         if (cross) {
             cross->texture = crosshair.aimingReticle;
-            cross->color = crosshair.reticleColor;
+            cross->color = Shown(crosshair.reticleColor);
         }
         view.crosshairTextureState = false;
     } else {
         if (cross) {
             cross->texture = view.pickupTex;
-            cross->color = crosshair.pickupReticleColor;
+            cross->color = Shown(crosshair.pickupReticleColor);
         }
         view.crosshairTextureState = true;
     }
@@ -221,7 +230,7 @@ void FPSPlayer::LateUpdate() {
     }
     crosshair.hitmarkerColor.a = kHitMarkerAlpha;
     if (engine::ScreenTexture* marker = view.hitmarkerGuiTexture.Get())
-        marker->color = crosshair.hitmarkerColor;
+        marker->color = Shown(crosshair.hitmarkerColor);
 }
 
 }  // namespace game

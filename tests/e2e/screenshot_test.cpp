@@ -35,6 +35,17 @@ struct Picture {
             }
         return total ? double(changed) / total : 0.0;
     }
+    // Pixels in a rectangle that read as clearly red (the hit marker's tint).
+    int Reddish(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+                n += r > g + 50 && r > b + 50;
+            }
+        return n;
+    }
     size_t DistinctColours(int x0, int y0, int x1, int y1) const {
         std::set<uint32_t> colours;
         for (int y = y0; y < y1; y += 2)
@@ -79,6 +90,34 @@ TEST(Screenshot, MissionOneShowsItsHudAndAThreeDimensionalView) {
     // The 3D view: below the horizon, between the joystick and the buttons, a lit and textured level
     // (walls and sand), not a flat fill.
     EXPECT_GT(normal.DistinctColours(340, 340, 760, 470), 30u);
+}
+
+// The proving ground 3.5 m in front of its stack of crates, looking a little down at it, with the
+// script's steps after that; a shot at 1.35 s.
+Picture ShootAtCrates(const test::ScratchDir& dir, const std::string& name, const std::string& steps) {
+    const auto script = dir.Write(name + ".json", R"([{"at": 0.5, "set": "Player/Transform.position", "value": [3803.4, 1, -26.5]},
+        {"at": 0.6, "set": "SmoothMouseLook.rotationY", "value": -12})" + steps + "]");
+    const auto png = (dir / (name + ".png")).string();
+    const auto run = test::RunGame({"--headless", "--scene", "ProvingGround", "--prefs", (dir / "p.sqlite").string(),
+                                    "--script", script.string(), "--seconds", "1.6", "--at", "1.35", "--screenshot", png});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    Picture p;
+    EXPECT_TRUE(p.Load(png)) << run.output;
+    return p;
+}
+
+TEST(Screenshot, TheCrosshairSitsMidScreenAndAHitShowsTheHitMarkerOverIt) {
+    test::ScratchDir dir;
+    const Picture aimed = ShootAtCrates(dir, "aimed", "");
+    const Picture bare = ShootAtCrates(dir, "bare", R"(, {"at": 0.6, "set": "FPSPlayer.crosshairEnabled", "value": false})");
+    // The fire button pressed as a finger or the mouse presses it: the shot breaks into a crate.
+    const Picture hit = ShootAtCrates(dir, "hit", R"(, {"at": 1.2, "button": "Fire", "down": true},
+        {"at": 1.3, "button": "Fire", "down": false})");
+    const int x0 = 640 - 24, y0 = 360 - 24, x1 = 640 + 24, y1 = 360 + 24;
+    EXPECT_GT(aimed.Changed(bare, x0, y0, x1, y1), 0.05) << "the crosshair is drawn in the middle";
+    EXPECT_LT(aimed.Changed(bare, 0, 0, 560, 720), 0.001) << "and nowhere else";
+    EXPECT_EQ(aimed.Reddish(x0, y0, x1, y1), 0) << "no hit marker before a hit";
+    EXPECT_GT(hit.Reddish(x0, y0, x1, y1), 60) << "the hit marker over the crosshair";
 }
 
 }  // namespace

@@ -316,6 +316,14 @@ void HitMarker(Image& im) {
     im.Fill(ticks, kWhite);
 }
 
+// The enemy indicator: a chevron at the top edge pointing outwards. The HUD turns the whole square
+// about the crosshair, so the chevron sits on a ring around it on the side the enemy is.
+void EnemyIndicator(Image& im) {
+    const Shape chevron = Union({Capsule({48, 22}, {64, 8}, 4.0f), Capsule({80, 22}, {64, 8}, 4.0f)});
+    im.Fill(Grow(chevron, 1.5f), WithAlpha(kOutline, 0.6f));
+    im.Fill(chevron, kWhite);
+}
+
 // The use ray's reticles: an open ring over something to take, two opposed arrows over a weapon that
 // would replace one carried, and a struck-out ring over a pickup that gives nothing more.
 void PickupReticle(Image& im) {
@@ -469,6 +477,7 @@ const std::vector<SpriteDef>& Catalogue() {
         {"refill_ring", 128, 128, RefillRing},
         {"crosshair", 64, 64, Crosshair},
         {"hitmarker", 64, 64, HitMarker},
+        {"enemy_indicator", 128, 128, EnemyIndicator},
         {"reticle_pickup", 64, 64, PickupReticle},
         {"reticle_swap", 64, 64, SwapReticle},
         {"reticle_nopickup", 64, 64, NoPickupReticle},

@@ -56,7 +56,8 @@ TEST(Crosshair, IsSizedByTheScreenHidesWhileAimingAndReturnsAFifthOfASecondAfter
     EXPECT_FLOAT_EQ(cross.pixelInset.x, -side / 2.0f) << "centred on its point";
     EXPECT_FLOAT_EQ(cross.transform()->position().x, 0.5f);
     EXPECT_TRUE(cross.enabled());
-    EXPECT_FLOAT_EQ(cross.color.a, 0.4f) << "the plain reticle's alpha";
+    EXPECT_FLOAT_EQ(run.player().crosshair.reticleColor.a, 0.4f) << "the plain reticle's alpha";
+    EXPECT_FLOAT_EQ(cross.color.a, 0.8f) << "shown as a legacy screen texture tint";
 
     run.input().zoomHold = true;
     run.h().Simulate(0.5f);
