@@ -179,7 +179,8 @@ void FPSPlayer::CrosshairTintStep() {
              links.CameraControlComponent && links.CameraControlComponent->thirdPersonActive, aim.zoomed});
     }
     crosshair.reticleColor.a = alpha;
-    if (engine::ScreenTexture* cross = view.CrosshairGuiTexture.Get()) cross->color = Shown(crosshair.reticleColor);
+    if (engine::ScreenTexture* cross = view.CrosshairGuiTexture.Get())
+        cross->color = Shown(crosshair.reticleColor);
 }
 
 void FPSPlayer::UpdateReticle(bool reticleType) {

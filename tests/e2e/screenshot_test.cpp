@@ -95,11 +95,14 @@ TEST(Screenshot, MissionOneShowsItsHudAndAThreeDimensionalView) {
 // The proving ground 3.5 m in front of its stack of crates, looking a little down at it, with the
 // script's steps after that; a shot at 1.35 s.
 Picture ShootAtCrates(const test::ScratchDir& dir, const std::string& name, const std::string& steps) {
-    const auto script = dir.Write(name + ".json", R"([{"at": 0.5, "set": "Player/Transform.position", "value": [3803.4, 1, -26.5]},
-        {"at": 0.6, "set": "SmoothMouseLook.rotationY", "value": -12})" + steps + "]");
+    const auto script = dir.Write(
+        name + ".json", R"([{"at": 0.5, "set": "Player/Transform.position", "value": [3803.4, 1, -26.5]},
+        {"at": 0.6, "set": "SmoothMouseLook.rotationY", "value": -12})" +
+                            steps + "]");
     const auto png = (dir / (name + ".png")).string();
-    const auto run = test::RunGame({"--headless", "--scene", "ProvingGround", "--prefs", (dir / "p.sqlite").string(),
-                                    "--script", script.string(), "--seconds", "1.6", "--at", "1.35", "--screenshot", png});
+    const auto run =
+        test::RunGame({"--headless", "--scene", "ProvingGround", "--prefs", (dir / "p.sqlite").string(),
+                       "--script", script.string(), "--seconds", "1.6", "--at", "1.35", "--screenshot", png});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Picture p;
     EXPECT_TRUE(p.Load(png)) << run.output;
@@ -109,7 +112,8 @@ Picture ShootAtCrates(const test::ScratchDir& dir, const std::string& name, cons
 TEST(Screenshot, TheCrosshairSitsMidScreenAndAHitShowsTheHitMarkerOverIt) {
     test::ScratchDir dir;
     const Picture aimed = ShootAtCrates(dir, "aimed", "");
-    const Picture bare = ShootAtCrates(dir, "bare", R"(, {"at": 0.6, "set": "FPSPlayer.crosshairEnabled", "value": false})");
+    const Picture bare =
+        ShootAtCrates(dir, "bare", R"(, {"at": 0.6, "set": "FPSPlayer.crosshairEnabled", "value": false})");
     // The fire button pressed as a finger or the mouse presses it: the shot breaks into a crate.
     const Picture hit = ShootAtCrates(dir, "hit", R"(, {"at": 1.2, "button": "Fire", "down": true},
         {"at": 1.3, "button": "Fire", "down": false})");
