@@ -275,8 +275,9 @@ private:
         if (prefabKey != def.end()) {
             const std::string guessPath = parentPath.empty() ? NameOf(def) : parentPath + "/" + NameOf(def);
             if (!prefabKey->is_string()) {
-                Fail(ContentError{file, guessPath, {}, "prefab",
-                                  std::string("must be a prefab name (a string), got ") + JsonKindName(*prefabKey)});
+                const std::string problem =
+                    std::string("must be a prefab name (a string), got ") + JsonKindName(*prefabKey);
+                Fail(ContentError{file, guessPath, {}, "prefab", problem});
                 return;
             }
             if (depth >= kMaxPrefabDepth) {

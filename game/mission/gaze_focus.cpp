@@ -40,7 +40,8 @@ bool GazeFocus::Focused() const {
     const engine::Transform* view = eye->transform();
     // Out of reach, with room for the object's own size: no ray is cast at all, so far-off points cost
     // nothing frame after frame.
-    if (engine::Math::Distance(view->position(), transform()->position()) > range + kObjectReach) return false;
+    if (engine::Math::Distance(view->position(), transform()->position()) > range + kObjectReach)
+        return false;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(view->position(), view->forward(), hit, range, focusMask & ~kNeverSeen,
                                   engine::QueryTriggerInteraction::Ignore))
