@@ -137,8 +137,8 @@ AI* CharacterDamage::Ai() const {
 void CharacterDamage::StartBulletTime(float duration) const {
     FPSPlayer* player = nullptr;
     if (const AI* ai = AIComponent.Get())
-        if (const PlayerWeapons* weapons = ai->Weapons(); weapons && weapons->playerObj)
-            player = weapons->playerObj->GetComponent<FPSPlayer>();
+        if (const PlayerWeapons* weapons = ai->Weapons(); weapons && weapons->Player())
+            player = weapons->Player()->GetComponent<FPSPlayer>();
     if (!player) player = FPSPlayer::instance.Get();
     if (player) player->StartRoutine(player->ActivateBulletTime(duration));
 }

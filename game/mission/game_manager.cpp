@@ -421,7 +421,7 @@ void GameManager::SelectOnInventory(int slot, bool isOffhandThrow) {
 void GameManager::Changeweapon(bool next) {
     Log::Info("Cur1", curwep);
     if (next) {
-        if (PlayerWeapons* inventory = Inventory("the weapon change")) curwep = inventory->currentWeapon;
+        if (PlayerWeapons* inventory = Inventory("the weapon change")) curwep = inventory->CurrentSlot();
         // From melee (or beyond) the next weapon is the primary.
         curwep = curwep >= 2 ? 1 : curwep + 1;
     } else {
@@ -432,7 +432,7 @@ void GameManager::Changeweapon(bool next) {
 }
 
 void GameManager::ChangeweaponCyclic() {
-    if (PlayerWeapons* inventory = Inventory("the weapon switch")) curwep = inventory->currentWeapon;
+    if (PlayerWeapons* inventory = Inventory("the weapon switch")) curwep = inventory->CurrentSlot();
     // While paused the switch button only resynchronises the HUD slot.
     if (engine::Time::timeScale() <= 0.0f) return;
     curwep = curwep >= 2 ? 1 : curwep + 1;
@@ -441,14 +441,14 @@ void GameManager::ChangeweaponCyclic() {
 }
 
 void GameManager::DefaultWeapon() {
-    if (PlayerWeapons* inventory = Inventory("the weapon reset")) curwep = inventory->currentWeapon;
+    if (PlayerWeapons* inventory = Inventory("the weapon reset")) curwep = inventory->CurrentSlot();
     UpdateHUDweapons();
 }
 
 void GameManager::GranadeWeapon() {
     curwep = 4;
     if (PlayerWeapons* inventory = Inventory("the grenade selection"))
-        inventory->StartRoutine(inventory->SelectWeapon(inventory->grenadeWeapon, true, false));
+        inventory->StartRoutine(inventory->SelectWeapon(inventory->GrenadeSlot(), true, false));
 }
 
 void GameManager::UpdateHUDweapons() {
@@ -471,7 +471,7 @@ WeaponBehavior* GameManager::GrenadeBehavior(const char* forWhat) const {
     PlayerWeapons* inventory = Inventory(forWhat);
     if (!inventory) return nullptr;
     engine::GameObject* grenade =
-        inventory->grenadeOrder.empty() ? nullptr : inventory->grenadeOrder[0].Get();
+        inventory->Grenades().empty() ? nullptr : inventory->Grenades()[0].Get();
     WeaponBehavior* behavior = grenade ? grenade->GetComponent<WeaponBehavior>() : nullptr;
     if (!behavior) Log::Error("GameManager: the inventory has no grenade weapon; ", forWhat, " is skipped");
     return behavior;
@@ -541,10 +541,10 @@ void GameManager::ShowWeaponInHand() {
     }
     // The HUD follows the inventory however the weapon changed (keys, wheel, pickups, a drop, the
     // holster), not only through the HUD's own buttons.
-    const int slot = inventory->currentWeapon;
+    const int slot = inventory->CurrentSlot();
     constexpr int kMeleeSlot = 3, kGrenadeHudSlot = 4;
     int hudSlot = slot;
-    if (slot != 0 && slot == inventory->grenadeWeapon)
+    if (slot != 0 && slot == inventory->GrenadeSlot())
         hudSlot = kGrenadeHudSlot;
     else if (slot < 0 || slot > kMeleeSlot)
         hudSlot = 0;
@@ -555,7 +555,7 @@ void GameManager::ShowWeaponInHand() {
         SetShown(curwepIcon.Get(), icon);
         // A slot holds whichever weapon of its category the shop gave it: show that weapon's own
         // icon when it has one, the slot's otherwise.
-        const WeaponBehavior* inHand = inventory->CurrentWeaponBehaviorComponent.Get();
+        const WeaponBehavior* inHand = inventory->BehaviorInHand();
         if (icon) {
             curwepIcon->sprite = inHand && !inHand->IdentityFields().hudIcon.empty()
                                      ? inHand->IdentityFields().hudIcon
@@ -567,7 +567,7 @@ void GameManager::ShowWeaponInHand() {
     const bool figure = hudSlot != 0 && hudSlot != kMeleeSlot;
     SetShown(AmmoText.Get(), figure);
     if (hudSlot == kGrenadeHudSlot) {
-        const WeaponBehavior* grenade = inventory->CurrentWeaponBehaviorComponent.Get();
+        const WeaponBehavior* grenade = inventory->BehaviorInHand();
         AmmoText->text = std::to_string(grenade ? grenade->MagazineFields().ammo : 0);
     } else if (figure) {
         AmmoText->text = engine::Log::Concat(curBulletsLeft, "/", curAmmo);

@@ -68,7 +68,7 @@ void RefillAmmo::Refill() {
     engine::Log::Info("Refill");
     Active = false;
     if (PlayerWeapons* inventory = PlayerWeaponsComponent.Get()) {
-        for (const auto& slot : inventory->weaponOrder) {
+        for (const auto& slot : inventory->Slots()) {
             WeaponBehavior* weapon = slot ? slot->GetComponent<WeaponBehavior>() : nullptr;
             // A weapon already at its most keeps what it has (never less than it carried).
             if (weapon && weapon->MagazineFields().ammo < weapon->MagazineFields().maxAmmo)

@@ -52,7 +52,7 @@ void AmmoPickup::FindWeapon() {
     if (!PlayerWeaponsComponent) PlayerWeaponsComponent = PlayerWeapons::instance;
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
     if (!inv) return;
-    for (const auto& slot : inv->weaponOrder) {
+    for (const auto& slot : inv->Slots()) {
         engine::GameObject* weapon = slot.Get();
         WeaponBehavior* behaviour = weapon ? weapon->GetComponent<WeaponBehavior>() : nullptr;
         if (behaviour && behaviour->IdentityFields().weaponNumber == weaponNumber) {
@@ -67,7 +67,7 @@ void AmmoPickup::Start() {
     myTransform = transform();
     FindWeapon();
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    FPSRigidBodyWalker* walker = inv ? inv->FPSWalkerComponent.Get() : nullptr;
+    FPSRigidBodyWalker* walker = inv ? inv->Walker() : nullptr;
     engine::Collider* own = gameObject()->GetComponent<engine::Collider>();
     if (own && walker && walker->capsule) engine::Physics::IgnoreCollision(own, walker->capsule.Get(), true);
     if (!WeaponBehaviorComponent)

@@ -302,7 +302,7 @@ bool Ironsights::AimViewAllowed(float now) const {
     const bool wanted = vitals->Zoomed() || (vitals->CanBackstab() && !w.CadenceFields().shooting);
     if (!wanted || vitals->HitPoints() <= 1.0f || reloading || gunAnimTime >= WeaponBehavior::kRaisedPose)
         return false;
-    if (inv && (now <= inv->switchTime + w.CadenceFields().readyTime || inv->currentWeapon == 0))
+    if (inv && (now <= inv->SwitchTime() + w.CadenceFields().readyTime || inv->CurrentSlot() == 0))
         return false;
     if (now <= w.MagazineFields().reloadLastStartTime + w.MagazineFields().reloadLastTime) return false;
     // A block right after a swing waits for the swing to end.
@@ -397,7 +397,7 @@ void Ironsights::HipViewStep(float dt) {
     const float hbChange = hb ? hb->translateChange : 0.0f;
     const float vbChange = vb ? vb->translateChange : 0.0f;
     FovSmoothSpeed = 0.18f;
-    yDampSpeed = inv && inv->switching ? 0.2f : 0.18f;
+    yDampSpeed = inv && inv->Switching() ? 0.2f : 0.18f;
     zDampSpeed = 0.1f;
     HipTarget(dt, hbChange, vbChange);
     if (!walker.posture.prone)

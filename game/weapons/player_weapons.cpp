@@ -569,6 +569,14 @@ void PlayerWeapons::GiveAllWeaponsAndAmmo() {
     }
 }
 
+WeaponBehavior* PlayerWeapons::BehaviorInHand() const {
+    return CurrentWeaponBehaviorComponent.Get();
+}
+
+FPSRigidBodyWalker* PlayerWeapons::Walker() const {
+    return FPSWalkerComponent.Get();
+}
+
 HeldWeapon* PlayerWeapons::WeaponInHand() const {
     return CurrentWeaponBehaviorComponent.Get();
 }

@@ -46,6 +46,84 @@ public:
     // reloads.
     static constexpr float kSettleTime = 2.0f;
 
+    // ---- What the weapons, the HUD, the pickups and the world read of the inventory.
+    int CurrentSlot() const { return currentWeapon; }
+    int GrenadeSlot() const { return grenadeWeapon; }
+    WeaponBehavior* BehaviorInHand() const;
+    // The slot list (see weaponOrder) and the thrown weapons (entry 0 is the HUD's grenade).
+    const std::vector<engine::Ref<engine::GameObject>>& Slots() const { return weaponOrder; }
+    const std::vector<engine::Ref<engine::GameObject>>& Grenades() const { return grenadeOrder; }
+    engine::GameObject* Player() const { return playerObj.Get(); }
+    FPSRigidBodyWalker* Walker() const;
+    float SwitchTime() const { return switchTime; }
+    bool Switching() const override { return switching; }
+    // A selection routine is between its start and the end of its activation loop.
+    bool SelectionRunning() const { return SwitchExecuting; }
+    bool OffhandThrowActive() const { return offhandThrowActive; }
+    bool DisplayingGrenade() const { return displayingGrenade; }
+    bool PullGrenadeState() const { return pullGrenadeState; }
+    int MaxWeapons() const { return maxWeapons; }
+    int TotalWeapons() const { return totalWeapons; }
+    engine::GameObject* AmmoReadout() const { return ammoGuiObjInstance.Get(); }
+    engine::Transform* SunLight() const { return sunLightObj.Get(); }
+    engine::Color ShadeColor() const { return shadeColor; }
+    engine::Color WaterMuzzleFlashColor() const { return waterMuzzleFlashColor; }
+    // How long ejected shells stay with the weapon: normally, while free-aiming, in slow motion.
+    struct ShellTimes {
+        float normal = 0.0f;
+        float freeAim = 0.0f;
+        float slowMotion = 0.0f;
+    };
+    ShellTimes ShellParentTimes() const { return {shellParentTime, shellDzParentTime, shellBtParentTime}; }
+
+    // ---- What the weapon in hand and the world tell the inventory.
+    // The weapon in hand went to or from its lowered pose at `now`.
+    void NoteSprintPoseChange(float now) { sprintSwitchTime = now; }
+    // The grenade control was let go: the quick throw stops winding.
+    void EndQuickThrowWindUp() { pullGrenadeState = false; }
+    // The quick throw's grenade left the hand: the inventory returns to the weapon before it.
+    void ReportGrenadeThrown() { grenadeThrownState = true; }
+    void EndOffhandThrow() { offhandThrowActive = false; }
+    // Shots fired under water flash in the water's colour (kept after surfacing).
+    void TintUnderwaterFlash(engine::Color water) {
+        waterMuzzleFlashColor.r = water.r;
+        waterMuzzleFlashColor.g = water.g;
+        waterMuzzleFlashColor.b = water.b;
+    }
+
+    bool Validate(std::string& error) const override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    // The selection of slot `index`, created but not running: start it on this inventory.
+    // `isOffhandThrow` draws a thrown weapon for a quick throw or a grenade display; `endOffhandThrow`
+    // returns from one.
+    engine::Routine SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow);
+
+    // The inventory as the player's rig sees it.
+    HeldWeapon* WeaponInHand() const override;
+    InterfaceRef<HeldWeapon> WeaponInHandRef() const override;
+    bool GrenadeThrownState() const override { return grenadeThrownState; }
+    const HeldWeapon* FirstGrenade() const override;
+    void CycleWeapon() override;
+    // Throws the weapon of slot `weapon` away (a pickup copy when it has one).
+    void DropWeapon(int weapon);
+    void UpdateTotalWeapons();
+    // Returns to prevWepToGrenIndex 1 s after a grenade type was shown.
+    engine::Routine DisplayGrenadeSwitch();
+    // Debug: every weapon owned and full.
+    void GiveAllWeaponsAndAmmo();
+
+    WeaponBehavior* BehaviorOfSlot(int slot) const;
+    // Game seconds since this mission's level was loaded (the inventory's creation).
+    float TimeSinceLevelLoad() const;
+
+private:
+    // The tests' window on the inventory's state.
+    friend struct InventoryProbe;
+
     // The player object (designer) and the camera (designer; the main camera when unset).
     engine::Ref<engine::GameObject> playerObj;
     engine::Ref<engine::GameObject> cameraObj;
@@ -123,11 +201,9 @@ public:
     // Slot to return to after a quick throw or a grenade display.
     int prevWepToGrenIndex = 0;
 
-private:
     // The slot in hand when the holster key put it away; the key again draws it.
     int holsteredFrom_ = 0;
 
-public:
     // The quick throw is being wound up; the throwing work clears it on release.
     bool pullGrenadeState = false;
     // The quick throw's grenade has been released; return to prevWepToGrenIndex.
@@ -141,37 +217,6 @@ public:
     // A selection routine is between its start and the end of its activation loop.
     bool SwitchExecuting = false;
 
-    bool Validate(std::string& error) const override;
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void LateUpdate() override;
-
-    // The selection of slot `index`, created but not running: start it on this inventory.
-    // `isOffhandThrow` draws a thrown weapon for a quick throw or a grenade display; `endOffhandThrow`
-    // returns from one.
-    engine::Routine SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow);
-
-    // The inventory as the player's rig sees it.
-    HeldWeapon* WeaponInHand() const override;
-    InterfaceRef<HeldWeapon> WeaponInHandRef() const override;
-    bool GrenadeThrownState() const override { return grenadeThrownState; }
-    const HeldWeapon* FirstGrenade() const override;
-    void CycleWeapon() override;
-    bool Switching() const override { return switching; }
-    // Throws the weapon of slot `weapon` away (a pickup copy when it has one).
-    void DropWeapon(int weapon);
-    void UpdateTotalWeapons();
-    // Returns to prevWepToGrenIndex 1 s after a grenade type was shown.
-    engine::Routine DisplayGrenadeSwitch();
-    // Debug: every weapon owned and full.
-    void GiveAllWeaponsAndAmmo();
-
-    WeaponBehavior* BehaviorOfSlot(int slot) const;
-    // Game seconds since this mission's level was loaded (the inventory's creation).
-    float TimeSinceLevelLoad() const;
-
-private:
     void FillShopSlots();
     void FindSunLight();
     void GrenadeCycleStep();

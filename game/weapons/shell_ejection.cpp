@@ -27,11 +27,11 @@ void ShellEjection::InitializeShell() {
     parentTime = 0.5f;
     if (PlayerWeapons* inv = PlayerWeapons::instance.Get()) {
         if (dzAiming)
-            parentTime = inv->shellDzParentTime;
+            parentTime = inv->ShellParentTimes().freeAim;
         else if (engine::Time::timeScale() < 1.0f)
-            parentTime = inv->shellBtParentTime;
+            parentTime = inv->ShellParentTimes().slowMotion;
         else
-            parentTime = inv->shellParentTime;
+            parentTime = inv->ShellParentTimes().normal;
     }
     engine::Rigidbody* body = RBComponent.Get();
     const WeaponBehavior* weapon = WeaponBehaviorComponent.Get();

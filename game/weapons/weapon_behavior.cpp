@@ -82,9 +82,9 @@ void WeaponBehavior::CacheLinks() {
     }
     if (!PlayerWeaponsComponent) PlayerWeaponsComponent = PlayerWeapons::instance;
     if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) {
-        ammoGuiObj = inv->ammoGuiObjInstance;
-        if (!shading.sunLightObj) shading.sunLightObj = inv->sunLightObj;
-        shading.shadeColor = inv->shadeColor;
+        ammoGuiObj = inv->AmmoReadout();
+        if (!shading.sunLightObj) shading.sunLightObj = inv->SunLight();
+        shading.shadeColor = inv->ShadeColor();
     }
     if (engine::GameObject* gui = ammoGuiObj.Get()) {
         std::vector<engine::Text*> texts;
@@ -244,7 +244,7 @@ void WeaponBehavior::InitializeWeapon() {
         fx->PlayOneShot(sounds.readySnd, 1.0f);
     }
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    if (!(inv && inv->offhandThrowActive)) anim::Restart(weaponAnim, "Ready", magazine.readyAnimSpeed, 0.35f);
+    if (!(inv && inv->OffhandThrowActive())) anim::Restart(weaponAnim, "Ready", magazine.readyAnimSpeed, 0.35f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,7 +271,7 @@ void WeaponBehavior::SetReloading(bool value) {
 
 bool WeaponBehavior::Switching() const {
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    return inv && inv->switching;
+    return inv && inv->Switching();
 }
 
 float WeaponBehavior::SprintPoseTime() const {
@@ -428,7 +428,7 @@ void WeaponBehavior::Update() {
             engine::Animation* weaponAnim = WeaponAnimationComponent.Get();
             if (throwing.doReleaseFire) {
                 if (weaponAnim && anim::Has(weaponAnim, "Pull")) weaponAnim->player().Stop("Pull");
-                if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) inv->offhandThrowActive = false;
+                if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) inv->EndOffhandThrow();
             }
             // Nothing leaves the hand of a dead player: the wind-up is dropped, the grenade kept.
             CancelWeaponPull();

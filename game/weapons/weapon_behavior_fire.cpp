@@ -65,7 +65,7 @@ void WeaponBehavior::Fire() {
     if (!strike) {
         const bool loaded = magazine.doReload ? magazine.bulletsLeft > 0 : magazine.ammo >= 1;
         if (!loaded || (cadence.semiAuto && cadence.semiState)) {
-            if (!(inv && inv->SwitchExecuting) && magazine.ammo <= 0) {
+            if (!(inv && inv->SelectionRunning()) && magazine.ammo <= 0) {
                 Events().ammoChanged.Publish(
                     AmmoChanged{AmmoChanged::Kind::Empty, magazine.bulletsLeft, magazine.ammo});
                 Log::Info("OutoffAmmoo");
@@ -465,7 +465,7 @@ void WeaponBehavior::MuzzFlash() {
         }
     }
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    engine::Color tint = underWater && inv ? inv->waterMuzzleFlashColor : engine::Color::White();
+    engine::Color tint = underWater && inv ? inv->WaterMuzzleFlashColor() : engine::Color::White();
     tint.a = Random::Range(0.4f, 0.5f);
     muzzle.muzzleFlashColor = tint;
     flash->SetLocalRotation(engine::Math::AngleAxis(Random::Range(0.0f, 360.0f), Vector3(0, 0, 1)));

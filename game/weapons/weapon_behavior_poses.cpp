@@ -123,11 +123,11 @@ void WeaponBehavior::PoseStep() {
     if (showLowered) {
         if (!feel.sprintAnimState) {
             feel.sprintAnimState = true;
-            if (inv) inv->sprintSwitchTime = Time::time();
+            if (inv) inv->NoteSprintPoseChange(Time::time());
             PlayPose(poses, clip, speed);
         }
-    } else if (feel.sprintAnimState || (LeftLowered(poses, clip) && !(inv && inv->switching))) {
-        if (inv) inv->sprintSwitchTime = Time::time();
+    } else if (feel.sprintAnimState || (LeftLowered(poses, clip) && !(inv && inv->Switching()))) {
+        if (inv) inv->NoteSprintPoseChange(Time::time());
         PlayPose(poses, clip, -speed);
         feel.sprintAnimState = false;
     }

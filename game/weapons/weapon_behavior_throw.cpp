@@ -40,14 +40,14 @@ void WeaponBehavior::WindUpStep() {
         throwing.doReleaseFire = false;
         return;
     }
-    if (magazine.ammo < 1 || swing.meleeActive || (inv && inv->displayingGrenade) ||
+    if (magazine.ammo < 1 || swing.meleeActive || (inv && inv->DisplayingGrenade()) ||
         (walker && walker->surroundings.holdingObject))
         return;
 
     const float now = Time::time();
-    const bool quickThrow = inv && inv->offhandThrowActive;
-    const bool isGrenadeSlot = inv && inv->grenadeWeapon == identity.weaponNumber;
-    const bool wanted = (input->fireHold && !quickThrow) || (isGrenadeSlot && inv->pullGrenadeState);
+    const bool quickThrow = inv && inv->OffhandThrowActive();
+    const bool isGrenadeSlot = inv && inv->GrenadeSlot() == identity.weaponNumber;
+    const bool wanted = (input->fireHold && !quickThrow) || (isGrenadeSlot && inv->PullGrenadeState());
     const bool timesAllow =
         now - cadence.shootStartTime > cadence.fireRate && now - throwing.releaseTimer > throwing.releaseTime;
 
@@ -58,7 +58,7 @@ void WeaponBehavior::WindUpStep() {
         }
         if (!throwing.pullAnimState && !throwing.releaseAnimState) StartWindUp(quickThrow);
         // The grenade button let go: the quick throw stops winding from the next frame.
-        if (quickThrow && isGrenadeSlot && !input->grenadeHold) inv->pullGrenadeState = false;
+        if (quickThrow && isGrenadeSlot && !input->grenadeHold) inv->EndQuickThrowWindUp();
     } else if (throwing.fireOnReleaseState && now - throwing.pullTimer > throwing.pullTime &&
                now > cadence.startTime + cadence.readyTimeAmt) {
         Release();
@@ -72,7 +72,7 @@ void WeaponBehavior::WindUpStep() {
             }
             throwing.releaseAnimState = false;
             if (quickThrow && isGrenadeSlot) {
-                inv->grenadeThrownState = true;
+                inv->ReportGrenadeThrown();
                 engine::Log::Info("+++released");
                 engine::Log::Info("ammo ", magazine.ammo);
             }

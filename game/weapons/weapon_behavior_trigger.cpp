@@ -86,7 +86,7 @@ void WeaponBehavior::OffhandStrikeStep() {
         const bool proneMoving = walker && walker->posture.prone && walker->airborne.moving;
         if ((!lookingDown || swing.allowDownwardMelee) && !swing.meleeActive &&
             now - cadence.shootStartTime > cadence.fireRate &&
-            now - swing.lastMeleeTime > swing.meleeAttackTime && !(inv && inv->offhandThrowActive) &&
+            now - swing.lastMeleeTime > swing.meleeAttackTime && !(inv && inv->OffhandThrowActive()) &&
             throwing.fireHoldMult == 0.0f && ready && !proneMoving && !cadence.burstState) {
             swing.meleeActive = true;
             swing.meleeBlendState = true;

@@ -13,6 +13,7 @@
 #include "game/pool/mirr_object_pool.h"
 #include "game/pool/play_audio_at_pos.h"
 #include "game/weapons/fade_out_decals.h"
+#include "game/player/fps_rigid_body_walker.h"
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 
@@ -102,15 +103,15 @@ void WeaponEffects::Awake() {
     if (!weaponObj) weaponObj = gameObject();
     PlayerWeaponsComponent = weaponObj->GetComponent<PlayerWeapons>();
     if (PlayerWeapons* inv = PlayerWeaponsComponent.Get()) {
-        WeaponBehaviorComponent = inv->CurrentWeaponBehaviorComponent;
-        FPSWalkerComponent = inv->FPSWalkerComponent;
+        WeaponBehaviorComponent = inv->BehaviorInHand();
+        FPSWalkerComponent = inv->Walker();
     }
 }
 
 WeaponBehavior* WeaponEffects::CurrentWeapon() const {
     PlayerWeapons* inv =
         PlayerWeaponsComponent ? PlayerWeaponsComponent.Get() : PlayerWeapons::instance.Get();
-    if (inv && inv->CurrentWeaponBehaviorComponent) return inv->CurrentWeaponBehaviorComponent.Get();
+    if (inv && inv->BehaviorInHand()) return inv->BehaviorInHand();
     return WeaponBehaviorComponent.Get();
 }
 

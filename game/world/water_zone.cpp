@@ -247,9 +247,7 @@ void WaterZone::UnderwaterView(bool under) {
     if (under) {
         // Shots fired under water flash in the water's colour (kept after surfacing).
         if (PlayerWeapons* weapons = weapons_.Get()) {
-            weapons->waterMuzzleFlashColor.r = underwaterFogColor.r;
-            weapons->waterMuzzleFlashColor.g = underwaterFogColor.g;
-            weapons->waterMuzzleFlashColor.b = underwaterFogColor.b;
+            weapons->TintUnderwaterFlash(underwaterFogColor);
         }
         if (s && underwaterFogEnabled) {
             s->fog = true;

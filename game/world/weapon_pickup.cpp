@@ -29,7 +29,7 @@ void WeaponPickup::FindWeapon() {
     PlayerWeaponsComponent = player.weapons;
     PlayerWeapons* inv = player.weapons;
     if (!inv) return;
-    for (const auto& slot : inv->weaponOrder) {
+    for (const auto& slot : inv->Slots()) {
         engine::GameObject* weapon = slot.Get();
         const WeaponBehavior* behaviour = weapon ? weapon->GetComponent<WeaponBehavior>() : nullptr;
         if (behaviour && behaviour->IdentityFields().weaponNumber == weaponNumber) {
@@ -67,19 +67,19 @@ void WeaponPickup::RemovePickup() {
 // A full inventory gives up one droppable weapon: the one in hand when it can go, else the first
 // owned droppable one from the weapon in hand's slot on (wrapping round).
 void WeaponPickup::MakeRoom(PlayerWeapons& inv, const WeaponBehavior& wanted) {
-    WeaponBehavior* inHand = inv.CurrentWeaponBehaviorComponent.Get();
+    WeaponBehavior* inHand = inv.BehaviorInHand();
     if (inHand && inHand->IdentityFields().droppable) {
         if (removeOnUse && !wanted.IdentityFields().dropWillDupe && !inHand->IdentityFields().dropWillDupe) {
-            inv.DropWeapon(inv.currentWeapon);
+            inv.DropWeapon(inv.CurrentSlot());
         } else {
             inHand->SetOwned(false);
             inHand->SetDropWillDupe(false);
         }
         return;
     }
-    const int slots = static_cast<int>(inv.weaponOrder.size());
+    const int slots = static_cast<int>(inv.Slots().size());
     for (int n = 0; n < slots; ++n) {
-        const int slot = (inv.currentWeapon + n) % slots;
+        const int slot = (inv.CurrentSlot() + n) % slots;
         const WeaponBehavior* w = inv.BehaviorOfSlot(slot);
         if (w && w->IdentityFields().haveWeapon && w->IdentityFields().droppable) {
             weaponToDrop = slot;
@@ -113,7 +113,7 @@ void WeaponPickup::PickUpItem() {
         }
         return;
     }
-    if (inv->totalWeapons >= inv->maxWeapons && wanted->IdentityFields().addsToTotalWeaps)
+    if (inv->TotalWeapons() >= inv->MaxWeapons() && wanted->IdentityFields().addsToTotalWeaps)
         MakeRoom(*inv, *wanted);
     wanted->SetOwned(true);
     wanted->SetDropWillDupe(!removeOnUse);

@@ -14,6 +14,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/enemies/npc_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -93,7 +94,8 @@ TEST(NpcDamage, AnNpcHurtBelowTwoThirdsTurnsOnThePlayerUnlessItIgnoresFriendlyFi
 TEST(NpcDamage, AMeleeHitFromBehindTakesThirtyTwoTimesTheDamageAndStartsBulletTime) {
     NpcRun run;
     ASSERT_TRUE(run.Load({.npcs = {Bystander("Guard", {0, 0, 10}, 2)}}));
-    game::WeaponBehavior* weapon = game::PlayerWeapons::instance->CurrentWeaponBehaviorComponent.Get();
+    game::WeaponBehavior* weapon =
+        game::InventoryProbe::CurrentWeaponBehaviorComponent(game::PlayerWeapons::instance).Get();
     ASSERT_NE(weapon, nullptr);
     game::WeaponProbe::swing(weapon).meleeSwingDelay = 0.4f;
     game::AI& ai = run.Ai("Guard");

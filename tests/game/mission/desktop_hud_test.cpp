@@ -18,6 +18,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -131,7 +132,8 @@ TEST(DesktopHud, PTogglesThePausePanelAndETakesTheGrenadeOffer) {
     Key(run, "P");
     EXPECT_FALSE(gm.PausePanel->activeSelf()) << "the offer freezes play itself and keeps its freeze";
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-    const game::WeaponBehavior* grenade = Inventory().grenadeOrder[0]->GetComponent<game::WeaponBehavior>();
+    const game::WeaponBehavior* grenade =
+        game::InventoryProbe::grenadeOrder(Inventory())[0]->GetComponent<game::WeaponBehavior>();
     Key(run, "E");
     EXPECT_FALSE(gm.watchVideoForGrenadePopUp->activeSelf());
     EXPECT_EQ(game::WeaponProbe::magazine(grenade).ammo, 3);
@@ -145,18 +147,25 @@ TEST(DesktopHud, TheGrenadeKeyKeepsTheButtonsRules) {
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         run.h().prefs().SetInt("SelectedLevel", mission);
         // The inventory takes no grenade in the first 2 s of a level.
-        run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+        run.h().StepUntil([] {
+            return Inventory().TimeSinceLevelLoad() > 2.05f && !game::InventoryProbe::switching(Inventory());
+        });
         run.inputSystem().KeyEvent("G", true);
         run.h().Step(1);
         if (mission < 3) {
             EXPECT_FALSE(run.input().grenadeHold);
             EXPECT_TRUE(run.Obj("MissionCanvas/GrenadeHelpText").activeSelf()) << "the hint instead";
         } else {
-            EXPECT_TRUE(run.input().grenadeHold || Inventory().pullGrenadeState) << "the grenade is pulled";
+            EXPECT_TRUE(run.input().grenadeHold || game::InventoryProbe::pullGrenadeState(Inventory()))
+                << "the grenade is pulled";
             run.h().Step(5);
-            EXPECT_TRUE(Inventory().pullGrenadeState) << "and reaches the thrown-weapon path";
+            EXPECT_TRUE(game::InventoryProbe::pullGrenadeState(Inventory()))
+                << "and reaches the thrown-weapon path";
             run.gm().wepSprites.push_back(engine::AssetPath{"sprites/weapon_grenade.png"});
-            run.h().StepUntil([] { return Inventory().currentWeapon == Inventory().grenadeWeapon; });
+            run.h().StepUntil([] {
+                return game::InventoryProbe::currentWeapon(Inventory()) ==
+                       game::InventoryProbe::grenadeWeapon(Inventory());
+            });
             run.h().Step(1);
             EXPECT_EQ(run.gm().curwepIcon->sprite.path, "sprites/weapon_grenade.png") << "the HUD shows it";
             EXPECT_EQ(run.gm().AmmoText->text, "3") << "with the grenades left, not a magazine";
@@ -231,7 +240,9 @@ TEST_P(WeaponInHand, IsWhatTheHudShows) {
     gm.wepSprites = {
         engine::AssetPath{"sprites/weapon_rifle.png"}, engine::AssetPath{"sprites/weapon_pistol.png"},
         engine::AssetPath{"sprites/weapon_knife.png"}, engine::AssetPath{"sprites/weapon_grenade.png"}};
-    run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+    run.h().StepUntil([] {
+        return Inventory().TimeSinceLevelLoad() > 2.05f && !game::InventoryProbe::switching(Inventory());
+    });
     if (c.key) Key(run, c.key);
     run.h().Simulate(1.0f);
     EXPECT_EQ(gm.curwepIcon->gameObject()->activeSelf(), c.icon);
@@ -240,7 +251,8 @@ TEST_P(WeaponInHand, IsWhatTheHudShows) {
     }
     EXPECT_EQ(gm.AmmoText->gameObject()->activeSelf(), c.figure);
     if (c.figure) {
-        const game::WeaponBehavior* w = Inventory().CurrentWeaponBehaviorComponent.Get();
+        const game::WeaponBehavior* w =
+            game::InventoryProbe::CurrentWeaponBehaviorComponent(Inventory()).Get();
         ASSERT_TRUE(w);
         EXPECT_EQ(gm.AmmoText->text, std::to_string(game::WeaponProbe::magazine(w).bulletsLeft) + "/" +
                                          std::to_string(game::WeaponProbe::magazine(w).ammo));

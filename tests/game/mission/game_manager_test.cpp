@@ -10,6 +10,7 @@
 #include "game/common/mission_table.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "tests/game/player/player_probe.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -362,11 +363,11 @@ TEST(MissionPause, ReplayRestartsTheSceneAndHomeGoesToTheMenu) {
 TEST(MissionWeapons, SwitchButtonWhilePausedOnlyResynchronises) {
     MissionRun run;
     ASSERT_TRUE(run.Load(2));
-    ASSERT_EQ(run.inventory().currentWeapon, 1);
+    ASSERT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), 1);
     run.gm().PauseGame(true);
     run.log().Clear();
     run.gm().ChangeweaponCyclic();
-    EXPECT_EQ(run.inventory().currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), 1);
     EXPECT_EQ(run.gm().hudWeaponSlot(), 1);
     EXPECT_EQ(run.log().CountContaining("curwep"), 0);
     EXPECT_EQ(run.log().CountContaining("ChangeWeapon"), 0);
@@ -374,7 +375,7 @@ TEST(MissionWeapons, SwitchButtonWhilePausedOnlyResynchronises) {
     run.gm().PauseGame(false);
     run.gm().ChangeweaponCyclic();
     EXPECT_TRUE(run.log().Contains("curwep 2"));
-    EXPECT_EQ(run.inventory().currentWeapon, 2);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), 2);
     EXPECT_TRUE(run.Shown("Player/Weapons/Pistol"));
     EXPECT_FALSE(run.Shown("Player/Weapons/Rifle"));
 }
@@ -395,7 +396,7 @@ TEST(MissionWeapons, AutomaticChangeReachesOnlyPrimaryAndSecondary) {
         run.gm().DefaultWeapon();
         run.gm().Changeweapon(c.next);
         EXPECT_EQ(run.gm().hudWeaponSlot(), c.expected) << "from " << c.slot;
-        EXPECT_EQ(run.inventory().currentWeapon, c.expected) << "from " << c.slot;
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), c.expected) << "from " << c.slot;
         EXPECT_GE(LineOf(run.log(), c.before), 0) << c.before;
         EXPECT_LT(LineOf(run.log(), c.before), LineOf(run.log(), c.after)) << c.after;
     }
@@ -430,7 +431,7 @@ TEST(MissionWeapons, GrenadeButtonTakesTheGrenadeAsAnOffhandThrow) {
     ASSERT_TRUE(run.Load(3));
     run.gm().GranadeWeapon();
     EXPECT_EQ(run.gm().hudWeaponSlot(), 4);
-    EXPECT_EQ(run.inventory().currentWeapon, 4);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), 4);
     EXPECT_TRUE(run.Shown("Player/Weapons/Grenade"));
 }
 
@@ -490,7 +491,7 @@ TEST(MissionContent, EveryBuildSceneLoadsAndEachThemeSetsUpItsMission) {
         EXPECT_EQ(run.TextAt("MissionCanvas/HUD/TargetText").text,
                   "0/" + std::to_string(game::Missions::TargetFor(mission)));
         EXPECT_EQ(run.TextAt("MissionCanvas/HUD/GrenadeCount").text, "3");
-        EXPECT_EQ(run.inventory().currentWeapon, 1);
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(run.inventory()), 1);
     }
     // The music manager of the first scene carried through every load.
     EXPECT_TRUE(game::AudioManager::instance);

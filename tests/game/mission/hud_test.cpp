@@ -12,6 +12,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(HudRun, AmmoAndChargeFiguresFollowEveryFrame) {
     // The weapon in hand writes its counts into the mission every frame; the HUD shows them.
     game::PlayerWeapons* inventory = game::PlayerWeapons::instance.Get();
     ASSERT_NE(inventory, nullptr);
-    game::WeaponBehavior* gun = inventory->CurrentWeaponBehaviorComponent.Get();
+    game::WeaponBehavior* gun = game::InventoryProbe::CurrentWeaponBehaviorComponent(inventory).Get();
     ASSERT_TRUE(gun && !game::WeaponProbe::identity(gun).unarmed &&
                 game::WeaponProbe::swing(gun).meleeSwingDelay == 0.0f)
         << "the mission starts with a gun in hand";

@@ -9,6 +9,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -300,8 +301,8 @@ TEST(InputControl, WithNoGrenadesLeftTheButtonOffersTheGrenadeVideo) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     run.h().prefs().SetInt("SelectedLevel", 3);
-    game::WeaponProbe::magazine(
-        game::PlayerWeapons::instance->grenadeOrder[0]->GetComponent<game::WeaponBehavior>())
+    game::WeaponProbe::magazine(game::InventoryProbe::grenadeOrder(game::PlayerWeapons::instance)[0]
+                                    ->GetComponent<game::WeaponBehavior>())
         .ammo = 0;
     run.input().GrenadeThrow();
     EXPECT_FALSE(run.input().grenadeHold);
@@ -314,11 +315,11 @@ TEST(InputControl, TheSwitchButtonCyclesOneTwoThreeOne) {
     PlayerRun run;
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     game::PlayerWeapons& inventory = *game::PlayerWeapons::instance;
-    ASSERT_EQ(inventory.currentWeapon, 1);
+    ASSERT_EQ(game::InventoryProbe::currentWeapon(inventory), 1);
     for (const int expected : {2, 3, 1}) {
         run.input().SwitchWeapon();
         run.h().Step(1);
-        EXPECT_EQ(inventory.currentWeapon, expected);
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(inventory), expected);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -39,13 +40,16 @@ bool InHand(int slot) {
 
 // Runs until the level's first two seconds are over and no switch is blocking the frame loop.
 void PastTheStart(PlayerRun& run) {
-    run.h().StepUntil([] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+    run.h().StepUntil([] {
+        return Inventory().TimeSinceLevelLoad() > 2.05f && !game::InventoryProbe::switching(Inventory());
+    });
 }
 
 // Runs until slot `slot` is in hand; false when that did not happen within `seconds`.
 bool UntilInHand(PlayerRun& run, int slot, float seconds = 1.0f) {
-    return run.h().StepUntil([slot] { return Inventory().currentWeapon == slot && InHand(slot); },
-                             static_cast<int>(seconds * 60.0f));
+    return run.h().StepUntil(
+        [slot] { return game::InventoryProbe::currentWeapon(Inventory()) == slot && InHand(slot); },
+        static_cast<int>(seconds * 60.0f));
 }
 
 float Now() {
@@ -81,12 +85,12 @@ TEST(PlayerWeapons, AnAbsentStoreCarriesWeaponOneOfEachCategoryWithoutComplaint)
     EXPECT_EQ(Slot(1).gameObject()->name(), "AssaultRifle");
     EXPECT_EQ(Slot(2).gameObject()->name(), "Pistol");
     EXPECT_EQ(Slot(3).gameObject()->name(), "Knife");
-    EXPECT_EQ(Inventory().currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(Inventory()), 1);
     EXPECT_TRUE(InHand(1));
     EXPECT_EQ(run.ErrorCount(), 0);
     // Slot 4 is the grenade, the thrown weapon of the HUD.
-    EXPECT_EQ(Inventory().grenadeWeapon, 4);
-    EXPECT_EQ(Inventory().GrenadeWeaponBehaviorComponent.Get(), &Slot(4));
+    EXPECT_EQ(game::InventoryProbe::grenadeWeapon(Inventory()), 4);
+    EXPECT_EQ(game::InventoryProbe::GrenadeWeaponBehaviorComponent(Inventory()).Get(), &Slot(4));
 }
 
 TEST(PlayerWeapons, AStoredNumberOutsideItsListCarriesWeaponOneWithOneErrorLine) {
@@ -100,7 +104,7 @@ TEST(PlayerWeapons, AStoredNumberOutsideItsListCarriesWeaponOneWithOneErrorLine)
         EXPECT_EQ(run.ErrorCount(), 1) << stored;
         EXPECT_EQ(run.h().log().CountContaining("\"SelWeapon1\" = " + std::to_string(stored)), 1) << stored;
         // The mission goes on with the weapon in hand.
-        EXPECT_EQ(Inventory().currentWeapon, 1);
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(Inventory()), 1);
         EXPECT_TRUE(InHand(1));
     }
 }
@@ -113,17 +117,17 @@ TEST(PlayerWeapons, NumberKeysSwitchOneTwoThreeOneWithTheLoweringWaitAndTheSwitc
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     PastTheStart(run);
     PlayerWeapons& inv = Inventory();
-    ASSERT_EQ(inv.currentWeapon, 1);
+    ASSERT_EQ(game::InventoryProbe::currentWeapon(inv), 1);
 
     int from = 1;
     for (const int to : {2, 3, 1}) {
         const std::string key = "Select Weapon " + std::to_string(to);
         run.Press(key);
-        const float started = inv.switchTime;
+        const float started = game::InventoryProbe::switchTime(inv);
         EXPECT_GT(started, Now() - 0.05f) << "the key started the switch to " << to;
-        EXPECT_EQ(inv.currentWeapon, from) << "the outgoing weapon is lowered first";
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), from) << "the outgoing weapon is lowered first";
         EXPECT_TRUE(InHand(from));
-        EXPECT_TRUE(inv.switching);
+        EXPECT_TRUE(game::InventoryProbe::switching(inv));
         ASSERT_TRUE(UntilInHand(run, to));
         EXPECT_NEAR(Now() - started, 0.2f, 1.5f / 60.0f) << "raised after 0.2 s";
         EXPECT_FALSE(InHand(from));
@@ -132,9 +136,9 @@ TEST(PlayerWeapons, NumberKeysSwitchOneTwoThreeOneWithTheLoweringWaitAndTheSwitc
         const int other = to == 1 ? 2 : 1;
         run.Press("Select Weapon " + std::to_string(other));
         run.h().StepUntil([&] { return Now() > started + 0.8f; });
-        EXPECT_EQ(inv.currentWeapon, to) << "during the block";
-        EXPECT_TRUE(inv.switching);
-        run.h().StepUntil([&] { return !inv.switching; });
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), to) << "during the block";
+        EXPECT_TRUE(game::InventoryProbe::switching(inv));
+        run.h().StepUntil([&] { return !game::InventoryProbe::switching(inv); });
         EXPECT_NEAR(Now() - started, 0.87f, 1.5f / 60.0f);
         from = to;
     }
@@ -147,14 +151,14 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
     ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
     PlayerWeapons& inv = Inventory();
     game::Ironsights& aim = run.aim();
-    engine::AudioSource& changeSound = *inv.aSource;
+    engine::AudioSource& changeSound = *game::InventoryProbe::aSource(inv);
     engine::Animation& cameraClips = *run.camera().gameObject()->GetComponent<engine::Animation>();
     ASSERT_LT(inv.TimeSinceLevelLoad(), 1.0f);
     aim.switchMove = 0.7f;
 
     // The first second: the weapon is up in the same frame, without sound or camera motion.
     inv.StartRoutine(inv.SelectWeapon(2, false, false));
-    EXPECT_EQ(inv.currentWeapon, 2);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 2);
     EXPECT_TRUE(InHand(2));
     EXPECT_FALSE(InHand(1));
     EXPECT_FALSE(changeSound.isPlaying());
@@ -162,12 +166,12 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
     EXPECT_EQ(aim.switchMove, 0.7f);
     // The frame loop takes no keys before 2 s.
     run.Press("Select Weapon 3");
-    EXPECT_EQ(inv.currentWeapon, 2);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 2);
 
     // Up to 2 s: still at once, now with the change sound and the camera's switch clip.
     run.h().StepUntil([&] { return inv.TimeSinceLevelLoad() > 1.1f; });
     inv.StartRoutine(inv.SelectWeapon(1, false, false));
-    EXPECT_EQ(inv.currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 1);
     EXPECT_TRUE(changeSound.isPlaying());
     run.h().Step(1);
     EXPECT_TRUE(cameraClips.IsPlaying("CameraSwitch"));
@@ -176,12 +180,12 @@ TEST(PlayerWeapons, EarlyInTheLevelSelectionsAreImmediateAndTheFirstSecondIsSile
     // Later the outgoing weapon is lowered for 0.2 s and the motion offset is set and cleared.
     run.h().StepUntil([&] { return inv.TimeSinceLevelLoad() > 2.05f; });
     inv.StartRoutine(inv.SelectWeapon(3, false, false));
-    EXPECT_EQ(inv.currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 1);
     EXPECT_FLOAT_EQ(aim.switchMove, -0.4f);
     ASSERT_TRUE(UntilInHand(run, 3));
     EXPECT_EQ(aim.switchMove, 0.0f);
     // The companions follow the weapon in hand.
-    EXPECT_EQ(inv.CurrentWeaponBehaviorComponent.Get(), &Slot(3));
+    EXPECT_EQ(game::InventoryProbe::CurrentWeaponBehaviorComponent(inv).Get(), &Slot(3));
     EXPECT_EQ(aim.WeaponBehaviorComponent.Get(), &Slot(3));
     EXPECT_EQ(aim.gunObj.Get(), Slot(3).gameObject());
     EXPECT_EQ(game::FPSPlayerProbe::WeaponBehaviorComponent(run.player()).Get(), &Slot(3));
@@ -194,13 +198,13 @@ TEST(PlayerWeapons, ASelectionOfAWeaponNotOwnedIsRefused) {
     game::WeaponProbe::identity(Slot(2)).haveWeapon = false;
     Inventory().StartRoutine(Inventory().SelectWeapon(2, false, false));
     run.h().Simulate(0.5f);
-    EXPECT_EQ(Inventory().currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(Inventory()), 1);
     EXPECT_TRUE(InHand(1));
     EXPECT_FALSE(InHand(2));
     // The empty hands may be taken up even though they are not owned.
     Inventory().StartRoutine(Inventory().SelectWeapon(0, false, false));
     run.h().Simulate(0.5f);
-    EXPECT_EQ(Inventory().currentWeapon, 0);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(Inventory()), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,13 +226,13 @@ TEST(PlayerWeapons, PreviousAndNextWrapAroundTheSlotList) {
         PlayerRun run;
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         PlayerWeapons& inv = Inventory();
-        inv.StartRoutine(inv.SelectWeapon(c.from, c.from == inv.grenadeWeapon, false));
+        inv.StartRoutine(inv.SelectWeapon(c.from, c.from == game::InventoryProbe::grenadeWeapon(inv), false));
         PastTheStart(run);
-        ASSERT_EQ(inv.currentWeapon, c.from);
+        ASSERT_EQ(game::InventoryProbe::currentWeapon(inv), c.from);
         game::WeaponProbe::identity(Slot(0)).haveWeapon = c.handsOwned;
         run.Press(c.button);
         EXPECT_TRUE(UntilInHand(run, c.expected))
-            << c.button << " from " << c.from << " gave " << inv.currentWeapon;
+            << c.button << " from " << c.from << " gave " << game::InventoryProbe::currentWeapon(inv);
     }
 }
 
@@ -260,7 +264,7 @@ TEST(PlayerWeapons, OnTheFinalDeathTheWeaponIsThrownAndTheHandsAreEmpty) {
         game::FPSPlayerProbe::hitPoints(run.player()) = 0.0f;
         run.gm().PlayerDead = true;
         run.h().Step(1);
-        EXPECT_TRUE(Inventory().deadDropped);
+        EXPECT_TRUE(game::InventoryProbe::deadDropped(Inventory()));
         EXPECT_FALSE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
         engine::Rigidbody* copy = DroppedCopy("AssaultRifle");
         ASSERT_TRUE(copy);
@@ -274,7 +278,7 @@ TEST(PlayerWeapons, OnTheFinalDeathTheWeaponIsThrownAndTheHandsAreEmpty) {
         EXPECT_FALSE(rifle.activeSelf());
         // Once is enough: the hands are not dropped again.
         run.h().Simulate(1.0f);
-        EXPECT_EQ(Inventory().currentWeapon, 0);
+        EXPECT_EQ(game::InventoryProbe::currentWeapon(Inventory()), 0);
         EXPECT_EQ(run.h().log().Count("ChangeWeapon0"), 1);
     }
 }
@@ -285,7 +289,7 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     PlayerWeapons& inv = Inventory();
     // The rifle is the backup weapon: never dropped, never counted; the grenade is not counted.
     EXPECT_FALSE(game::WeaponProbe::identity(Slot(1)).droppable);
-    EXPECT_EQ(inv.totalWeapons, 2);
+    EXPECT_EQ(game::InventoryProbe::totalWeapons(inv), 2);
     inv.StartRoutine(inv.SelectWeapon(2, false, false));
     PastTheStart(run);
 
@@ -293,7 +297,7 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     run.inputSystem().NamedButtonEvent("Drop Weapon", true);
     run.h().Step(1);
     run.inputSystem().NamedButtonEvent("Drop Weapon", false);
-    EXPECT_EQ(inv.totalWeapons, 1);
+    EXPECT_EQ(game::InventoryProbe::totalWeapons(inv), 1);
     ASSERT_TRUE(DroppedCopy("Pistol"));
     EXPECT_NEAR(HorizontalSpeed(*DroppedCopy("Pistol")), 2.0f, 0.05f) << "standing: strength 4";
     // The next-weapon search picks the replacement, passing over the backup weapon.
@@ -301,7 +305,7 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     PastTheStart(run);
 
     run.Press("Drop Weapon");
-    EXPECT_EQ(inv.totalWeapons, 0);
+    EXPECT_EQ(game::InventoryProbe::totalWeapons(inv), 0);
     EXPECT_TRUE(UntilInHand(run, 0));
     EXPECT_TRUE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
     // The backup weapon cannot be thrown away.
@@ -311,7 +315,7 @@ TEST(PlayerWeapons, DroppingTheLastCountedWeaponLeavesTheHandsEmpty) {
     run.Press("Drop Weapon");
     run.h().Simulate(0.5f);
     EXPECT_TRUE(game::WeaponProbe::identity(Slot(1)).haveWeapon);
-    EXPECT_EQ(inv.currentWeapon, 1);
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,31 +327,32 @@ TEST(PlayerWeapons, TheGrenadeButtonStartsAQuickThrowOnlyWithAnotherWeaponInHand
         ASSERT_TRUE(run.Load({.geometry = {Floor()}}));
         run.h().prefs().SetInt("SelectedLevel", 3);
         PlayerWeapons& inv = Inventory();
-        if (grenadeInHand) inv.StartRoutine(inv.SelectWeapon(inv.grenadeWeapon, true, false));
+        if (grenadeInHand)
+            inv.StartRoutine(inv.SelectWeapon(game::InventoryProbe::grenadeWeapon(inv), true, false));
         PastTheStart(run);
-        const int before = inv.currentWeapon;
+        const int before = game::InventoryProbe::currentWeapon(inv);
         run.h().log().Clear();
 
         run.input().GrenadeThrow();
         ASSERT_TRUE(run.input().grenadeHold);
         run.h().Step(1);
-        EXPECT_EQ(inv.offhandThrowActive, !grenadeInHand);
-        EXPECT_EQ(inv.pullGrenadeState, !grenadeInHand);
+        EXPECT_EQ(game::InventoryProbe::offhandThrowActive(inv), !grenadeInHand);
+        EXPECT_EQ(game::InventoryProbe::pullGrenadeState(inv), !grenadeInHand);
         if (grenadeInHand) {
             EXPECT_EQ(run.h().log().CountContaining("ChangeWeapon"), 0);
             continue;
         }
-        EXPECT_EQ(inv.prevWepToGrenIndex, before);
+        EXPECT_EQ(game::InventoryProbe::prevWepToGrenIndex(inv), before);
         EXPECT_FALSE(run.input().grenadeHold) << "the selection takes the press";
-        EXPECT_TRUE(UntilInHand(run, inv.grenadeWeapon));
+        EXPECT_TRUE(UntilInHand(run, game::InventoryProbe::grenadeWeapon(inv)));
 
         // The throwing work ends the wind-up when the button is let go, and reports the release: the
         // next frame returns to the weapon before.
-        inv.pullGrenadeState = false;
-        inv.grenadeThrownState = true;
+        game::InventoryProbe::pullGrenadeState(inv) = false;
+        game::InventoryProbe::grenadeThrownState(inv) = true;
         run.h().Step(1);
-        EXPECT_FALSE(inv.offhandThrowActive);
-        EXPECT_FALSE(inv.pullGrenadeState);
+        EXPECT_FALSE(game::InventoryProbe::offhandThrowActive(inv));
+        EXPECT_FALSE(game::InventoryProbe::pullGrenadeState(inv));
         EXPECT_TRUE(UntilInHand(run, before));
     }
 }
@@ -362,19 +367,19 @@ TEST(PlayerWeapons, WeaponAudioPausesWithTheGameAndTheRootFollowsTheCamera) {
                                 {"components", {{{"type", "Light"}, {"lightType", "Directional"}}}}};
     ASSERT_TRUE(run.Load({.geometry = {Floor(), sun}}));
     PlayerWeapons& inv = Inventory();
-    ASSERT_TRUE(inv.sunLightObj);
-    EXPECT_EQ(inv.sunLightObj->gameObject()->name(), "Sun");
+    ASSERT_TRUE(game::InventoryProbe::sunLightObj(inv));
+    EXPECT_EQ(game::InventoryProbe::sunLightObj(inv)->gameObject()->name(), "Sun");
 
-    engine::AudioSource& loop = *inv.aSources.at(1);
+    engine::AudioSource& loop = *game::InventoryProbe::aSources(inv).at(1);
     loop.clip = PlayerRun::Clip("loop", 10.0f);
     loop.Play();
     engine::Time::SetTimeScale(0.0f);
     run.h().Step(1);
-    EXPECT_TRUE(inv.audioPaused);
+    EXPECT_TRUE(game::InventoryProbe::audioPaused(inv));
     EXPECT_FALSE(loop.isPlaying());
     engine::Time::SetTimeScale(1.0f);
     run.h().Step(1);
-    EXPECT_FALSE(inv.audioPaused);
+    EXPECT_FALSE(game::InventoryProbe::audioPaused(inv));
     EXPECT_TRUE(loop.isPlaying());
 
     run.Stick(0.0f, 0.6f);

@@ -1,5 +1,6 @@
 // The firing and reloading tests' mission (see weapon_fixture.h).
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ void WeaponRun::MakeGun(const std::function<void(game::WeaponBehavior&)>& config
     // As the inventory does when it draws a weapon.
     gun->InitializeWeapon();
 
-    inv.CurrentWeaponBehaviorComponent = gun;
+    game::InventoryProbe::CurrentWeaponBehaviorComponent(inv) = gun;
     run_.player().SetWeaponInHand(gun);
     run_.walker().WeaponBehaviorComponent = gun;
     if (game::Ironsights* aim = run_.player().GetComponent<game::Ironsights>())
@@ -217,7 +218,8 @@ bool WeaponRun::Load(const std::vector<json>& geometry,
     if (!run_.Load(scene)) return false;
     // Past the first seconds of the level, in which weapons neither reload nor switch.
     game::PlayerWeapons& inv = run_.inventory();
-    if (!h().StepUntil([&] { return inv.TimeSinceLevelLoad() > 2.2f && !inv.switching; }, 1200)) {
+    if (!h().StepUntil(
+            [&] { return inv.TimeSinceLevelLoad() > 2.2f && !game::InventoryProbe::switching(inv); }, 1200)) {
         ADD_FAILURE() << "the level did not settle";
         return false;
     }

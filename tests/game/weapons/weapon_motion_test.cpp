@@ -19,6 +19,7 @@
 #include "game/weapons/player_weapons.h"
 #include "game/weapons/weapon_behavior.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_probe.h"
 
 namespace {
@@ -65,18 +66,20 @@ Ironsights& Aim(PlayerRun& run) {
 // Loads the mission and runs until the first 2 s are over and no switch blocks the frame loop.
 bool Start(PlayerRun& run) {
     if (!run.Load({.geometry = {Floor()}})) return false;
-    return run.h().StepUntil(
-        [] { return Inventory().TimeSinceLevelLoad() > 2.05f && !Inventory().switching; });
+    return run.h().StepUntil([] {
+        return Inventory().TimeSinceLevelLoad() > 2.05f && !game::InventoryProbe::switching(Inventory());
+    });
 }
 
 // Switches to `slot` with its number key and runs until its draw is over.
 bool Draw(PlayerRun& run, int slot) {
-    if (Inventory().currentWeapon == slot) return true;
+    if (game::InventoryProbe::currentWeapon(Inventory()) == slot) return true;
     run.Press("Select Weapon " + std::to_string(slot));
     return run.h().StepUntil(
         [&] {
-            return Inventory().currentWeapon == slot &&
-                   Now() > Inventory().switchTime + game::WeaponProbe::cadence(Slot(slot)).readyTime;
+            return game::InventoryProbe::currentWeapon(Inventory()) == slot &&
+                   Now() > game::InventoryProbe::switchTime(Inventory()) +
+                               game::WeaponProbe::cadence(Slot(slot)).readyTime;
         },
         120);
 }
@@ -109,7 +112,7 @@ TEST(WeaponMotion, ASwitchLowersTheOutgoingWeaponAndTheNewOneRisesFromBelowItsPl
     WeaponBehavior& pistol = Slot(2);
     const float rifleY = LocalPos(rifle).y;
     run.Press("Select Weapon 2");
-    ASSERT_TRUE(run.h().StepUntil([] { return Inventory().currentWeapon == 2; }, 30));
+    ASSERT_TRUE(run.h().StepUntil([] { return game::InventoryProbe::currentWeapon(Inventory()) == 2; }, 30));
     EXPECT_LT(Aim(run).nextPosY, rifleY - 0.35f) << "the switch's drop is in the target";
 
     // Drawn 0.3 below its place, it rises without overshooting far.
@@ -137,14 +140,15 @@ TEST(WeaponMotion, SprintingLowersTheWeaponAndFireWaitsForItsRecoveryAfterward) 
         ASSERT_TRUE(Start(run));
         ASSERT_TRUE(Draw(run, r.slot));
         WeaponBehavior& w = Slot(r.slot);
-        const float switchBefore = Inventory().sprintSwitchTime;
+        const float switchBefore = game::InventoryProbe::sprintSwitchTime(Inventory());
 
         run.Stick(0.0f, 1.0f);
         run.h().Simulate(0.8f);
         ASSERT_TRUE(run.walker().sprint.canRun) << r.slot;
         EXPECT_FALSE(game::WeaponProbe::cadence(w).canShoot) << r.slot;
         EXPECT_FALSE(game::WeaponProbe::feel(w).sprintState);
-        EXPECT_GT(Inventory().sprintSwitchTime, switchBefore) << "the pose change is reported";
+        EXPECT_GT(game::InventoryProbe::sprintSwitchTime(Inventory()), switchBefore)
+            << "the pose change is reported";
         EXPECT_EQ(PoseTime(w), 1.0f) << "lowered";
         EXPECT_NEAR(Fov(run), Aim(run).sprintFov, 1.0f);
         const float shotsBefore = game::WeaponProbe::cadence(w).shootStartTime;
@@ -237,12 +241,13 @@ TEST(WeaponMotion, TheSightsStayDownWhileAimingIsNotShown) {
     PlayerRun run;
     ASSERT_TRUE(Start(run));
     run.Press("Select Weapon 3");
-    ASSERT_TRUE(run.h().StepUntil([] { return Inventory().currentWeapon == 3; }, 30));
+    ASSERT_TRUE(run.h().StepUntil([] { return game::InventoryProbe::currentWeapon(Inventory()) == 3; }, 30));
     game::FPSPlayerProbe::zoomed(run.player()) = true;
     run.h().Step();
     EXPECT_FALSE(Aim(run).aimView()) << "during the draw";
     ASSERT_TRUE(run.h().StepUntil([&] { return Aim(run).aimView(); }, 90));
-    EXPECT_GT(Now(), Inventory().switchTime + game::WeaponProbe::cadence(Slot(3)).readyTime);
+    EXPECT_GT(Now(),
+              game::InventoryProbe::switchTime(Inventory()) + game::WeaponProbe::cadence(Slot(3)).readyTime);
     EXPECT_TRUE(Aim(run).zoomSfxState) << "a melee weapon's block makes no sights sound";
 }
 

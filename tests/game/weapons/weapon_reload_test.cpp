@@ -8,6 +8,7 @@
 #include "game/weapons/ammo_pickup.h"
 #include "game/weapons/ironsights.h"
 #include "game/weapons/player_weapons.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tests/game/weapons/weapon_probe.h"
 
@@ -111,8 +112,8 @@ TEST(AutomaticReload, AnEmptyMagazineReloadsByItselfUnlessSomethingHoldsItBack) 
         {"nothing in the way", [](WeaponRun&) {}, true},
         {"a weapon switch under way",
          [](WeaponRun& r) {
-             r.run().inventory().switchTime = engine::Time::time();
-             r.run().inventory().switching = true;
+             game::InventoryProbe::switchTime(r.run().inventory()) = engine::Time::time();
+             game::InventoryProbe::switching(r.run().inventory()) = true;
          },
          false},
         {"still drawing",
@@ -223,8 +224,8 @@ TEST(AmmoPickup, AddsUpToTheLimitRefusesWhenFullAndHandsOverAThrownWeapon) {
     ASSERT_TRUE(run.Load());
     game::PlayerWeapons& inv = run.run().inventory();
     // The pickup feeds the inventory's thrown weapon (the first of its grenade list).
-    ASSERT_FALSE(inv.grenadeOrder.empty());
-    WeaponBehavior& grenade = *inv.grenadeOrder[0]->GetComponent<WeaponBehavior>();
+    ASSERT_FALSE(game::InventoryProbe::grenadeOrder(inv).empty());
+    WeaponBehavior& grenade = *game::InventoryProbe::grenadeOrder(inv)[0]->GetComponent<WeaponBehavior>();
     game::WeaponProbe::identity(grenade).haveWeapon = false;
     game::WeaponProbe::magazine(grenade).ammo = 0;
     game::WeaponProbe::magazine(grenade).maxAmmo = 4;
@@ -253,7 +254,7 @@ TEST(AmmoPickup, AddsUpToTheLimitRefusesWhenFullAndHandsOverAThrownWeapon) {
     EXPECT_EQ(run.PlayedAt(pickup->fullSound), 1);
     EXPECT_TRUE(box->activeSelf());
     run.h().Simulate(1.0f);
-    EXPECT_EQ(inv.currentWeapon, game::WeaponProbe::identity(grenade).weaponNumber)
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), game::WeaponProbe::identity(grenade).weaponNumber)
         << "the thrown weapon was selected";
 
     pickup->removeOnUse = true;

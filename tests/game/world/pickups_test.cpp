@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "game/world/pickups.h"
 #include "game/world/weapon_pickup.h"
+#include "tests/game/weapons/inventory_probe.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tests/game/weapons/weapon_probe.h"
 
@@ -160,8 +161,9 @@ TEST(WeaponPickup, HandsOverAWeaponNotCarriedAndAnEndlessRackMarksItAsNeverDropp
     game::WeaponBehavior& pistol = *inv.BehaviorOfSlot(2);
     game::WeaponProbe::identity(pistol).haveWeapon = false;
     inv.UpdateTotalWeapons();
-    inv.maxWeapons = inv.totalWeapons;  // full: the weapon in hand must make room
-    game::WeaponBehavior* inHand = inv.CurrentWeaponBehaviorComponent.Get();
+    game::InventoryProbe::maxWeapons(inv) =
+        game::InventoryProbe::totalWeapons(inv);  // full: the weapon in hand must make room
+    game::WeaponBehavior* inHand = game::InventoryProbe::CurrentWeaponBehaviorComponent(inv).Get();
     ASSERT_NE(inHand, nullptr);
     game::WeaponProbe::identity(inHand).droppable = true;
 
@@ -172,7 +174,7 @@ TEST(WeaponPickup, HandsOverAWeaponNotCarriedAndAnEndlessRackMarksItAsNeverDropp
         << "a weapon from an endless rack is never thrown out";
     EXPECT_FALSE(game::WeaponProbe::identity(inHand).haveWeapon)
         << "the weapon in hand was given up, not thrown";
-    EXPECT_EQ(inv.currentWeapon, 2) << "the new weapon is drawn";
+    EXPECT_EQ(game::InventoryProbe::currentWeapon(inv), 2) << "the new weapon is drawn";
     EXPECT_NE(run.h().world().FindByPath("Rack"), nullptr) << "the rack stays";
 }
 

@@ -18,6 +18,7 @@
 #include "game/world/rustle.h"
 #include "game/world/water_zone.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/inventory_probe.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(WaterZone, TheUnderwaterLookFollowsTheCameraAndTheSceneComesBack) {
     EXPECT_TRUE(run.Obj("Water/Below").activeSelf());
     EXPECT_FALSE(run.Obj("Water/Top").activeSelf());
     EXPECT_TRUE(loop->isPlaying());
-    EXPECT_FLOAT_EQ(run.inventory().waterMuzzleFlashColor.g, kFog.y);
+    EXPECT_FLOAT_EQ(game::InventoryProbe::waterMuzzleFlashColor(run.inventory()).g, kFog.y);
     EXPECT_FLOAT_EQ(run.Obj("Environment/Sun").GetComponent<engine::Light>()->color.r, 0.15f);
 
     run.walker().transform()->SetPosition({0, 1, -20});
