@@ -47,7 +47,8 @@ PickupReticleSource::Reticle WeaponPickup::PickupReticle() {
     if (!wanted || !inv) return Reticle::Own;
     if (wanted->IdentityFields().haveWeapon || wanted->IdentityFields().dropWillDupe)
         return removeOnUse ? Reticle::Own : Reticle::NoPickup;
-    if (inv->totalWeapons == inv->maxWeapons && wanted->IdentityFields().addsToTotalWeaps) return Reticle::Swap;
+    if (inv->TotalWeapons() == inv->MaxWeapons() && wanted->IdentityFields().addsToTotalWeaps)
+        return Reticle::Swap;
     return Reticle::Own;
 }
 
