@@ -91,12 +91,12 @@ private:
 class LeanColliderDamage : public engine::Behaviour {
     CS_TYPE(LeanColliderDamage)
 public:
-    engine::Ref<FPSPlayer> FPSPlayerComponent;
-
     void Awake() override;
     void ApplyDamage(float damage);
 
 private:
+    engine::Ref<FPSPlayer> FPSPlayerComponent;
+
     void FindPlayer();
 };
 
