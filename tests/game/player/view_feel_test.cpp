@@ -24,6 +24,7 @@
 #include "game/weapons/ironsights.h"
 #include "game/weapons/reconfigure_prefab.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/weapons/weapon_probe.h"
 
 namespace test {
 namespace {
@@ -395,6 +396,8 @@ TEST(ViewFeel, TheCameraSetUpSwitchAppliesEachChangeOnce) {
     EXPECT_FLOAT_EQ(mainCamera.nearClipPlane, 0.02f);
     EXPECT_FALSE(weaponCamera.activeSelf());
     EXPECT_TRUE(sphere.enabled());
+    game::WeaponBehavior& weapon = *run.weapon();
+    EXPECT_FALSE(game::WeaponProbe::shading(weapon).shadeWeapon) << "lit where it is, by the main camera";
 
     mainCamera.nearClipPlane = 0.3f;  // a set-up is applied once, not every frame
     run.h().Step(3);
@@ -405,6 +408,7 @@ TEST(ViewFeel, TheCameraSetUpSwitchAppliesEachChangeOnce) {
     EXPECT_EQ(weapons.localScale(), Vector3(20.0f));
     EXPECT_TRUE(weaponCamera.activeSelf());
     EXPECT_FALSE(sphere.enabled());
+    EXPECT_TRUE(game::WeaponProbe::shading(weapon).shadeWeapon) << "shaded by the ray toward the sun";
 }
 
 }  // namespace
