@@ -32,6 +32,7 @@ BUDGETS = {
     "BM_NavPathQuery": [("path query, p95", "p95_us", "us", 100.0)],
     "BM_NavCrowd20": [("20 agents' crowd update", "time", "us", 300.0)],
     "BM_Wave30SpawnFrame": [("the frame a wave of 30 NPCs spawns in", "time", "ms", 2.0)],
+    "BM_OriginShift200Objects30Npcs": [("origin shift, 200 objects, 30 NPCs and the nav mesh", "time", "us", 1000.0)],
     "BM_Npc20Frame": [("20 NPCs' routines, updates and crowd, per frame", "time", "us", 300.0),
                       ("heap allocations per NPC frame", "allocs_per_frame", "allocs", 0.0)],
     "BM_WeaponBurst500": [("one round of a 30-round burst, 500 colliders", "us_per_round", "us", 5.0),

@@ -182,6 +182,7 @@ public:
     AudioModule& operator=(const AudioModule&) = delete;
 
     void EndFrame() override;
+    void OriginShifted(const Vector3& shift) override;
 
     // The mix goes to the loopback device (headless, or no device could be opened).
     bool loopback() const;

@@ -76,6 +76,10 @@ void AudioModule::HookClock() {
     engine->clock().audioClock = [mixer] { return mixer->Clock(); };
 }
 
+void AudioModule::OriginShifted(const Vector3& shift) {
+    if (mixer_) mixer_->ShiftOrigin(shift);
+}
+
 void AudioModule::EndFrame() {
     HookClock();
     const Clock& clock = hooked_->clock();

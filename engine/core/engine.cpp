@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/services.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -32,6 +34,31 @@ void Engine::AddModule(EngineModule* module) { modules_.push_back(module); }
 
 void Engine::RemoveModule(EngineModule* module) {
     modules_.erase(std::remove(modules_.begin(), modules_.end(), module), modules_.end());
+}
+
+namespace {
+struct OriginShiftHooks {
+    std::vector<OriginShiftHook> hooks;
+};
+OriginShiftHooks& ShiftHooks() {
+    return ServiceState<OriginShiftHooks>(Services().originShift);
+}
+}  // namespace
+
+void AddOriginShiftHook(OriginShiftHook hook) {
+    assert(hook && "AddOriginShiftHook: pass a function");
+    std::vector<OriginShiftHook>& hooks = ShiftHooks().hooks;
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void Engine::ShiftOrigin(const Vector3& shift, int keepLayers) {
+    for (GameObject* root : world_->Roots()) {
+        if (keepLayers & (1 << root->layer())) continue;
+        Transform* t = root->transform();
+        t->SetPosition(t->position() + shift);
+    }
+    for (EngineModule* m : modules_) m->OriginShifted(shift);
+    for (OriginShiftHook hook : ShiftHooks().hooks) hook(shift);
 }
 
 void Engine::RequestQuit(int exitCode) {

@@ -11,6 +11,12 @@
 //   engine.AddModule(&physics);
 //   engine.world().LoadSceneNow("Theme1");
 //   while (!engine.QuitRequested()) engine.Frame();
+//
+// Far from the origin floats lose the precision physics and rendering need, so a game that lets the
+// player wander far moves the whole world back now and then: ShiftOrigin moves every root object by
+// the same amount and tells each module, which moves what it holds in world coordinates along (the
+// navigation mesh's placement, the sound voices' last positions, live particles) so that nothing
+// jumps, slides or replans.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/math/math.h"
 
 namespace engine {
 
@@ -35,7 +42,15 @@ public:
     // True while what the module draws is opaque over the whole screen: the cameras' pictures
     // underneath would never be seen, so a frame it holds skips them.
     virtual bool CoversScreen() const { return false; }
+    // The world has just moved by `shift` (Engine::ShiftOrigin): the module moves what it keeps in
+    // world coordinates by the same amount.
+    virtual void OriginShifted(const Vector3& /*shift*/) {}
 };
+
+// Parts that hold world positions but have no module of their own (live particles) hook the shift
+// here; a hook added again is kept once, and ResetServices() drops them all.
+using OriginShiftHook = void (*)(const Vector3& shift);
+void AddOriginShiftHook(OriginShiftHook hook);
 
 struct EngineSettings {
     bool headless = true;
@@ -65,6 +80,10 @@ public:
     void Frame(float unscaledSeconds);
     // Runs one frame of the fixed headless length.
     void Frame() { Frame(settings_.fixedFrameTime); }
+
+    // Moves every root object of the loaded scenes whose layer is not in `keepLayers` (a layer mask)
+    // by `shift`, then tells the modules and the hooks. Called between frames or from a late update.
+    void ShiftOrigin(const Vector3& shift, int keepLayers = 0);
 
     void RequestQuit(int exitCode = 0);
     bool QuitRequested() const { return quit_; }

@@ -75,6 +75,7 @@ struct ServiceTable {
     std::shared_ptr<void> audioListeners;  // engine/audio
     std::shared_ptr<void> minimapMarkers;  // engine/minimap
     std::shared_ptr<void> touchkit;        // engine/touchkit: controls, their names by id, claimed fingers
+    std::shared_ptr<void> originShift;     // engine/core: the hooks Engine::ShiftOrigin calls
     std::shared_ptr<void> game;            // the game's own: its event channels and published parts
 };
 

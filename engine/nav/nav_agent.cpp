@@ -132,11 +132,12 @@ Vector3 NavMeshAgent::desiredVelocity() const {
 }
 
 Vector3 NavMeshAgent::nextPosition() const {
-    return crowdIndex_ >= 0 ? simPosition_ + Vector3(0.0f, baseOffset, 0.0f) : transform()->position();
+    return crowdIndex_ >= 0 ? simPosition_ + module_->origin() + Vector3(0.0f, baseOffset, 0.0f)
+                            : transform()->position();
 }
 
 Vector3 NavMeshAgent::destination() const {
-    return hasPath() ? destination_ : nextPosition();
+    return hasPath() ? destination_ + module_->origin() : nextPosition();
 }
 
 const NavMeshPath& NavMeshAgent::path() const {

@@ -108,6 +108,7 @@ private:
     bool warned_ = false;      // said once that it is off the mesh
     bool warnedFull_ = false;  // said once that the crowd had no room for it
     NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
+    // In the mesh's own coordinates (NavModule::origin() away from the world's).
     Vector3 requested_{0.0f};    // the destination as asked, for planning on past a cut path
     Vector3 destination_{0.0f};  // the end of the path, on the mesh
     Vector3 simPosition_{0.0f};  // on the mesh

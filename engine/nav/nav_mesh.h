@@ -115,8 +115,9 @@ private:
 // The hash a bake of this geometry with these settings is cached by.
 uint64_t NavInputHash(const NavGeometry& geometry, const NavBakeSettings& settings);
 
-// Queries on the mesh the running NavModule's agents walk on (see NavModule); all false while
-// there is none.
+// Queries on the mesh the running NavModule's agents walk on (see NavModule), in world coordinates
+// (a NavMeshData answers in those it was baked in, which differ once the world's origin has been
+// shifted); all false while there is none.
 namespace NavMesh {
 bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
 bool CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path);

@@ -143,6 +143,8 @@ void NavModule::SetMeshFrom(std::shared_ptr<const NavMeshData> mesh, NavMeshSurf
     for (NavMeshAgent* a : agents_) Unplace(*a);
     crowd_.reset();
     mesh_ = std::move(mesh);
+    // A mesh baked now is baked where the level now is.
+    origin_ = Vector3(0.0f);
     meshOwner_ = owner;
     if (!mesh_) return;
     crowd_ = detail::Crowd::Create(mesh_, settings_.maxAgents, settings_.maxAgentRadius);
@@ -187,7 +189,7 @@ bool NavModule::Place(NavMeshAgent& a, const Vector3& objectPosition) {
     a.writtenVersion_ = t->Version();
     a.writtenPosition_ = t->position();
     if (!crowd_) return false;
-    const Vector3 foot = objectPosition - Vector3(0.0f, a.baseOffset, 0.0f);
+    const Vector3 foot = objectPosition - Vector3(0.0f, a.baseOffset, 0.0f) - origin_;
     const float side = std::max(2.0f * a.radius, mesh_->settings().cellSize);
     Vector3 onMesh;
     if (!crowd_->Nearest(foot, Vector3(side, std::max(a.height, 0.1f), side), onMesh)) return false;
@@ -206,7 +208,7 @@ bool NavModule::Place(NavMeshAgent& a, const Vector3& objectPosition) {
     a.simPosition_ = onMesh;
     a.warned_ = false;
     if (a.updatePosition) {
-        t->SetPosition(onMesh + Vector3(0.0f, a.baseOffset, 0.0f));
+        t->SetPosition(onMesh + origin_ + Vector3(0.0f, a.baseOffset, 0.0f));
         a.writtenVersion_ = t->Version();
         a.writtenPosition_ = t->position();
     }
@@ -219,7 +221,7 @@ void NavModule::Unplace(NavMeshAgent& a) {
     ClearPath(a);  // out of the crowd now, so this only forgets the path
 }
 
-bool NavModule::PlanPath(NavMeshAgent& a, const Vector3& target) {
+bool NavModule::PlanOnMesh(NavMeshAgent& a, const Vector3& target) {
     if (!crowd_ || a.crowdIndex_ < 0) return false;
     NavMeshPathStatus status;
     Vector3 end;
@@ -279,6 +281,7 @@ float NavModule::FullRemaining(const NavMeshAgent& a) const {
 
 void NavModule::Corners(const NavMeshAgent& a, NavMeshPath& out) const {
     crowd_->Corners(a.crowdIndex_, out.corners);
+    for (Vector3& corner : out.corners) corner += origin_;
 }
 
 bool NavModule::PathPending(const NavMeshAgent& a) const {
@@ -291,7 +294,7 @@ Vector3 NavModule::CrowdVelocity(const NavMeshAgent& a, bool desired) const {
 
 void NavModule::WriteTransform(NavMeshAgent& a, float deltaTime) {
     Transform* t = a.transform();
-    const Vector3 position = a.simPosition_ + Vector3(0.0f, a.baseOffset, 0.0f);
+    const Vector3 position = a.simPosition_ + origin_ + Vector3(0.0f, a.baseOffset, 0.0f);
     bool turn = false;
     Quaternion rotation = t->rotation();
     if (a.updateRotation) {
@@ -317,6 +320,18 @@ void NavModule::WriteTransform(NavMeshAgent& a, float deltaTime) {
     a.writtenPosition_ = t->position();
 }
 
+void NavModule::OriginShifted(const Vector3& shift) {
+    origin_ += shift;
+    // The agents' objects moved with the world: that is no teleport, so nothing is placed or planned
+    // anew. One that game code teleported this frame before the shift still counts as teleported.
+    for (NavMeshAgent* a : agents_) {
+        Transform* t = a->transform();
+        const bool onlyShifted = glm::distance(t->position(), a->writtenPosition_ + shift) <= 1e-3f;
+        a->writtenPosition_ += shift;
+        if (onlyShifted) a->writtenVersion_ = t->Version();
+    }
+}
+
 void NavModule::Animate(float deltaTime) {
     if (!mesh_ && !agents_.empty()) mesh();
     if (!crowd_ || !(deltaTime > 0.0f)) return;
@@ -333,7 +348,7 @@ void NavModule::Animate(float deltaTime) {
                 const bool hadPath = a->hasDestination_;
                 const Vector3 target = a->requested_;
                 if (Place(*a, p)) {
-                    if (hadPath) PlanPath(*a, target);
+                    if (hadPath) PlanOnMesh(*a, target);
                 } else {
                     Unplace(*a);
                 }
@@ -353,7 +368,7 @@ void NavModule::Animate(float deltaTime) {
         if (a->hasDestination_) {
             UpdateRemaining(*a);
             if (a->truncated_ && crowd_->CorridorLength(a->crowdIndex_) < kReplanCorridor)
-                PlanPath(*a, a->requested_);
+                PlanOnMesh(*a, a->requested_);
         }
         WriteTransform(*a, deltaTime);
     }

@@ -49,6 +49,11 @@ public:
     static NavModule* Current();
 
     void Animate(float deltaTime) override;
+    // The mesh stays as it was baked and is placed at `origin()` in the world: every query, agent
+    // position and path corner is converted on the way in and out, so agents keep their paths.
+    void OriginShifted(const Vector3& shift) override;
+    // Where the mesh's own origin lies in the world: zero until the world is shifted.
+    Vector3 origin() const { return origin_; }
 
     // The mesh agents walk on. Without one, a NavMeshSurface of the loaded scenes bakes first; null
     // when there is none to bake or its bake failed.
@@ -83,7 +88,8 @@ private:
     // Agent work, called by NavMeshAgent.
     bool Place(NavMeshAgent& agent, const Vector3& objectPosition);
     void Unplace(NavMeshAgent& agent);
-    bool PlanPath(NavMeshAgent& agent, const Vector3& target);
+    bool PlanPath(NavMeshAgent& agent, const Vector3& target) { return PlanOnMesh(agent, target - origin_); }
+    bool PlanOnMesh(NavMeshAgent& agent, const Vector3& meshTarget);
     void ClearPath(NavMeshAgent& agent);
     void WriteTransform(NavMeshAgent& agent, float deltaTime);
     void UpdateRemaining(NavMeshAgent& agent);
@@ -97,6 +103,7 @@ private:
     NavMeshCache cache_;
     std::shared_ptr<NavGeometrySource> geometry_;
     std::shared_ptr<const NavMeshData> mesh_;
+    Vector3 origin_{0.0f};
     Ref<NavMeshSurface> meshOwner_;  // the surface the mesh was baked for, if any
     std::unique_ptr<detail::Crowd> crowd_;
     std::vector<NavMeshAgent*> agents_;  // enabled agents, in the order they were enabled

@@ -30,6 +30,10 @@ PhysicsModule* PhysicsModule::Current() {
 void PhysicsModule::PhysicsStep(float stepSeconds) {
     world_->Step(stepSeconds);
 }
+void PhysicsModule::OriginShifted(const Vector3&) {
+    SyncTransforms();
+}
+
 void PhysicsModule::SyncTransforms() {
     world_->Sync(true);
 }

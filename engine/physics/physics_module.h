@@ -46,6 +46,9 @@ public:
     static PhysicsModule* Current();
 
     void PhysicsStep(float stepSeconds) override;
+    // Every body and collider follows its moved transform at once (teleported, velocities kept), so
+    // that queries right after the shift see the world where it now is.
+    void OriginShifted(const Vector3& shift) override;
     // Brings moved transforms and changed components into the simulation now.
     void SyncTransforms();
 

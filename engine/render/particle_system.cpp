@@ -4,6 +4,7 @@
 // generator, so a replay plays the same whether or not anyone watches the sparks.
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
 #include "engine/core/time.h"
@@ -44,7 +45,17 @@ namespace {
 std::vector<ParticleSystem*>& Systems() {
     return detail::LiveLists().particleSystems;
 }
+
+// Live particles fly in world space: they move with the world, or a shift would leave every effect
+// behind.
+void ShiftParticles(const Vector3& shift) {
+    for (ParticleSystem* system : Systems()) system->ShiftParticles(shift);
+}
 }  // namespace
+
+void ParticleSystem::ShiftParticles(const Vector3& shift) {
+    for (Particle& p : particles_) p.position += shift;
+}
 
 const std::vector<ParticleSystem*>& ParticleSystem::allSystems() {
     return Systems();
@@ -61,6 +72,7 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::OnEnable() {
     detail::AddOrdered(Systems(), this);
+    AddOriginShiftHook(&engine::ShiftParticles);
     if (playOnAwake) Play();
 }
 

@@ -440,6 +440,8 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
     // Advances by `dt` seconds; late update calls it with the frame time.
     void Simulate(float dt);
+    // Moves the live particles by `shift` (the world's origin moved, Engine::ShiftOrigin).
+    void ShiftParticles(const Vector3& shift);
 
     static const std::vector<ParticleSystem*>& allSystems();
 

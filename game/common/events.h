@@ -68,6 +68,11 @@ struct AmmoChanged {
 // The mission's objective was taken (the energy cell collected): every NPC stops hunting the player.
 struct HuntCalledOff {};
 
+// The world moved by `shift` (WorldRecenter): whoever remembers world positions moves them along.
+struct OriginShifted {
+    engine::Vector3 shift{0.0f};
+};
+
 // Every NPC awake listens for shots; a wave brings thirty and more.
 inline constexpr std::size_t kShotListeners = 128;
 
@@ -78,6 +83,7 @@ struct GameEvents {
     EventChannel<KillReported> killReported;
     EventChannel<AmmoChanged> ammoChanged;
     EventChannel<HuntCalledOff> huntCalledOff;
+    EventChannel<OriginShifted> originShifted;
 };
 
 // The channels of the running game. Main thread only.

@@ -139,6 +139,11 @@ public:
     float TargetEyeHeight() const { return targetEyeHeight; }
     engine::Vector3 LastVisibleTargetPosition() const { return lastVisibleTargetPosition; }
     void SetLastVisibleTargetPosition(engine::Vector3 position) { lastVisibleTargetPosition = position; }
+    // The world moved by `shift`: the post it returns to and the place it last saw its target move too.
+    void OriginShifted(const engine::Vector3& shift) {
+        startPosition += shift;
+        lastVisibleTargetPosition += shift;
+    }
     // Takes `t` as the target (an NPC when `npc` is set, else the player) with eyes `eyeHeight` up.
     void SetTarget(engine::Transform* t, AI* npc, float eyeHeight);
     bool HeardPlayer() const { return heardPlayer; }

@@ -28,10 +28,16 @@ void NPCRegistry::Awake() {
         for (const auto& npc : registry.Npcs)
             if (AI* ai = npc.Get()) ai->pursuit.huntPlayer = false;
     });
+    // The NPCs hear of an origin shift through their registry: one listener for any number of them.
+    Events().originShifted.Subscribe(this, [](NPCRegistry& self, const OriginShifted& e) {
+        for (const engine::Ref<AI>& npc : self.Npcs)
+            if (AI* ai = npc.Get()) ai->OriginShifted(e.shift);
+    });
 }
 
 void NPCRegistry::OnDestroy() {
     Events().huntCalledOff.Unsubscribe(this);
+    Events().originShifted.Unsubscribe(this);
 }
 
 void NPCRegistry::Start() {

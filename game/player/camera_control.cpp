@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/common/events.h"
 #include "game/common/interface_ref.h"
 #include "game/player/fps_player.h"
 #include "game/player/fps_rigid_body_walker.h"
@@ -67,7 +68,18 @@ CameraControl* CameraControl::Find(const engine::Component& from) {
     return camera ? camera->GetComponent<CameraControl>() : nullptr;
 }
 
+void CameraControl::OnDestroy() {
+    Events().originShifted.Unsubscribe(this);
+}
+
 void CameraControl::Start() {
+    // The smoothed camera place moves with the world, or the view would swoop across the shift.
+    Events().originShifted.Subscribe(this, [](CameraControl& self, const OriginShifted& e) {
+        self.targetPos += e.shift;
+        self.targetPos2 += e.shift;
+        self.camPos += e.shift;
+        self.tempLerpPos += e.shift;
+    });
     myTransform = transform();
     mainCameraTransform = transform();
     AnimationComponent = GetComponent<engine::Animation>();

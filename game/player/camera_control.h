@@ -124,6 +124,7 @@ public:
     int clipMask = -1;
 
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
 
     // The camera control beside `from`, else the main camera's; null when there is none. The view

@@ -2,6 +2,8 @@
 // and the small questions the rest of its frame asks.
 #include "game/player/fps_rigid_body_walker_internal.h"
 
+#include "game/common/events.h"
+
 namespace game {
 
 CS_DEFINE_TYPE(FPSRigidBodyWalker, engine::Behaviour)
@@ -159,7 +161,16 @@ bool FPSRigidBodyWalker::Validate(std::string& error) const {
 // ---------------------------------------------------------------------------------------------
 // Creation
 
+void FPSRigidBodyWalker::OnDestroy() {
+    Events().originShifted.Unsubscribe(this);
+}
+
 void FPSRigidBodyWalker::Awake() {
+    // A fall measures from a height: it moves with the world, or a shift in mid-air would hurt.
+    Events().originShifted.Subscribe(this, [](FPSRigidBodyWalker& self, const OriginShifted& e) {
+        self.airborne.fallStartLevel += e.shift.y;
+        self.posture.lowpos += e.shift.y;
+    });
     createdTime_ = Time::time();
     myTransform = transform();
     Current<PlayerView>::Publish(this);

@@ -252,6 +252,7 @@ public:
 
     bool Validate(std::string& error) const override;
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;

@@ -11,6 +11,7 @@
 #include "game/world/rustle.h"
 #include "game/world/water_zone.h"
 #include "game/world/weapon_pickup.h"
+#include "game/world/world_recenter.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ void RegisterWorldTypes() {
     engine::RegisterType<WaterZone>();
     engine::RegisterType<FenceRustle>();
     engine::RegisterType<FoliageRustle>();
+    engine::RegisterType<WorldRecenter>();
 }
 
 }  // namespace game

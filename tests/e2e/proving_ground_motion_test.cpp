@@ -3,6 +3,7 @@
 // through its gate), a ride on the elevator down and up again, and a ride on the platform and off it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,46 @@ TEST(ProvingGroundMotion, RidesTheElevatorAndThePlatformWithoutSlidingOrFallingT
             << run.output;
         EXPECT_EQ(Positions(run.output, "Player").size(), 1u) << "back at the top of the scene";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProvingGroundMotion, WanderingFarOutShiftsTheWorldBackUnderThePlayerOnce) {
+    const std::string tower = kMovement + "LadderTower";
+    const auto run = Play("far",
+                          R"([
+      {"at": 0.5, "set": "Player/Transform.position", "value": [3826, 1, -20]},
+      {"at": 0.9, "print": "Player/Transform.position"},
+      {"at": 0.9, "print": ")" +
+                              tower + R"(/Transform.position"},
+      {"at": 1.0, "key": "A", "down": true},
+      {"at": 3.0, "key": "A", "down": false},
+      {"at": 3.5, "print": "Player/Transform.position"},
+      {"at": 3.5, "print": ")" +
+                              tower + R"(/Transform.position"},
+      {"at": 3.5, "print": "FPSRigidBodyWalker.grounded"},
+      {"at": 3.5, "print": "FPSPlayer.hitPoints"}])",
+                          3.6f);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto player = Positions(run.output, "Player");
+    const auto ladder = Positions(run.output, tower);
+    ASSERT_EQ(player.size(), 2u) << run.output;
+    ASSERT_EQ(ladder.size(), 2u) << run.output;
+    size_t shifts = 0;
+    for (size_t at = run.output.find("] WorldRecenter: the world moved back by "); at != std::string::npos;
+         at = run.output.find("] WorldRecenter: the world moved back by ", at + 1))
+        ++shifts;
+    EXPECT_EQ(shifts, 1u) << "walking 4 units past the threshold of 3830 shifts once\n" << run.output;
+    EXPECT_LT(std::abs(player[1].x) + std::abs(player[1].z), 5.0f) << "the player is near the origin";
+    // The tower stands still while the player walks sideways (+x): its distance grows by the walk only.
+    EXPECT_NEAR(ladder[0].y - player[0].y, ladder[1].y - player[1].y, 0.05f);
+    EXPECT_NEAR(ladder[0].z - player[0].z, ladder[1].z - player[1].z, 0.05f);
+    EXPECT_GT((player[1].x - ladder[1].x) - (player[0].x - ladder[0].x), 3.0f)
+        << "walked on across the shift";
+    EXPECT_EQ(AllPrinted(run.output, "FPSRigidBodyWalker.grounded"), std::vector<std::string>{"true"});
+    EXPECT_EQ(AllPrinted(run.output, "FPSPlayer.hitPoints"), std::vector<std::string>{"100"}) << "no fall";
 }
 
 }  // namespace

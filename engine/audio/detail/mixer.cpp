@@ -443,6 +443,11 @@ void Mixer::SetPaused(bool paused) {
     }
 }
 
+void Mixer::ShiftOrigin(const Vector3& shift) {
+    listener_.position += shift;
+    for (Voice& v : voices_) v.lastPosition += shift;
+}
+
 ListenerPose Mixer::Listen(float deltaSeconds) {
     ListenerPose pose;
     AudioListener* listener = AudioListener::active();

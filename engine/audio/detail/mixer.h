@@ -51,6 +51,9 @@ public:
 
     // Places every voice from its source's transform and settings and frees finished ones.
     void Update(float deltaSeconds);
+    // The world moved by `shift`: the positions kept for working out motion (Doppler) move along,
+    // so that the shift does not read as a jump.
+    void ShiftOrigin(const Vector3& shift);
     // Loopback: mixes `frames` more sample frames, starting scheduled voices on their sample.
     void Render(int64_t frames);
     int64_t renderedFrames() const { return rendered_; }
