@@ -153,7 +153,7 @@ TEST(ProvingGroundMotion, WanderingFarOutShiftsTheWorldBackUnderThePlayerOnce) {
     const std::string tower = kMovement + "LadderTower";
     const auto run = Play("far",
                           R"([
-      {"at": 0.5, "set": "Player/Transform.position", "value": [3826, 1, -20]},
+      {"at": 0.5, "set": "Player/Transform.position", "value": [3826, 1, -30]},
       {"at": 0.9, "print": "Player/Transform.position"},
       {"at": 0.9, "print": ")" +
                               tower + R"(/Transform.position"},
