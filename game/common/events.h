@@ -73,6 +73,9 @@ struct OriginShifted {
     engine::Vector3 shift{0.0f};
 };
 
+// The camera, the walker, the NPCs' registry and every elevator listen for the origin shift.
+inline constexpr std::size_t kShiftListeners = 64;
+
 // Every NPC awake listens for shots; a wave brings thirty and more.
 inline constexpr std::size_t kShotListeners = 128;
 
@@ -83,7 +86,7 @@ struct GameEvents {
     EventChannel<KillReported> killReported;
     EventChannel<AmmoChanged> ammoChanged;
     EventChannel<HuntCalledOff> huntCalledOff;
-    EventChannel<OriginShifted> originShifted;
+    EventChannel<OriginShifted, kShiftListeners> originShifted;
 };
 
 // The channels of the running game. Main thread only.

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "game/common/events.h"
 #include "game/common/layers.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/npc_registry.h"
@@ -118,6 +119,13 @@ bool MovingElevator::Validate(std::string& error) const {
 
 void MovingElevator::Start() {
     pointA = transform()->position();
+    // The upper turning point is a place in the world, not an object: it moves with the world.
+    Events().originShifted.Subscribe(
+        this, [](MovingElevator& self, const OriginShifted& e) { self.pointA += e.shift; });
+}
+
+void MovingElevator::OnDestroy() {
+    Events().originShifted.Unsubscribe(this);
 }
 
 void MovingElevator::Update() {

@@ -63,6 +63,7 @@ public:
     bool Validate(std::string& error) const override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 };
 
 class MovingPlatform : public MovingGround {

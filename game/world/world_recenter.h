@@ -3,8 +3,8 @@
 // once its object is further than `threshold` from the origin, the whole world moves back by the
 // object's position, screen overlays (layer 14) excepted. The engine moves along what it holds in
 // world coordinates (the navigation mesh's placement, bodies, particles, sound); the game's own
-// remembered positions (the camera's smoothing, the fall's start height, where NPCs stand watch and
-// last saw their target) follow through the OriginShifted event.
+// remembered positions (the camera's smoothing, the fall's start height, an elevator's upper turn,
+// where NPCs stand watch and last saw their target) follow through the OriginShifted event.
 #pragma once
 
 #include "engine/core/component.h"

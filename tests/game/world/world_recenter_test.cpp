@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "game/pool/mirr_object_pool.h"
+#include "game/world/moving_ground.h"
 #include "game/world/world_recenter.h"
 #include "tests/game/enemies/npc_fixture.h"
 
@@ -39,6 +40,12 @@ struct Far {
         scene.npcs.push_back(test::Npc({.name = "Walker", .position = {-5, 0, 10}, .faction = 1}));
         scene.extra.push_back(
             {{"name", "Fade"}, {"layer", "Overlay"}, {"transform", {{"position", {1, 2, 3}}}}});
+        scene.extra.push_back({{"name", "LiftBottom"}, {"transform", {{"position", {-8, 0.5, -8}}}}});
+        scene.extra.push_back({{"name", "Lift"},
+                               {"transform", {{"position", {-8, 3, -8}}}},
+                               {"components",
+                                {{{"type", "BoxCollider"}, {"size", {2, 0.3, 2}}},
+                                 {{"type", "MovingElevator"}, {"pointB", "LiftBottom"}, {"speed", 0.02}}}}});
         if (!run.Load(scene)) return false;
         recenter = run.player().walker().gameObject()->AddComponent<game::WorldRecenter>();
         recenter->threshold = 1000.0f;  // armed below, once everything is in place
@@ -72,6 +79,8 @@ TEST(WorldRecenter, ShiftsTheWorldBackAndEveryPositionHoldingPieceStaysConsisten
     const Vector3 pooled0 = far.pooled->transform()->position() - p0;
     const Vector3 spark0 = far.sparks->particles().at(0).position - p0;
     const Vector3 overlay0 = far.overlay->transform()->position();
+    auto* lift = run.Find("Lift")->GetComponent<game::MovingElevator>();
+    const Vector3 liftTop0 = lift->pointA - p0;
     far.recenter->threshold = 8.0f;
     run.h().Step(1);
 
@@ -85,6 +94,7 @@ TEST(WorldRecenter, ShiftsTheWorldBackAndEveryPositionHoldingPieceStaysConsisten
     ExpectNear(far.pooled->transform()->position() - p1, pooled0, 0.01f, "the pooled object");
     ExpectNear(far.sparks->particles().at(0).position - p1, spark0, 0.01f, "a live particle");
     ExpectNear(far.overlay->transform()->position(), overlay0, 1e-4f, "the overlay stays put");
+    ExpectNear(lift->pointA - p1, liftTop0, 0.01f, "the elevator's upper turning point");
 
     // The floor is where the player stands, for queries and for the mesh alike.
     engine::RaycastHit hit;
