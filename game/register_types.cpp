@@ -18,6 +18,7 @@
 #include "game/mission/direction_manager.h"
 #include "game/mission/game_manager.h"
 #include "game/mission/gaze_focus.h"
+#include "game/mission/help_done.h"
 #include "game/mission/hud_switch.h"
 #include "game/mission/mini_map_cam.h"
 #include "game/mission/mission_complete_page.h"
@@ -71,6 +72,7 @@ void RegisterGameTypes() {
     engine::RegisterType<RefillAmmo>();
     engine::RegisterType<AmmoBase>();
     engine::RegisterType<GazeFocus>();
+    engine::RegisterType<HelpDone>();
     engine::RegisterType<Timer>();
     engine::RegisterType<HudSwitch>();
     engine::RegisterType<DamageIndicator>();
