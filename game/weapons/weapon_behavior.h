@@ -3,8 +3,12 @@
 // melee sweeps, pooled projectiles), resolves what each ray hits (characters, their body parts,
 // breakable and explosive objects, pushed bodies), drives the feedback (fire animation, camera kick and
 // view climb, muzzle flash and light, ejected shells, the weapon's shading) and owns the magazine and
-// reserve counts with their two kinds of reload. Every frame the weapon in hand writes its counts into
-// the mission manager's HUD fields.
+// reserve counts with their two kinds of reload. It tells the rest of the game through the events of
+// game/common/events.h: every shot or strike (the NPCs hear the loud ones), and every frame the weapon
+// in hand's counts (the HUD shows them).
+//
+// Its groups are private. The inventory, the pickups and the mission change a weapon through the
+// operations below; the player's rig and the HUD read the groups through the read-only views.
 //
 // Only the weapon in hand is active. It finds its companions (player, inventory, camera, look
 // smoothing, aiming, effects) through the main camera's CameraControl when created and again each time
