@@ -40,7 +40,8 @@ void FPSPlayer::UseControlStep() {
     if (input->useHold) {
         if (!use.useState) {
             useRay.usePressTime = Time::time();
-            use.objToPickup = use.hit.collider;
+            // A press while the game is frozen belongs to the panel on top: it takes nothing later.
+            use.objToPickup = Time::timeScale() > 0.0f ? use.hit.collider : nullptr;
             use.useState = true;
         }
     } else {

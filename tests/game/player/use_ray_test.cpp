@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "game/player/smooth_mouse_look.h"
@@ -118,6 +119,38 @@ TEST(UseRay, ATapOfEOnAnItemPicksItUpAndALongerPressDoesNot) {
         if (c.taken) {
             EXPECT_EQ(cross.texture, run.player().crosshair.aimingReticle) << "nothing under the ray";
         }
+    }
+}
+
+TEST(UseRay, ATapTakesNothingWhileTheGameIsFrozenOrWhenThePressBeganOffTheItem) {
+    struct Case {
+        const char* what;
+        bool frozen;
+        bool pressedLookingAway;
+    };
+    for (const Case c : {Case{"under a panel's freeze", true, false},
+                         Case{"pressed looking away, let go over it", false, true}}) {
+        SCOPED_TRACE(c.what);
+        PlayerRun run;
+        ASSERT_TRUE(run.Load({.geometry = {Floor(), UsableAhead("Medkit", {{"type", "HealthPickup"}})}}));
+        run.h().Simulate(1.0f);
+        game::FPSPlayerProbe::hitPoints(run.player()) = 50.0f;
+        game::SmoothMouseLook& look = *run.player().MouseLook();
+        if (c.frozen) engine::Time::SetTimeScale(0.0f);
+        if (c.pressedLookingAway) {
+            look.rotationX = 180.0f;
+            run.h().Simulate(0.2f);
+        }
+        run.inputSystem().KeyEvent("E", true);
+        run.h().Step(2);
+        look.rotationX = 0.0f;
+        run.h().Simulate(0.2f);
+        run.inputSystem().KeyEvent("E", false);
+        run.h().Simulate(0.2f);
+        engine::Time::SetTimeScale(1.0f);
+        run.h().Simulate(0.2f);
+        EXPECT_EQ(run.player().HitPoints(), 50.0f);
+        EXPECT_TRUE(run.h().world().FindByPath("Medkit"));
     }
 }
 
