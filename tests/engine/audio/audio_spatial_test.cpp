@@ -107,12 +107,16 @@ TEST_F(AudioSpatial, AMovingSourceIsShiftedByDoppler) {
         float speed;  // toward the listener
         float dopplerLevel;
         double hz;
+        int shiftAt = -1;  // the frame the world's origin moves, listener and source alike
     };
     const Case cases[] = {
         {"approaching", 40, 1, 1000 * 343.3 / (343.3 - 40)},
         {"receding", -40, 1, 1000 * 343.3 / (343.3 + 40)},
         {"approaching without Doppler", 40, 0, 1000},
+        // The shift is no jump: the pitch holds through it.
+        {"approaching across an origin shift", 40, 1, 1000 * 343.3 / (343.3 - 40), 6},
     };
+    const Vector3 shift{-700.0f, 0.0f, 300.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioSource* s = Source(tone, {0, 0, 30}, 1.0f);
@@ -120,14 +124,20 @@ TEST_F(AudioSpatial, AMovingSourceIsShiftedByDoppler) {
         s->dopplerLevel = c.dopplerLevel;
         s->Play();
         std::vector<float> mix;
+        Vector3 origin{0.0f};
         for (int f = 0; f < 12; ++f) {
-            s->transform()->SetPosition({0, 0, 30 - c.speed * (f + 1) / 60.0f});
+            if (f == c.shiftAt) {
+                harness_.engine().ShiftOrigin(shift);
+                origin = shift;
+            }
+            s->transform()->SetPosition(origin + Vector3(0, 0, 30 - c.speed * (f + 1) / 60.0f));
             const std::vector<float> frame = Run(1);
             if (f >= 2) mix.insert(mix.end(), frame.begin(), frame.end());
         }
         EXPECT_NEAR(CrossingsPerSecond(mix) / 2.0, c.hz, 10.0);
         engine::Destroy(s->gameObject());
         Run(1);
+        if (c.shiftAt >= 0) harness_.engine().ShiftOrigin(-shift);
     }
 }
 
