@@ -60,8 +60,9 @@ constexpr Extra kExtras[] = {
     {"npc/NPCAllyCommando", {-4, 0, 8}, 1},
 };
 constexpr int kWarmupFrames = 90;  // shaders, uploads, the merged level; the fight gets going
-constexpr int kBlockFrames = 20;   // frames per block; blocks alternate on and off
-constexpr int kBlocks = 12;
+// Short blocks, many of them: on and off see the same load from the rest of the machine.
+constexpr int kBlockFrames = 10;  // frames per block; blocks alternate on and off
+constexpr int kBlocks = 30;
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+namespace {
+constexpr double kMaxRenderInterval = 60.0;  // frames; a target drawn once a second at the most
+}  // namespace
+
 CS_DEFINE_TYPE(Camera, Behaviour)
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
@@ -29,7 +33,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("orthographicSize", &Camera::orthographicSize)
         .Range(0, kMaxShapeSize)
         .Field("targetTextureSize", &Camera::targetTextureSize)
-        .Range(0, kMaxTextureSize);
+        .Range(0, kMaxTextureSize)
+        .Field("renderInterval", &Camera::renderInterval)
+        .Range(1, kMaxRenderInterval);
 }
 
 namespace {

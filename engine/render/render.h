@@ -262,6 +262,9 @@ public:
     // Draws into this texture instead of the screen (a minimap, a monitor). Content sets a size.
     std::shared_ptr<Texture> targetTexture;
     Vector2 targetTextureSize{0.0f, 0.0f};
+    // A camera with a target texture draws on one frame in this many and its target keeps the last
+    // picture in between (a map that changes slowly); a camera on the screen draws every frame.
+    int renderInterval = 1;
     // 2D drawn over what this camera drew, into the same target, in its pixels (WorldToScreenPoint's
     // frame): a minimap's markers. Set by code; runs in the render phase, after the camera's 3D.
     std::function<void(const Camera&, Canvas2D&)> onPostRender;

@@ -346,6 +346,11 @@ void Renderer::RenderFrame(bool withCameras) {
 
     std::vector<Camera*> cameras;
     if (withCameras) cameras = Camera::allCameras();
+    const uint64_t frame = frameIndex_++;
+    std::erase_if(cameras, [frame](const Camera* c) {
+        return c->targetTexture && c->renderInterval > 1 &&
+               frame % static_cast<uint64_t>(c->renderInterval) != 0;
+    });
     const RenderSettings& env = RenderSettings::Active();
     if (withCameras) {
         batcher_->Update(LiveRenderers());

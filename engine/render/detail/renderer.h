@@ -117,6 +117,7 @@ private:
     platform::Window& window_;
     bool ok_ = false;
     bool inFrame_ = false;
+    uint64_t frameIndex_ = 0;  // frames drawn: which target cameras draw this one
     int width_ = 0, height_ = 0;
     FrameStats stats_;
 

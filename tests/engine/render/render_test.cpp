@@ -360,6 +360,32 @@ TEST_F(Rendering, ACameraDrawsIntoItsTargetTextureAndTheOverlayShowsIt) {
     EXPECT_EQ(render().stats().cameras, 2);
 }
 
+TEST_F(Rendering, ATargetCameraWithAnIntervalDrawsOnItsFramesAndKeepsItsPictureBetween) {
+    AddCamera({0, 0, 0}, {0, 0, 0});
+    auto* mapGo = engine::GameObject::Create("Map Camera");
+    auto* map = mapGo->AddComponent<engine::Camera>();
+    map->clearFlags = engine::CameraClearFlags::SolidColor;
+    map->backgroundColor = {0, 0, 1};
+    map->targetTexture = engine::Texture::CreateRenderTarget(32, 32);
+    map->renderInterval = 2;
+    auto target = map->targetTexture;
+    render().AddOverlayPass([target](const engine::RenderContext& ctx) {
+        ctx.canvas.DrawTexture({10, 10, 32, 32}, target.get());
+    });
+    const struct {
+        engine::Color background;
+        int cameras;
+        bool blue;
+    } frames[] = {{{0, 0, 1}, 2, true}, {{0, 1, 0}, 1, true}, {{0, 1, 0}, 2, false}, {{1, 0, 0}, 1, false}};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        map->backgroundColor = frames[i].background;
+        Draw();
+        EXPECT_EQ(render().stats().cameras, frames[i].cameras) << "frame " << i;
+        EXPECT_EQ(PixelAt(26, 26).b > 200, frames[i].blue) << "frame " << i << ": " << PixelAt(26, 26);
+        EXPECT_LT(PixelAt(26, 26).r, 50) << "frame " << i << ": the red of a skipped frame never shows";
+    }
+}
+
 TEST_F(Rendering, OverlayPassesDrawInOrderClippedToTheirScissor) {
     AddCamera({0, 0, 0}, {0, 0, 0});
     auto glyphs = engine::Texture::Create(2, 1, engine::TextureFormat::Alpha8);
