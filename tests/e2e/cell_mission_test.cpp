@@ -12,18 +12,9 @@
 
 namespace {
 
+using test::AllPrinted;
 using test::RunGame;
 using test::ScratchDir;
-
-std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
-    std::vector<std::string> values;
-    const std::string marker = "] " + target + " = ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        values.push_back(output.substr(start, output.find('\n', start) - start));
-    }
-    return values;
-}
 
 std::string Step(double at, const std::string& body) {
     std::ostringstream s;

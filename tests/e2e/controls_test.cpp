@@ -14,6 +14,7 @@
 
 namespace {
 
+using test::AllPrinted;
 using test::RunGame;
 using test::ScratchDir;
 
@@ -36,17 +37,6 @@ struct ControlRow {
 };
 
 void PrintTo(const ControlRow& row, std::ostream* os) { *os << row.name; }
-
-// Every value printed for `target`, in order.
-std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
-    std::vector<std::string> values;
-    const std::string marker = "] " + target + " = ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        values.push_back(output.substr(start, output.find('\n', start) - start));
-    }
-    return values;
-}
 
 // The row as a script, its steps in time order (a script plays them in the order it lists them).
 std::string Script(const ControlRow& row) {

@@ -12,19 +12,9 @@
 
 namespace {
 
+using test::AllPrinted;
 using test::RunGame;
 using test::ScratchDir;
-
-// Every printed value of `target` ("X.y = 1 2 3" -> "1 2 3"), in the order printed.
-std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
-    std::vector<std::string> values;
-    const std::string marker = "] " + target + " = ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        values.push_back(output.substr(start, output.find('\n', start) - start));
-    }
-    return values;
-}
 
 struct Point {
     float x = 0, y = 0, z = 0;

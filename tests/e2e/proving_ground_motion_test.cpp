@@ -12,6 +12,7 @@
 
 namespace {
 
+using test::AllPrinted;
 using test::RunGame;
 using test::ScratchDir;
 
@@ -20,17 +21,6 @@ const std::string kMovement = "Levels/Level20/ProvingGround/Movement/";
 struct Vec {
     float x = 0, y = 0, z = 0;
 };
-
-// Every value printed for `target`, in order ("... = 1 2 3").
-std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
-    std::vector<std::string> values;
-    const std::string marker = "] " + target + " = ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        values.push_back(output.substr(start, output.find('\n', start) - start));
-    }
-    return values;
-}
 
 std::vector<Vec> Positions(const std::string& output, const std::string& target) {
     std::vector<Vec> out;

@@ -11,19 +11,9 @@
 
 namespace {
 
+using test::AllPrinted;
 using test::RunGame;
 using test::ScratchDir;
-
-// Every value printed for `target`, in order ("... = true").
-std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
-    std::vector<std::string> values;
-    const std::string marker = "] " + target + " = ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
-        const size_t start = at + marker.size();
-        values.push_back(output.substr(start, output.find('\n', start) - start));
-    }
-    return values;
-}
 
 test::GameRun Play(const std::string& name, const std::string& script, float seconds) {
     ScratchDir dir;

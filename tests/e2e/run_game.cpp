@@ -82,4 +82,14 @@ std::filesystem::path ScratchDir::Write(const std::string& name, const std::stri
     return p;
 }
 
+std::vector<std::string> AllPrinted(const std::string& output, const std::string& target) {
+    std::vector<std::string> values;
+    const std::string marker = "] " + target + " = ";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
+        const size_t start = at + marker.size();
+        values.push_back(output.substr(start, output.find('\n', start) - start));
+    }
+    return values;
+}
+
 }  // namespace test

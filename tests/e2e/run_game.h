@@ -17,6 +17,9 @@ struct GameRun {
 // Runs cellstrike with `args` and no standard input; the binary comes from CS_GAME_BINARY.
 GameRun RunGame(const std::vector<std::string>& args);
 
+// Every value a script's "print" step wrote for `target` ("X.y = 1 2 3" -> "1 2 3"), in the order printed.
+std::vector<std::string> AllPrinted(const std::string& output, const std::string& target);
+
 // A scratch folder for one test, removed when it goes.
 class ScratchDir {
 public:
