@@ -244,7 +244,8 @@ void WeaponBehavior::InitializeWeapon() {
         fx->PlayOneShot(sounds.readySnd, 1.0f);
     }
     PlayerWeapons* inv = PlayerWeaponsComponent.Get();
-    if (!(inv && inv->OffhandThrowActive())) anim::Restart(weaponAnim, "Ready", magazine.readyAnimSpeed, 0.35f);
+    if (!(inv && inv->OffhandThrowActive()))
+        anim::Restart(weaponAnim, "Ready", magazine.readyAnimSpeed, 0.35f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,6 +363,38 @@ void WeaponBehavior::MuzzleFadeStep(float dt) {
     }
 }
 
+Vector3 WeaponBehavior::SeenFromEye(const Vector3& onCopy) const {
+    const engine::Transform* root = myTransform ? myTransform->parent() : nullptr;
+    const float copyScale = root ? root->localScale().x : 1.0f;
+    if (!root || copyScale <= 0.0f || copyScale == 1.0f) return onCopy;
+    return root->position() + (onCopy - root->position()) / copyScale;
+}
+
+void WeaponBehavior::PlaceAsSeen(engine::Light* light, SeenLight& seen) {
+    if (!light || !light->enabled()) return;
+    engine::Transform* t = light->transform();
+    engine::Transform* parent = t->parent();
+    if (!parent) return;
+    // The light stays a child of the copy, so it follows the weapon's sway and the eye's turns; its
+    // place on the copy is remembered once, before it is first moved, and mapped afresh each frame.
+    if (seen.at.Get() != t) {
+        seen.at = t;
+        seen.restLocal = t->localPosition();
+    }
+    t->SetPosition(SeenFromEye(parent->TransformPoint(seen.restLocal)));
+}
+
+void WeaponBehavior::PlaceLightsAsSeen() {
+    if (engine::GameObject* lightObj = muzzle.muzzleLightObj.Get())
+        PlaceAsSeen(lightObj->GetComponent<engine::Light>(), muzzleLightSeen_);
+    if (!flashlight.useLight) return;
+    engine::Light* spot = flashlight.spot.Get();
+    engine::Light* point = flashlight.point.Get();
+    PlaceAsSeen(spot, spotSeen_);
+    // A point light on the spot's own object has been placed with it.
+    if (point && !(spot && point->transform() == spot->transform())) PlaceAsSeen(point, pointSeen_);
+}
+
 void WeaponBehavior::AttachedLightStep() {
     if (!flashlight.useLight) return;
     if (engine::Light* s = flashlight.spot.Get(); s && flashlight.lightBaseObj) {
@@ -445,6 +478,7 @@ void WeaponBehavior::Update() {
         }
     }
     AttachedLightStep();
+    PlaceLightsAsSeen();
 
     // Weapon sounds follow the time scale (slow motion lowers them).
     const float scale = Time::timeScale();

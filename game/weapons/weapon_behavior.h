@@ -527,6 +527,17 @@ private:
     void ShadingStep(float dt);
     void MuzzleFadeStep(float dt);
     void AttachedLightStep();
+    // Where a point on the weapon appears to the eye. With the weapon camera the weapon is a copy
+    // scaled up about the eye, far out in front; what belongs to the world (shells, lights) goes
+    // where the point is seen, not where the copy holds it.
+    engine::Vector3 SeenFromEye(const engine::Vector3& onCopy) const;
+    // A lit light of the weapon, kept each frame where its place on the copy appears to the eye.
+    struct SeenLight {
+        engine::Ref<engine::Transform> at;
+        engine::Vector3 restLocal{0.0f};  // its place on the copy, as the content set it
+    };
+    void PlaceAsSeen(engine::Light* light, SeenLight& seen);
+    void PlaceLightsAsSeen();
     void RefreshOrigin();
     void UpdateWeaponLookDirection();
     void PlayOtherfx(const engine::AssetPath& clip);
@@ -553,6 +564,7 @@ private:
     engine::Vector3 meshLocalScale_{1.0f, 1.0f, 1.0f};
     bool shrunkForThirdPerson_ = false;
     float muzzleLightTime_ = -16.0f;
+    SeenLight muzzleLightSeen_, spotSeen_, pointSeen_;
     bool strikePending_ = false;  // Fire() is being called for an off-hand strike
 };
 

@@ -50,6 +50,10 @@ namespace {
 constexpr int kCharacterLayer = Layers::kNpcPart;
 constexpr int kBreakableLayer = Layers::kBreakable;
 constexpr int kWorldLayer = Layers::kWorld;
+// Metres a second a shell leaves the port with per unit of shellForce: a port throws brass 1.5-3 m/s
+// whatever the shell weighs, so the speed is given at once rather than as an impulse on the shell's
+// mass (a light shell was thrown 15 m down the range).
+constexpr float kShellSpeedPerForce = 8.0f;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -489,12 +493,9 @@ engine::Routine WeaponBehavior::SpawnShell() {
     // with the holder above the copy instead of with the copy.
     engine::Transform* root = myTransform ? myTransform->parent() : nullptr;
     const float copyScale = root ? root->localScale().x : 1.0f;
-    Vector3 from = eject->position();
-    engine::Transform* rideWith = eject->parent();
-    if (root && copyScale > 0.0f && copyScale != 1.0f) {
-        from = root->position() + (from - root->position()) / copyScale;
-        rideWith = root->parent();
-    }
+    const Vector3 from = SeenFromEye(eject->position());
+    engine::Transform* rideWith =
+        root && copyScale > 0.0f && copyScale != 1.0f ? root->parent() : eject->parent();
     engine::GameObject* obj = pool->SpawnPooledObj(shells.shellRBPoolIndex, from, eject->rotation());
     if (!obj) co_return;
     shells.shell = obj;
@@ -513,8 +514,9 @@ engine::Routine WeaponBehavior::SpawnShell() {
                                          shells.shellUp * (0.6f + 0.5f * Random::value()),
                                          shells.shellForward * (0.4f + 0.2f * Random::value()));
     if (rb && myTransform)
-        rb->AddForce(myTransform->TransformDirection(shells.shellEjectDirection) * shells.shellForce * 1.5f,
-                     engine::ForceMode::Impulse);
+        rb->AddForce(myTransform->TransformDirection(shells.shellEjectDirection) * shells.shellForce *
+                         kShellSpeedPerForce,
+                     engine::ForceMode::VelocityChange);
     if (ShellEjection* ejection = obj->GetComponent<ShellEjection>()) ejection->InitializeShell();
 }
 

@@ -14,6 +14,7 @@
 #include "game/player/smooth_mouse_look.h"
 #include "game/pool/mirr_object_pool.h"
 #include "game/weapons/explosive_object.h"
+#include "game/weapons/reconfigure_prefab.h"
 #include "game/weapons/shell_ejection.h"
 #include "game/world/apple_fall.h"
 #include "game/world/breakable_object.h"
@@ -378,6 +379,39 @@ TEST(Shells, WithTheWeaponCameraAShellLeavesFromWhereThePortAppearsToTheEye) {
     EXPECT_EQ(shell->transform()->parent(), root.parent()) << "riding with the holder, not the copy";
 }
 
+// A shell leaves at an ejection port's speed whatever its mass and the set-up: it lands beside the
+// player, not down the range.
+class ShellDrop : public testing::TestWithParam<bool> {};
+
+TEST_P(ShellDrop, AnEjectedShellDropsNearThePlayer) {
+    const bool twoCameras = GetParam();
+    WeaponRun run;
+    ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
+        game::WeaponProbe::shells(g).spawnShell = true;
+        game::WeaponProbe::shells(g).shellEjectDelay = 0.0f;
+        game::WeaponProbe::shells(g).shellForce = 0.28f;  // the shotgun's, the strongest
+        game::WeaponProbe::cadence(g).semiAuto = true;
+    }));
+    auto& rig = *run.run().camera().parent()->gameObject()->GetComponent<game::ReconfigurePrefab>();
+    rig.TwoCameraSetup = twoCameras;
+    run.h().Step(2);
+    ASSERT_EQ(run.gun().transform()->parent()->localScale().x > 1.0f, twoCameras);
+    run.HoldFire(true);
+    run.h().Step(2);
+    run.HoldFire(false);
+    engine::GameObject* shell = game::WeaponProbe::shells(run.gun()).shell.Get();
+    ASSERT_TRUE(shell);
+    run.h().Simulate(0.7f);
+    engine::Vector3 away = shell->transform()->position() - run.run().camera().position();
+    away.y = 0.0f;
+    EXPECT_LT(glm::length(away), 2.5f) << "flew off instead of dropping beside the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellDrop, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "WeaponCamera" : "OneCamera";
+                         });
+
 TEST(Recoil, ShotsKickTheCameraAndClimbTheViewThroughTheLook) {
     WeaponRun run;
     ASSERT_TRUE(run.Load({}, [](WeaponBehavior& g) {
@@ -535,6 +569,51 @@ TEST(MuzzleFlash, AShotLightsTheFlashAndTheLightAndBothFadeOut) {
     run.h().Simulate(0.3f);
     EXPECT_FALSE(flash->enabled()) << "a semi-automatic flash fades at 3.5 a second";
     EXPECT_FALSE(light->enabled()) << "the light fades at 100 a second after 0.1 s";
+}
+
+// Lights on the weapon copy drawn far out in front light the world where they appear to the eye:
+// the muzzle light at the muzzle after a shot, the flashlight from the weapon along the view.
+TEST(MuzzleFlash, TheWeaponsLightsShineFromWhereTheWeaponAppearsToTheEye) {
+    WeaponRun run;
+    engine::Light* spot = nullptr;
+    ASSERT_TRUE(run.Load({}, [&](WeaponBehavior& g) {
+        game::WeaponProbe::cadence(g).semiAuto = true;
+        engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+        lamp->transform()->SetParent(g.transform(), false);
+        lamp->transform()->SetLocalPosition({0.03f, -0.02f, 0.5f});
+        spot = lamp->AddComponent<engine::Light>();
+        spot->type = engine::LightType::Spot;
+        game::WeaponProbe::flashlight(g).useLight = true;
+        game::WeaponProbe::flashlight(g).lightBaseObj = lamp->transform();
+        game::WeaponProbe::flashlight(g).spot = spot;
+    }));
+    const engine::Transform& root = *run.gun().transform()->parent();
+    const float copyScale = root.localScale().x;
+    ASSERT_GT(copyScale, 1.0f);
+    const auto seen = [&](const engine::Vector3& local) {
+        const engine::Vector3 onCopy = run.gun().transform()->TransformPoint(local);
+        return root.position() + (onCopy - root.position()) / copyScale;
+    };
+    const engine::Vector3 eye = run.run().camera().position();
+
+    auto& muzzleLight = *game::WeaponProbe::muzzle(run.gun()).muzzleLightObj->GetComponent<engine::Light>();
+    run.HoldFire(true);
+    run.h().Step(1);
+    ASSERT_TRUE(muzzleLight.enabled());
+    EXPECT_LT(engine::Math::Distance(muzzleLight.transform()->position(), seen({0.0f, 0.0f, 0.6f})), 0.02f);
+    EXPECT_LT(engine::Math::Distance(muzzleLight.transform()->position(), eye), 1.5f)
+        << "not out on the copy";
+    run.HoldFire(false);
+
+    run.run().Press("Toggle Flashlight");
+    ASSERT_TRUE(spot->enabled());
+    for (int frame = 0; frame < 30; ++frame) {
+        run.h().Step(1);
+        EXPECT_LT(engine::Math::Distance(spot->transform()->position(), seen({0.03f, -0.02f, 0.5f})), 0.02f)
+            << "frame " << frame << ": the place is mapped afresh, never twice over";
+    }
+    EXPECT_GT(glm::dot(spot->transform()->forward(), run.run().camera().forward()), 0.9f)
+        << "shining along the view";
 }
 
 TEST(Shading, TheWeaponDarkensWhileTheSunIsBlockedAndBrightensAgain) {
