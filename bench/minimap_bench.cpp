@@ -16,31 +16,19 @@
 #include <memory>
 #include <string>
 
+#include "bench/game_session.h"
 #include "bench/set_field.h"
-#include "engine/anim/anim.h"
-#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/nav/nav.h"
-#include "engine/nav/physics_geometry_source.h"
-#include "engine/physics/physics.h"
-#include "engine/platform/paths.h"
 #include "engine/platform/window.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
-#include "engine/touchkit/touchkit.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/character_damage.h"
 #include "game/player/fps_player.h"
-#include "game/register_types.h"
 
 namespace {
 
@@ -69,13 +57,6 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 void BM_MinimapMissionFrame(benchmark::State& state) {
-    const auto root = engine::platform::FindContentRoot();
-    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
-    const auto table = content.assets().ReadText("input.json");
-    if (!content.ok() || !table) {
-        state.SkipWithError("no content next to the benchmark");
-        return;
-    }
     std::string error;
     auto window = engine::platform::Window::Create({.width = 1280,
                                                     .height = 720,
@@ -88,61 +69,34 @@ void BM_MinimapMissionFrame(benchmark::State& state) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }
-    engine::Log::SetMinLevel(engine::LogLevel::Error);
-    engine::EngineSettings settings;
-    settings.headless = false;
-    engine::Engine e(settings);
-    engine::RegisterCoreTypes();
-    game::RegisterGameTypes();
-    e.world().SetSceneSource(&content);
-    engine::ContentLibrary::Bind(&content);
-    auto prefs = engine::PrefsStore::OpenInMemory();
-    engine::Prefs::Bind(prefs.get());
-    prefs->SetInt("SelectedLevel", 3);
-    prefs->SetInt("LevelsUnlocked", 3);
-
-    engine::InputSystem input;
-    input.LoadTable(*table, error);
-    input.SetDeviceInUse(engine::InputDevice::Desktop);
-    engine::InputModule inputModule(input);
-    engine::UiModule ui;
-    engine::TouchKitModule touchKit;
-    engine::PhysicsModule physics;
-    engine::NavModule nav({.geometry = engine::MakePhysicsNavGeometrySource()});
-    engine::AnimationModule animation;
-    engine::TweenModule tweens;
-    engine::AudioModule audio(true, content.sharedAssets());
-    engine::RenderModule render(*window);
-    const auto modules = {
-        static_cast<engine::EngineModule*>(&inputModule), static_cast<engine::EngineModule*>(&ui),
-        static_cast<engine::EngineModule*>(&touchKit),    static_cast<engine::EngineModule*>(&physics),
-        static_cast<engine::EngineModule*>(&nav),         static_cast<engine::EngineModule*>(&animation),
-        static_cast<engine::EngineModule*>(&tweens),      static_cast<engine::EngineModule*>(&audio),
-        static_cast<engine::EngineModule*>(&render)};
-    for (engine::EngineModule* m : modules) e.AddModule(m);
-    const auto finish = [&] {
-        for (auto it = std::rbegin(modules); it != std::rend(modules); ++it) e.RemoveModule(*it);
-        engine::Prefs::Bind(nullptr);
-        engine::ContentLibrary::Bind(nullptr);
-        engine::Log::SetMinLevel(engine::LogLevel::Info);
-    };
+    bench::GameSession session(window.get());
+    if (!session.ok()) {
+        state.SkipWithError(session.error().c_str());
+        return;
+    }
+    engine::Engine& e = session.engine();
+    engine::Content& content = session.content();
+    engine::RenderModule& render = *session.render();
+    session.prefs().SetInt("SelectedLevel", 3);
+    session.prefs().SetInt("LevelsUnlocked", 3);
+    session.input().SetDeviceInUse(engine::InputDevice::Desktop);
 
     if (!render.ok() || !e.world().LoadSceneNow("Theme3")) {
         state.SkipWithError("no renderer, or Theme3 did not load");
-        return finish();
+        return;
     }
     e.Frame();
     engine::GameObject* level = e.world().FindByPath("Levels/Level3/Mission3/Enemies");
     engine::GameObject* minimap = e.world().FindByPath("MiniMapCamera");
     if (!level || !minimap) {
         state.SkipWithError("mission 3 has no Enemies group, or the scene no MiniMapCamera");
-        return finish();
+        return;
     }
     for (const Extra& x : kExtras) {
         engine::GameObject* npc = content.InstantiatePrefab(x.prefab, level);
         if (!npc) {
             state.SkipWithError("an NPC prefab did not instantiate");
-            return finish();
+            return;
         }
         npc->transform()->SetLocalPosition(x.position);
         npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
@@ -181,7 +135,6 @@ void BM_MinimapMissionFrame(benchmark::State& state) {
     state.counters["fps_lost_percent"] = std::max(0.0, 100.0 * (1.0 - fpsOn / fpsOff));
     state.counters["npcs"] = static_cast<double>(found.size());
     state.counters["npcs_in_view"] = render.stats().visibleRenderers;
-    finish();
 }
 BENCHMARK(BM_MinimapMissionFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -19,29 +19,17 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/game_session.h"
 #include "bench/set_field.h"
-#include "engine/anim/anim.h"
-#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/nav/nav.h"
-#include "engine/nav/physics_geometry_source.h"
-#include "engine/physics/physics.h"
-#include "engine/platform/paths.h"
-#include "engine/prefs/prefs.h"
-#include "engine/touchkit/touchkit.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/character_damage.h"
 #include "game/player/fps_player.h"
-#include "game/register_types.h"
 #include "game/weapons/weapon_behavior.h"
 
 namespace {
@@ -65,40 +53,16 @@ constexpr Extra kExtras[] = {
 };
 
 void MissionFrame(benchmark::State& state, bool firing) {
-    const auto root = engine::platform::FindContentRoot();
-    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
-    const auto table = content.assets().ReadText("input.json");
-    if (!content.ok() || !table) {
-        state.SkipWithError("no content next to the benchmark");
+    bench::GameSession session;
+    if (!session.ok()) {
+        state.SkipWithError(session.error().c_str());
         return;
     }
-    engine::Log::SetMinLevel(engine::LogLevel::Error);
-    engine::EngineSettings settings;
-    settings.headless = true;
-    engine::Engine e(settings);
-    engine::RegisterCoreTypes();
-    game::RegisterGameTypes();
-    e.world().SetSceneSource(&content);
-    engine::ContentLibrary::Bind(&content);
-    auto prefs = engine::PrefsStore::OpenInMemory();
-    engine::Prefs::Bind(prefs.get());
-    prefs->SetInt("SelectedLevel", 3);
-    prefs->SetInt("LevelsUnlocked", 3);
-
-    engine::InputSystem input;
-    std::string error;
-    input.LoadTable(*table, error);
-    engine::InputModule inputModule(input);
-    engine::UiModule ui;
-    engine::TouchKitModule touchKit;
-    engine::PhysicsModule physics;
-    engine::NavModule nav({.geometry = engine::MakePhysicsNavGeometrySource()});
-    engine::AnimationModule animation;
-    engine::TweenModule tweens;
-    engine::AudioModule audio(true, content.sharedAssets());
-    for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-             &inputModule, &ui, &touchKit, &physics, &nav, &animation, &tweens, &audio})
-        e.AddModule(m);
+    engine::Engine& e = session.engine();
+    engine::Content& content = session.content();
+    engine::InputSystem& input = session.input();
+    session.prefs().SetInt("SelectedLevel", 3);
+    session.prefs().SetInt("LevelsUnlocked", 3);
 
     if (!e.world().LoadSceneNow("Theme3")) {
         state.SkipWithError("Theme3 did not load");
@@ -159,12 +123,6 @@ void MissionFrame(benchmark::State& state, bool firing) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     if (npcs != 15) state.SkipWithError("the fight needs 15 NPCs");
-    for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-             &audio, &tweens, &animation, &nav, &physics, &touchKit, &ui, &inputModule})
-        e.RemoveModule(m);
-    engine::Prefs::Bind(nullptr);
-    engine::ContentLibrary::Bind(nullptr);
-    engine::Log::SetMinLevel(engine::LogLevel::Info);
 }
 
 void BM_MissionFrame15(benchmark::State& state) {

@@ -17,31 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim.h"
-#include "engine/audio/audio.h"
+#include "bench/game_session.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
-#include "engine/nav/nav.h"
-#include "engine/nav/physics_geometry_source.h"
-#include "engine/physics/physics.h"
-#include "engine/platform/paths.h"
-#include "engine/prefs/prefs.h"
-#include "engine/touchkit/touchkit.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui.h"
 #include "game/enemies/ai.h"
 #include "game/enemies/character_damage.h"
 #include "game/enemies/npc_spawner.h"
 #include "game/enemies/wave_manager.h"
 #include "game/mission/game_manager.h"
 #include "game/player/fps_player.h"
-#include "game/register_types.h"
 
 namespace {
 
@@ -106,51 +93,18 @@ void KillWave(engine::Engine& e, const std::vector<game::NPCSpawner*>& spawners)
 }
 
 void BM_Wave30SpawnFrame(benchmark::State& state) {
-    const auto root = engine::platform::FindContentRoot();
-    engine::Content content(std::make_shared<engine::DirectoryAssetSource>(root));
-    const auto table = content.assets().ReadText("input.json");
-    if (!content.ok() || !table) {
-        state.SkipWithError("no content next to the benchmark");
+    bench::GameSession session;
+    if (!session.ok()) {
+        state.SkipWithError(session.error().c_str());
         return;
     }
-    engine::Log::SetMinLevel(engine::LogLevel::Error);
-    engine::EngineSettings settings;
-    settings.headless = true;
-    engine::Engine e(settings);
-    engine::RegisterCoreTypes();
-    game::RegisterGameTypes();
-    e.world().SetSceneSource(&content);
-    engine::ContentLibrary::Bind(&content);
-    auto prefs = engine::PrefsStore::OpenInMemory();
-    engine::Prefs::Bind(prefs.get());
-
-    engine::InputSystem input;
-    std::string error;
-    input.LoadTable(*table, error);
-    engine::InputModule inputModule(input);
-    engine::UiModule ui;
-    engine::TouchKitModule touchKit;
-    engine::PhysicsModule physics;
-    engine::NavModule nav({.geometry = engine::MakePhysicsNavGeometrySource()});
-    engine::AnimationModule animation;
-    engine::TweenModule tweens;
-    engine::AudioModule audio(true, content.sharedAssets());
-    const std::initializer_list<engine::EngineModule*> modules{&inputModule, &ui,        &touchKit, &physics,
-                                                               &nav,         &animation, &tweens,   &audio};
-    for (engine::EngineModule* m : modules) e.AddModule(m);
-    const auto finish = [&] {
-        for (auto it = std::rbegin(modules); it != std::rend(modules); ++it) e.RemoveModule(*it);
-        engine::Prefs::Bind(nullptr);
-        engine::ContentLibrary::Bind(nullptr);
-        engine::Log::SetMinLevel(engine::LogLevel::Info);
-    };
+    engine::Engine& e = session.engine();
 
     std::vector<game::NPCSpawner*> spawners;
     game::WaveManager* manager = nullptr;
     if (e.world().LoadSceneNow("ProvingGround")) manager = BuildArena(e.world(), spawners);
     if (!manager) {
         state.SkipWithError("the proving ground did not load");
-        finish();
         return;
     }
     if (game::FPSPlayer* player = game::FPSPlayer::instance.Get()) player->vitals.invulnerable = true;
@@ -204,7 +158,6 @@ void BM_Wave30SpawnFrame(benchmark::State& state) {
     // For scale: the average frame with the wave out and no spawn.
     state.counters["quiet_frame_ms"] =
         quietFrames ? 1e3 * quietSeconds / static_cast<double>(quietFrames) : 0.0;
-    finish();
 }
 BENCHMARK(BM_Wave30SpawnFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
