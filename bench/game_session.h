@@ -10,15 +10,19 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bench/set_field.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav.h"
@@ -31,6 +35,9 @@
 #include "engine/touchkit/touchkit.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/enemies/ai.h"
+#include "game/enemies/character_damage.h"
+#include "game/player/fps_player.h"
 #include "game/register_types.h"
 
 namespace bench {
@@ -114,5 +121,49 @@ private:
     std::unique_ptr<engine::RenderModule> render_;
     std::vector<engine::EngineModule*> modules_;
 };
+
+// An NPC joined to a mission level's own, in the level's frame (the player starts at the origin
+// facing +z).
+struct ExtraNpc {
+    const char* prefab;
+    engine::Vector3 position;
+    int faction;
+};
+
+// Mission 3 (the alien hive) loaded, `extras` joined to its NPCs, and nobody able to die: a death
+// thins the fight and the fourth one ends the mission. Returns how many NPCs fight, or 0 with
+// `error` saying why.
+inline int StartHiveFight(GameSession& session, std::span<const ExtraNpc> extras, std::string& error) {
+    session.prefs().SetInt("SelectedLevel", 3);
+    session.prefs().SetInt("LevelsUnlocked", 3);
+    engine::World& world = session.world();
+    if (!world.LoadSceneNow("Theme3")) {
+        error = "Theme3 did not load";
+        return 0;
+    }
+    session.engine().Frame();
+    engine::GameObject* level = world.FindByPath("Levels/Level3/Mission3/Enemies");
+    if (!level) {
+        error = "mission 3 has no Enemies group";
+        return 0;
+    }
+    for (const ExtraNpc& x : extras) {
+        engine::GameObject* npc = session.content().InstantiatePrefab(x.prefab, level);
+        if (!npc) {
+            error = std::string("the NPC prefab ") + x.prefab + " did not instantiate";
+            return 0;
+        }
+        npc->transform()->SetLocalPosition(x.position);
+        npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
+    }
+    std::vector<engine::Component*> found;
+    world.FindObjectsOfType(game::CharacterDamage::StaticType(), found);
+    for (engine::Component* c : found) SetField(*static_cast<game::CharacterDamage*>(c), "hitPoints", 1e9f);
+    if (auto* vitals = game::FPSPlayer::instance.Get()) {
+        vitals->vitals.maximumHitPoints = 1e9f;
+        vitals->Revive(1e9f);
+    }
+    return static_cast<int>(found.size());
+}
 
 }  // namespace bench

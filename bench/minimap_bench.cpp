@@ -32,16 +32,9 @@
 
 namespace {
 
-using engine::Vector3;
-
 // More fighters in front of the player (who starts at the origin facing +z): faction 3 aliens
 // against the level's faction 2, and two allies.
-struct Extra {
-    const char* prefab;
-    Vector3 position;
-    int faction;
-};
-constexpr Extra kExtras[] = {
+constexpr bench::ExtraNpc kExtras[] = {
     {"npc/NPCAlienSoldier", {-10, 0, 16}, 3}, {"npc/NPCAlienSoldier", {10, 0, 20}, 3},
     {"npc/NPCAlienSoldier", {-4, 0, 26}, 3},  {"npc/NPCAlienBrute", {4, 0, 30}, 3},
     {"npc/NPCAlienSoldier", {-8, 0, 30}, 3},  {"npc/NPCAllyCommando", {4, 0, 8}, 1},
@@ -75,40 +68,17 @@ void BM_MinimapMissionFrame(benchmark::State& state) {
         return;
     }
     engine::Engine& e = session.engine();
-    engine::Content& content = session.content();
     engine::RenderModule& render = *session.render();
-    session.prefs().SetInt("SelectedLevel", 3);
-    session.prefs().SetInt("LevelsUnlocked", 3);
     session.input().SetDeviceInUse(engine::InputDevice::Desktop);
-
-    if (!render.ok() || !e.world().LoadSceneNow("Theme3")) {
-        state.SkipWithError("no renderer, or Theme3 did not load");
+    if (!render.ok()) {
+        state.SkipWithError("no renderer");
         return;
     }
-    e.Frame();
-    engine::GameObject* level = e.world().FindByPath("Levels/Level3/Mission3/Enemies");
+    const int npcs = bench::StartHiveFight(session, kExtras, error);
     engine::GameObject* minimap = e.world().FindByPath("MiniMapCamera");
-    if (!level || !minimap) {
-        state.SkipWithError("mission 3 has no Enemies group, or the scene no MiniMapCamera");
+    if (npcs == 0 || !minimap) {
+        state.SkipWithError(npcs == 0 ? error.c_str() : "the scene has no MiniMapCamera");
         return;
-    }
-    for (const Extra& x : kExtras) {
-        engine::GameObject* npc = content.InstantiatePrefab(x.prefab, level);
-        if (!npc) {
-            state.SkipWithError("an NPC prefab did not instantiate");
-            return;
-        }
-        npc->transform()->SetLocalPosition(x.position);
-        npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
-    }
-    // Nobody may die: a death thins the fight, and the fourth ends the mission.
-    std::vector<engine::Component*> found;
-    e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
-    for (engine::Component* c : found)
-        bench::SetField(*static_cast<game::CharacterDamage*>(c), "hitPoints", 1e9f);
-    if (auto* vitals = game::FPSPlayer::instance.Get()) {
-        vitals->vitals.maximumHitPoints = 1e9f;
-        vitals->Revive(1e9f);
     }
     for (int i = 0; i < kWarmupFrames; ++i) e.Frame();
 
@@ -133,7 +103,7 @@ void BM_MinimapMissionFrame(benchmark::State& state) {
     state.counters["fps_on"] = fpsOn;
     state.counters["fps_off"] = fpsOff;
     state.counters["fps_lost_percent"] = std::max(0.0, 100.0 * (1.0 - fpsOn / fpsOff));
-    state.counters["npcs"] = static_cast<double>(found.size());
+    state.counters["npcs"] = npcs;
     state.counters["npcs_in_view"] = render.stats().visibleRenderers;
 }
 BENCHMARK(BM_MinimapMissionFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -34,18 +34,11 @@
 
 namespace {
 
-using engine::Vector3;
+constexpr int kAmmunition = 1000000;
 
 // Extra fighters around the hive's inner chamber, in the level's own frame (the player starts at
 // the origin facing +z): faction 3 aliens against the level's faction 2, and two more allies.
-struct Extra {
-    const char* prefab;
-    Vector3 position;
-    int faction;
-};
-constexpr int kAmmunition = 1000000;
-
-constexpr Extra kExtras[] = {
+constexpr bench::ExtraNpc kExtras[] = {
     {"npc/NPCAlienSoldier", {-16, 0, 16}, 3}, {"npc/NPCAlienSoldier", {16, 0, 20}, 3},
     {"npc/NPCAlienSoldier", {-4, 0, 34}, 3},  {"npc/NPCAlienBrute", {4, 0, 52}, 3},
     {"npc/NPCAlienSoldier", {-16, 0, 50}, 3}, {"npc/NPCAllyCommando", {6, 0, 8}, 1},
@@ -59,40 +52,13 @@ void MissionFrame(benchmark::State& state, bool firing) {
         return;
     }
     engine::Engine& e = session.engine();
-    engine::Content& content = session.content();
     engine::InputSystem& input = session.input();
-    session.prefs().SetInt("SelectedLevel", 3);
-    session.prefs().SetInt("LevelsUnlocked", 3);
-
-    if (!e.world().LoadSceneNow("Theme3")) {
-        state.SkipWithError("Theme3 did not load");
+    std::string error;
+    const int npcs = bench::StartHiveFight(session, kExtras, error);
+    if (npcs == 0) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    e.Frame();
-    engine::GameObject* level = e.world().FindByPath("Levels/Level3/Mission3/Enemies");
-    if (!level) {
-        state.SkipWithError("mission 3 has no Enemies group");
-        return;
-    }
-    for (const Extra& x : kExtras) {
-        engine::GameObject* npc = content.InstantiatePrefab(x.prefab, level);
-        if (!npc) {
-            state.SkipWithError("an NPC prefab did not instantiate");
-            return;
-        }
-        npc->transform()->SetLocalPosition(x.position);
-        npc->GetComponent<game::AI>()->combat.factionNum = x.faction;
-    }
-    std::vector<engine::Component*> found;
-    e.world().FindObjectsOfType(game::CharacterDamage::StaticType(), found);
-    for (engine::Component* c : found)
-        bench::SetField(*static_cast<game::CharacterDamage*>(c), "hitPoints", 1e9f);
-    if (auto* player = e.world().FindByPath("Player/Player"))
-        if (auto* vitals = player->GetComponent<game::FPSPlayer>()) {
-            vitals->vitals.maximumHitPoints = 1e9f;
-            vitals->Revive(1e9f);
-        }
-    const int npcs = static_cast<int>(found.size());
     // The player's weapons never run dry, so every measured frame can fire.
     std::vector<engine::Component*> weapons;
     e.world().FindObjectsOfType(game::WeaponBehavior::StaticType(), weapons, true);
